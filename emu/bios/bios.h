@@ -1,0 +1,100 @@
+// The AT BIOS as the program and DOS use it. At power-on it sets every vector (unused ones to an
+// IRET), initialises the 8259 pair (master vectors 08h-0Fh, slave 70h-77h, slave on IR2; IRQ 0, 1
+// and 2 unmasked) and the BIOS data area, and clears the 80x25 colour text screen.
+//   INT 08h  IRQ 0: tick count at 0040:006C, midnight flag, INT 1Ch, EOI
+//   INT 09h  IRQ 1: keystroke into the buffer at 0040:001E; Ctrl-Break flushes it, stores 0000h,
+//            sets bit 7 of 0040:0071 and calls INT 1Bh
+//   INT 0Ah-0Fh, 70h-77h  other lines: the AT's "unexpected interrupt" handler (records the
+//            in-service bits at 0040:006B, masks the line, sends EOI); INT 71h (IRQ 9) is passed
+//            on to INT 0Ah as the AT wires IRQ 2 of the bus
+//   INT 10h  video: 00h mode, 02h/03h cursor, 06h/07h scroll, 08h/09h/0Ah characters, 0Eh teletype,
+//            0Fh mode query
+//   INT 11h/12h  equipment word, memory size
+//   INT 15h  system services: joystick (84h) where a joystick is attached, else CF set, AH=86h
+//   INT 16h  keyboard: 00h/10h read, 01h/11h status (ZF), 02h shift flags
+//   INT 1Ah  time of day: 00h read the tick count (CX:DX, AL = midnight), 01h set it
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "emu/machine.h"
+
+namespace emu {
+
+constexpr int SCREEN_COLS = 80;
+constexpr int SCREEN_ROWS = 25;
+constexpr uint32_t TEXT_SCREEN = uint32_t(layout::TEXT_SCREEN_SEG) << 4;
+constexpr uint8_t TEXT_ATTRIBUTE = 0x07;  // light grey on black
+
+namespace bda {
+constexpr uint32_t BASE = 0x400;
+constexpr uint32_t MEMORY_KIB = 0x413;
+constexpr uint32_t KBD_FLAGS = 0x417;
+constexpr uint32_t KBD_HEAD = 0x41A;
+constexpr uint32_t KBD_TAIL = 0x41C;
+constexpr uint32_t KBD_BUFFER = 0x41E;  // 16 words; offsets relative to 0040:0000
+constexpr uint32_t VIDEO_MODE = 0x449;
+constexpr uint32_t VIDEO_COLUMNS = 0x44A;
+constexpr uint32_t CURSOR_POS = 0x450;  // page 0: column, then row
+constexpr uint32_t CURSOR_SHAPE = 0x460;
+constexpr uint32_t ACTIVE_PAGE = 0x462;
+constexpr uint32_t INTR_FLAG = 0x46B;
+constexpr uint32_t TICK_COUNT = 0x46C;
+constexpr uint32_t MIDNIGHT = 0x470;
+constexpr uint32_t BREAK_FLAG = 0x471;
+constexpr uint32_t KBD_START = 0x480;
+constexpr uint32_t KBD_END = 0x482;
+constexpr uint32_t VIDEO_ROWS_M1 = 0x484;
+}  // namespace bda
+
+constexpr uint32_t TICKS_PER_DAY = 0x1800B0;
+
+// What INT 15h function 84h reads: four resistive inputs and four switches (bits 4-7, 0 = pressed).
+struct JoystickPort {
+    bool attached = false;
+    uint16_t axes[4] = {0, 0, 0, 0};  // A x, A y, B x, B y
+    uint8_t switches_pressed = 0;     // bit 0..3: A1, A2, B1, B2
+};
+
+class Bios {
+public:
+    explicit Bios(Machine& m);
+
+    // The text screen, as the host draws it.
+    uint8_t char_at(int row, int col) const;
+    uint8_t attr_at(int row, int col) const;
+    int cursor_row() const;
+    int cursor_col() const;
+    void set_cursor(int row, int col);
+    void teletype(uint8_t ch);
+    uint32_t tick_count() const;
+
+    // The game port, set by the host or the script; read by INT 15h function 84h.
+    JoystickPort joystick;
+
+    // Keyboard buffer helpers shared with DOS.
+    bool key_waiting() const;
+    uint16_t peek_key() const;
+    uint16_t take_key();
+    void flush_keys();
+
+private:
+    void install_vectors();
+    void init_pics();
+    void init_data_area();
+    void video(pc::Regs& r);
+    void keyboard_service(pc::Regs& r);
+    void time_service(pc::Regs& r);
+    void system_service(pc::Regs& r);
+    void irq0();
+    void irq1();
+    void unexpected(int irq);
+    void scroll_up(int lines, int top, int left, int bottom, int right, uint8_t attr);
+    void scroll_down(int lines, int top, int left, int bottom, int right, uint8_t attr);
+    bool store_key(uint16_t key);
+
+    Machine& m_;
+};
+
+}  // namespace emu

@@ -1,0 +1,169 @@
+#include "emu/machine.h"
+
+#include <cstdio>
+
+#include "emu/bios/bios.h"
+#include "emu/clock.h"
+#include "emu/dos/dos.h"
+#include "emu/keyboard.h"
+#include "emu/system_timer.h"
+
+namespace emu {
+
+Machine::Machine(MachineSettings settings) : settings_(settings) {
+    memory.on_vector_write = [this](uint8_t n) {
+        if (trace) trace->vector(now(), n, vector(n));
+    };
+    pics.install(io);
+    clock_ = make_clock(settings_.clock);
+    system_timer_ = std::make_unique<SystemTimer>(*this);
+    keyboard_ = std::make_unique<Keyboard>(*this);
+    bios_ = std::make_unique<Bios>(*this);  // power-on self test: vectors, 8259s, BIOS data
+    dos_ = std::make_unique<Dos>(*this);    // DOS boots on top of the BIOS
+    if (settings_.timeout_ns != NEVER) {
+        timeout_timer_ = std::make_unique<Timer>(scheduler, "timeout", [this] {
+            char msg[96];
+            std::snprintf(msg, sizeof msg, "the run did not end within %.3f s of machine time",
+                          double(settings_.timeout_ns) / NS_PER_SECOND);
+            throw RunTimeout(msg);
+        });
+        timeout_timer_->schedule_at(settings_.timeout_ns);
+    }
+    flags_ = 0x0002 | pc::FLAG_INTERRUPT;
+}
+
+Machine::~Machine() {
+    // Devices hold timers on our scheduler; they go first, in reverse order of creation.
+    while (!devices_.empty()) devices_.pop_back();
+    timeout_timer_.reset();
+    dos_.reset();
+    bios_.reset();
+    keyboard_.reset();
+    system_timer_.reset();
+}
+
+void Machine::set_clock_policy(std::unique_ptr<ClockPolicy> policy) { clock_ = std::move(policy); }
+
+void Machine::own_device(std::unique_ptr<Device> device) { devices_.push_back(std::move(device)); }
+
+void Machine::step(TimeNs cost_ns) {
+    advance(cost_ns);
+    if (interrupts_enabled() && pics.intr()) deliver_pending();
+}
+
+void Machine::advance(TimeNs cost_ns) {
+    scheduler.advance_to(scheduler.now() + cost_ns);
+    clock_->tick(*this);
+}
+
+void Machine::poll(int id, uint64_t answer, PollKind kind) {
+    PollMemo& memo = polls_[id];
+    const bool unchanged = memo.epoch == event_epoch_ && memo.answer == answer;
+    memo.epoch = event_epoch_;
+    memo.answer = answer;
+    if (!unchanged) return;
+    clock_->idle(*this, kind);
+    if (interrupts_enabled() && pics.intr()) deliver_pending();
+}
+
+void Machine::set_flags(uint16_t f) {
+    flags_ = uint16_t((f & (pc::FLAG_INTERRUPT | pc::FLAG_CARRY | pc::FLAG_ZERO)) | 0x0002);
+    if (interrupts_enabled() && pics.intr()) deliver_pending();
+}
+
+void Machine::sti() {
+    flags_ |= pc::FLAG_INTERRUPT;
+    if (pics.intr()) deliver_pending();
+}
+
+pc::FarPtr Machine::vector(uint8_t n) const {
+    return pc::FarPtr{memory.read16(uint32_t(n) * 4), memory.read16(uint32_t(n) * 4 + 2)};
+}
+
+void Machine::set_vector(uint8_t n, pc::FarPtr value) {
+    // Firmware sets a vector as one doubleword: the trace sees the finished value only.
+    TraceSink* saved = trace;
+    trace = nullptr;
+    memory.write16(uint32_t(n) * 4, value.off);
+    memory.write16(uint32_t(n) * 4 + 2, value.seg);
+    trace = saved;
+    if (trace) trace->vector(now(), n, value);
+}
+
+void Machine::call(pc::FarPtr target, pc::Regs& regs) {
+    const RoutineEntry* routine = code.find(target);
+    if (!routine) {
+        char msg[96];
+        std::snprintf(msg, sizeof msg, "control reached %04X:%04X, where there is no routine", target.seg,
+                      target.off);
+        fault(msg);
+    }
+    // Entries are called far: the stack is the caller's and comes back balanced.
+    stack_pointer_ = uint16_t(stack_pointer_ - 4);
+    routine->body(regs);
+    stack_pointer_ = uint16_t(stack_pointer_ + 4);
+}
+
+void Machine::interrupt(uint8_t n, pc::Regs& regs) {
+    // INT: flags pushed, IF and TF cleared, far call through the vector; IRET restores IF.
+    const uint16_t caller_if = flags_ & pc::FLAG_INTERRUPT;
+    regs.flags = uint16_t((regs.flags & ~pc::FLAG_INTERRUPT) | caller_if);
+    cli();
+    stack_pointer_ = uint16_t(stack_pointer_ - 2);
+    call(vector(n), regs);
+    stack_pointer_ = uint16_t(stack_pointer_ + 2);
+    flags_ = uint16_t((flags_ & ~pc::FLAG_INTERRUPT) | caller_if);
+    regs.flags = uint16_t((regs.flags & ~pc::FLAG_INTERRUPT) | caller_if);
+    if (interrupts_enabled() && pics.intr()) deliver_pending();
+}
+
+void Machine::deliver_pending() {
+    while (interrupts_enabled() && pics.intr()) {
+        int irq = -1;
+        const uint8_t vector_number = pics.acknowledge(irq);
+        deliver(vector_number, irq);
+    }
+}
+
+void Machine::deliver(uint8_t vector_number, int irq) {
+    note_event();
+    if (trace && irq >= 0) trace->irq(now(), irq);
+    const uint16_t saved_flags = flags_;
+    cli();
+    // An interrupt routine must leave every register of the code it interrupted as it found it;
+    // its registers are its own.
+    pc::Regs regs;
+    regs.flags = saved_flags;
+    stack_pointer_ = uint16_t(stack_pointer_ - 6);
+    call(vector(vector_number), regs);
+    stack_pointer_ = uint16_t(stack_pointer_ + 6);
+    flags_ = saved_flags;  // IRET
+}
+
+void Machine::rule_broken(const std::string& rule) {
+    if (settings_.strict) fault(rule);
+    std::fprintf(stderr, "srnd: warning: %s\n", rule.c_str());
+}
+
+void Machine::fault(const std::string& what) {
+    char at[48];
+    std::snprintf(at, sizeof at, " (at %.6f s of machine time)", double(now()) / NS_PER_SECOND);
+    throw MachineFault(what + at);
+}
+
+Machine::ProgramEnd Machine::run_program(const std::function<void()>& entry) {
+    dos_->start_program();
+    try {
+        entry();
+        // Falling off the end of main is exit(0) in the C runtime.
+        pc::Regs regs;
+        regs.ax = 0x4C00;
+        interrupt(0x21, regs);
+    } catch (const ProgramTerminated& end) {
+        if (trace) trace->exit(now(), end.status);
+        return ProgramEnd{end.status, end.by_break};
+    }
+    fault("the program did not terminate through DOS");
+}
+
+}  // namespace emu

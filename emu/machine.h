@@ -1,0 +1,206 @@
+// The emulated PC/AT: it owns every chip and firmware service, the CPU state the program can see
+// (interrupt flag, carry), the time line, and the address map of conventional memory:
+//
+//   0000:0000  interrupt vectors            0040:0000  BIOS data area
+//   0070:0000  DOS                          0C00:0000  the resident sound driver
+//   0D00:0000  the program's PSP            0D10:0000  the program's code, then its data at 1110:0000
+//   1510:0000  the free arena DOS hands out (48h), up to the conventional memory size
+//   B800:0000  the colour text screen       F000:0000  the BIOS
+//
+// Code is host code. Hardware interrupts are delivered at seam calls while the interrupt flag is set,
+// as a CPU delivers them between instructions: acknowledge the 8259s, clear IF, run the vector's
+// routine, restore the flags.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "emu/code_registry.h"
+#include "emu/errors.h"
+#include "emu/io_bus.h"
+#include "emu/memory.h"
+#include "emu/pic_pair.h"
+#include "emu/scheduler.h"
+#include "emu/trace.h"
+#include "pc/pc.h"
+
+namespace emu {
+
+class Bios;
+class Dos;
+class Keyboard;
+class SystemTimer;
+class Device;
+
+namespace layout {
+constexpr uint16_t BIOS_DATA_SEG = 0x0040;
+constexpr uint16_t DOS_SEG = 0x0070;
+constexpr uint16_t DRIVER_SEG = 0x0C00;
+constexpr uint16_t PSP_SEG = 0x0D00;
+constexpr uint16_t PROGRAM_CODE_SEG = 0x0D10;
+constexpr uint16_t PROGRAM_DATA_SEG = 0x1110;
+constexpr uint16_t ARENA_SEG = 0x1510;  // the first memory control block of the free arena
+constexpr uint16_t TEXT_SCREEN_SEG = 0xB800;
+constexpr uint16_t BIOS_SEG = 0xF000;
+constexpr uint32_t PROGRAM_IMAGE_FIRST = uint32_t(PSP_SEG) << 4;
+constexpr uint32_t PROGRAM_IMAGE_END = uint32_t(ARENA_SEG) << 4;
+}  // namespace layout
+
+enum class ClockMode { Real, Virtual };
+enum class CpuClass { I8086, I80286 };
+
+struct MachineSettings {
+    ClockMode clock = ClockMode::Virtual;
+    CpuClass cpu = CpuClass::I80286;
+    unsigned memory_kib = 640;  // conventional memory size (the BIOS's INT 12h answer)
+    // What the program's seam calls cost in machine time: an ISA bus cycle is about a microsecond.
+    TimeNs io_cost_ns = 1000;
+    TimeNs io_delay_ns = 1000;
+    TimeNs int_cost_ns = 2000;
+    TimeNs call_cost_ns = 500;
+    TimeNs memory_cost_ns = 100;
+    TimeNs flag_cost_ns = 100;
+    TimeNs timeout_ns = NEVER;  // machine time at which the run is stopped (status 124)
+    bool strict = true;         // hardware-rule checks stop the run; off: warnings on stderr
+};
+
+// Why the program is polling: for time to pass, or for input that only the outside can give.
+enum class PollKind { Time, Input };
+
+// The clock policy decides what an idle poll does with time.
+class ClockPolicy {
+public:
+    virtual ~ClockPolicy() = default;
+    // The program polls and nothing has changed since its last identical poll.
+    virtual void idle(class Machine& m, PollKind kind) = 0;
+    // Called at every seam call with the new machine time, so real time can keep pace.
+    virtual void tick(class Machine&) {}
+};
+
+class Machine {
+public:
+    explicit Machine(MachineSettings settings = {});
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    const MachineSettings& settings() const { return settings_; }
+    void set_clock_policy(std::unique_ptr<ClockPolicy> policy);
+
+    // --- chips and firmware
+    Memory memory;
+    IoBus io;
+    Scheduler scheduler;
+    PicPair pics;
+    CodeRegistry code;
+    Bios& bios() { return *bios_; }
+    Dos& dos() { return *dos_; }
+    Keyboard& keyboard() { return *keyboard_; }
+    // Devices added after power-on (the sound card, the driver) live as long as the machine.
+    template <class D, class... Args>
+    D& add_device(Args&&... args) {
+        auto device = std::make_unique<D>(std::forward<Args>(args)...);
+        D& ref = *device;
+        own_device(std::move(device));
+        return ref;
+    }
+
+    // --- time
+    TimeNs now() const { return scheduler.now(); }
+    // Time passes by `cost_ns`; due timers run; a pending hardware interrupt is delivered if IF is set.
+    void step(TimeNs cost_ns);
+    // Time passes by `cost_ns` and due timers run, without delivering interrupts (the first half of
+    // an instruction: devices see the right time when the access happens).
+    void advance(TimeNs cost_ns);
+    // The program polls (kind) and the answer `answer` of poll `poll_id` is what it was last time.
+    // When nothing has happened since that last identical poll, the clock policy may jump or sleep.
+    void poll(int poll_id, uint64_t answer, PollKind kind);
+    // Something the program may see has happened (an interrupt, a key, a joystick move).
+    void note_event() { ++event_epoch_; }
+    // Virtual time: tells whether more input can still arrive (the script has events left).
+    std::function<bool()> input_may_come = [] { return false; };
+
+    // --- CPU state
+    bool interrupts_enabled() const { return flags_ & pc::FLAG_INTERRUPT; }
+    uint16_t flags() const { return flags_; }
+    void set_flags(uint16_t f);
+    void cli() { flags_ &= uint16_t(~pc::FLAG_INTERRUPT); }
+    void sti();
+    uint16_t stack_pointer() const { return stack_pointer_; }
+
+    // --- interrupts and calls
+    pc::FarPtr vector(uint8_t n) const;
+    void set_vector(uint8_t n, pc::FarPtr value);
+    void raise_irq(int irq, bool level) { pics.set_irq(irq, level); }
+    // INT n through the vector table (firmware calling firmware: not traced as the program's).
+    void interrupt(uint8_t n, pc::Regs& regs);
+    // Far call to a registered routine; a fault if none is there.
+    void call(pc::FarPtr target, pc::Regs& regs);
+    // Deliver one pending hardware interrupt now if IF is set and the 8259s have one.
+    void deliver_pending();
+    pc::FarPtr add_routine(Owner owner, uint16_t segment, std::string name,
+                           std::function<void(pc::Regs&)> body) {
+        return code.add(owner, segment, std::move(name), std::move(body));
+    }
+
+    // --- the program
+    TraceSink* trace = nullptr;
+    // Runs `entry` as the program on this machine until it ends; returns its DOS exit status.
+    // Machine faults and timeouts propagate as exceptions (MachineFault, RunTimeout).
+    struct ProgramEnd {
+        int status;
+        bool by_break;
+    };
+    ProgramEnd run_program(const std::function<void()>& entry);
+    bool in_program_image(pc::FarPtr p) const {
+        const uint32_t a = pc::linear(p);
+        return a >= layout::PROGRAM_IMAGE_FIRST && a < layout::PROGRAM_IMAGE_END;
+    }
+    // A broken hardware or DOS rule: stops the run (strict) or warns on standard error.
+    void rule_broken(const std::string& rule);
+    // Hooks run when the program terminates, before the exit status is final (DOS's own cleanup,
+    // the machine's checks).
+    std::function<void(Machine&)> on_program_end;
+
+    // Fault helper with the machine time in the message.
+    [[noreturn]] void fault(const std::string& what);
+
+private:
+    void own_device(std::unique_ptr<Device> device);
+    void deliver(uint8_t vector_number, int irq);
+
+    MachineSettings settings_;
+    std::unique_ptr<ClockPolicy> clock_;
+    std::unique_ptr<Timer> timeout_timer_;
+    std::unique_ptr<Bios> bios_;
+    std::unique_ptr<Dos> dos_;
+    std::unique_ptr<Keyboard> keyboard_;
+    std::unique_ptr<SystemTimer> system_timer_;
+    std::vector<std::unique_ptr<Device>> devices_;
+    uint16_t flags_ = 0x0002;
+    uint16_t stack_pointer_ = 0xFFFE;
+    uint64_t event_epoch_ = 1;
+    struct PollMemo {
+        uint64_t epoch = 0;
+        uint64_t answer = ~0ull;
+    };
+    PollMemo polls_[8];
+};
+
+// Base of devices owned by the machine; only lifetime is shared.
+class Device {
+public:
+    virtual ~Device() = default;
+};
+
+// The poll ids the firmware uses with Machine::poll.
+namespace poll_id {
+constexpr int KEYBOARD_STATUS = 0;
+constexpr int TICK_COUNT = 1;
+constexpr int JOYSTICK = 2;
+constexpr int KEYBOARD_WAIT = 3;
+}  // namespace poll_id
+
+}  // namespace emu

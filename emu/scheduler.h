@@ -1,0 +1,66 @@
+// One machine time line, in nanoseconds since power-on. Devices own Timers: a due time and what
+// happens then. Nothing ticks on its own; the machine runs the timers that are due whenever time
+// moves (at every seam call), so each device only schedules the edges that matter.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace emu {
+
+using TimeNs = int64_t;
+constexpr TimeNs NEVER = std::numeric_limits<TimeNs>::max();
+constexpr TimeNs NS_PER_SECOND = 1'000'000'000;
+
+// Time of `count` periods of a clock of `hz`, exact to the nanosecond (rounded down).
+constexpr TimeNs clock_periods_ns(int64_t count, int64_t hz) {
+    return TimeNs((__int128(count) * NS_PER_SECOND) / hz);
+}
+
+class Scheduler;
+
+class Timer {
+public:
+    Timer(Scheduler& scheduler, std::string name, std::function<void()> fire);
+    ~Timer();
+    Timer(const Timer&) = delete;
+    Timer& operator=(const Timer&) = delete;
+
+    void schedule_at(TimeNs at);
+    void cancel() { schedule_at(NEVER); }
+    TimeNs due() const { return due_; }
+    const std::string& name() const { return name_; }
+
+private:
+    friend class Scheduler;
+    Scheduler& scheduler_;
+    std::string name_;
+    std::function<void()> fire_;
+    TimeNs due_ = NEVER;
+};
+
+class Scheduler {
+public:
+    TimeNs now() const { return now_; }
+    TimeNs next_due() const { return next_due_; }
+    // The earliest due timer, or null.
+    const Timer* next_timer() const;
+
+    // Move time forward to `t` (never back), running every timer that falls due on the way, in
+    // order of due time. A timer may reschedule itself or others.
+    void advance_to(TimeNs t);
+    // Run the timers already due at the current time.
+    void run_due() { advance_to(now_); }
+
+private:
+    friend class Timer;
+    void recompute();
+    TimeNs now_ = 0;
+    TimeNs next_due_ = NEVER;
+    std::vector<Timer*> timers_;
+};
+
+}  // namespace emu
