@@ -4,37 +4,39 @@
 
 #include <CLI/CLI.hpp>
 #include <cmath>
-#include <map>
+#include <cstdlib>
 
 namespace host {
 
 namespace {
 
+// CLI11 finds the options and their values; the values are judged here, for messages that say
+// what is wanted.
 struct HostCli {
-    CLI::App app{"srnd: the Tonalux surround demo on an emulated PC/AT", "srnd"};
-    std::string console;
-    std::string clock;
-    double timeout_s = 0;
-    Options out;
+    CLI::App app{"srnd", "srnd"};
+    std::string console, clock, script, screen_log, trace, timeout;
 
     HostCli() {
-        app.set_help_flag("--help", "Print this help and exit");
+        app.set_help_flag("--help");
         app.allow_extras(false);
-        app.add_option("--console", console,
-                       "How the program's console is shown: screen (the 80x25 screen drawn with curses; the "
-                       "default on a terminal), text (its output as UTF-8) or cp437 (its exact bytes)")
-            ->check(CLI::IsMember({"screen", "text", "cp437"}));
-        app.add_option("--clock", clock,
-                       "real (machine time follows the wall clock; the default at a terminal) or virtual "
-                       "(time jumps to the next event; exactly repeatable; the default otherwise)")
-            ->check(CLI::IsMember({"real", "virtual"}));
-        app.add_option("--script", out.script_file, "Timed keys, joystick moves and screen snapshots");
-        app.add_option("--screen-log", out.screen_log_file, "File the script's screen snapshots are appended to");
-        app.add_option("--trace", out.trace_file, "Write the program's ports, interrupts, calls and vectors");
-        app.add_option("--timeout", timeout_s, "Stop a run that has not ended after SECONDS of machine time")
-            ->check(CLI::PositiveNumber);
+        app.add_option("--console", console);
+        app.add_option("--clock", clock);
+        app.add_option("--script", script);
+        app.add_option("--screen-log", screen_log);
+        app.add_option("--trace", trace);
+        app.add_option("--timeout", timeout);
     }
 };
+
+// A positive decimal number of seconds, as strtod reads it, and nothing after it.
+bool parse_timeout(const std::string& text, emu::TimeNs& out) {
+    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '.')) return false;
+    char* end = nullptr;
+    const double seconds = std::strtod(text.c_str(), &end);
+    if (*end != '\0' || !(seconds > 0) || !(seconds < 1e9)) return false;
+    out = std::max<emu::TimeNs>(1, emu::TimeNs(std::llround(seconds * double(emu::NS_PER_SECOND))));
+    return true;
+}
 
 }  // namespace
 
@@ -60,47 +62,75 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Surrounding
     SplitArguments split = split_arguments(argc, argv);
     HostCli cli;
     ParsedOptions result;
+    auto fail = [&result](std::string message) {
+        result.error = std::move(message);
+        return result;
+    };
     std::vector<std::string> reversed(split.host.rbegin(), split.host.rend());  // CLI11 takes them last first
     try {
         cli.app.parse(reversed);
     } catch (const CLI::CallForHelp&) {
         result.options.help = true;
         return result;
+    } catch (const CLI::ArgumentMismatch& e) {
+        const std::string what = e.what();
+        const std::string name = what.substr(0, what.find(':'));
+        return fail(name + ": needs a value (" + name + "=VALUE)");
     } catch (const CLI::ParseError& e) {
-        result.error = e.what();
-        return result;
+        return fail(e.what());
     }
-    Options& o = cli.out;
+    Options& o = result.options;
     const bool person_at_terminal = where.stdin_is_terminal && where.stdout_is_terminal;
-    if (cli.console.empty()) o.console = person_at_terminal ? ConsoleMode::Screen : ConsoleMode::Text;
+    if (cli.app.count("--console") == 0) o.console = person_at_terminal ? ConsoleMode::Screen : ConsoleMode::Text;
     else if (cli.console == "screen") o.console = ConsoleMode::Screen;
     else if (cli.console == "text") o.console = ConsoleMode::Text;
-    else o.console = ConsoleMode::Cp437;
-    if (cli.clock.empty()) o.clock = person_at_terminal ? emu::ClockMode::Real : emu::ClockMode::Virtual;
-    else o.clock = cli.clock == "real" ? emu::ClockMode::Real : emu::ClockMode::Virtual;
-    if (cli.app.count("--timeout")) {
-        const double ns = std::round(cli.timeout_s * double(emu::NS_PER_SECOND));
-        if (!(ns < 9.0e18)) {
-            result.error = "--timeout: too long";
-            return result;
-        }
-        o.timeout_ns = emu::TimeNs(ns);
-    }
-    if (o.console == ConsoleMode::Screen && !(where.stdin_is_terminal && where.stdout_is_terminal)) {
-        result.error = "--console=screen: standard input and output must be a terminal";
-        return result;
-    }
+    else if (cli.console == "cp437") o.console = ConsoleMode::Cp437;
+    else return fail("--console: \"" + cli.console + "\" is not screen, text or cp437");
+    if (cli.app.count("--clock") == 0) o.clock = person_at_terminal ? emu::ClockMode::Real : emu::ClockMode::Virtual;
+    else if (cli.clock == "real") o.clock = emu::ClockMode::Real;
+    else if (cli.clock == "virtual") o.clock = emu::ClockMode::Virtual;
+    else return fail("--clock: \"" + cli.clock + "\" is not real or virtual");
+    if (cli.app.count("--timeout") && !parse_timeout(cli.timeout, o.timeout_ns))
+        return fail("--timeout: \"" + cli.timeout + "\" is not a positive number of seconds");
+    for (const auto& [name, value] : {std::pair{"--script", &cli.script}, std::pair{"--screen-log", &cli.screen_log},
+                                      std::pair{"--trace", &cli.trace}})
+        if (cli.app.count(name) && value->empty()) return fail(std::string(name) + ": needs a FILE");
+    if (o.console == ConsoleMode::Screen && !person_at_terminal)
+        return fail("--console=screen: standard input and output must be a terminal");
+    o.script_file = cli.script;
+    o.screen_log_file = cli.screen_log;
+    o.trace_file = cli.trace;
     o.program_args = std::move(split.program);
-    result.options = std::move(o);
     return result;
 }
 
+std::string short_usage() {
+    return "Usage: srnd [--console=screen|text|cp437] [--clock=real|virtual] [--script=FILE]\n"
+           "            [--screen-log=FILE] [--trace=FILE] [--timeout=SECONDS] [--] [PROGRAM ARGUMENTS]\n"
+           "srnd --help tells more.\n";
+}
+
 std::string usage_text() {
-    HostCli cli;
     return "Usage: srnd [HOST OPTIONS] [--] [PROGRAM ARGUMENTS]\n"
-           "Host options come first, each as --name=value; the first argument that does not start with\n"
-           "\"--\", or everything after a bare \"--\", goes to the program unchanged.\n\n" +
-           cli.app.help("", CLI::AppFormatMode::Normal);
+           "Runs the Tonalux surround demo on an emulated PC/AT. Host options come first, each as\n"
+           "--name=value; the first argument that does not start with \"--\", or everything after a\n"
+           "bare \"--\", goes to the program unchanged (srnd -- --K hands it \"--K\").\n"
+           "\n"
+           "  --console=screen    draw the emulated 80x25 screen (the default on a terminal)\n"
+           "  --console=text      write the program's output as UTF-8 (the default otherwise)\n"
+           "  --console=cp437     write the program's output as its exact code page 437 bytes\n"
+           "  --clock=real        machine time follows the wall clock (the default at a terminal)\n"
+           "  --clock=virtual     time jumps to the next event: fast, exactly repeatable, input from\n"
+           "                      the script only (the default otherwise)\n"
+           "  --script=FILE       keys, joystick moves and screen snapshots at set machine times\n"
+           "  --screen-log=FILE   where the script's screen snapshots go\n"
+           "  --trace=FILE        the program's ports, interrupts, far calls and vector changes\n"
+           "  --timeout=SECONDS   stop a run that has not ended after this much machine time\n"
+           "  --help              this text\n"
+           "\n"
+           "On the screen console Ctrl-\\ is Ctrl-Break and Ctrl-] leaves at once.\n"
+           "Exit status: the program's own; 130 after a console break or Ctrl-]; 124 on --timeout;\n"
+           "125 on a machine fault; 2 for bad options or input files.\n";
 }
 
 }  // namespace host

@@ -46,6 +46,8 @@ struct ParsedOptions {
 // virtual clock otherwise.
 ParsedOptions parse_options(int argc, const char* const* argv, const Surroundings& where);
 
+// The full help, and the short reminder that follows a complaint about the options.
 std::string usage_text();
+std::string short_usage();
 
 }  // namespace host

@@ -8,6 +8,7 @@
 
 #include "app/settings.h"
 #include "emu/dos/dos.h"
+#include "emu/keyboard.h"
 #include "emu/program_runtime.h"
 #include "host/console.h"
 #include "host/host_clock.h"
@@ -83,7 +84,11 @@ int run(const Options& o) {
     ScriptPlayer player(machine, std::move(script), screen_log.get());
     // With a person at the keyboard more input may always come; otherwise only the script's.
     if (real_time) machine.input_may_come = [] { return true; };
-    else machine.input_may_come = [&player] { return player.input_to_come(); };
+    else
+        machine.input_may_come = [&player, &machine] {
+            // A key already pressed but not yet taken by the BIOS is input still to come too.
+            return player.input_to_come() || machine.keyboard().queued() > 0 || machine.keyboard().output_full();
+        };
 
     // The program's command line, alive for the whole run.
     std::vector<std::string> args{"SRND.EXE"};
@@ -129,7 +134,7 @@ int srnd_main(int argc, char** argv) {
         return 0;
     }
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "srnd: %s\n%s", parsed.error.c_str(), usage_text().c_str());
+        std::fprintf(stderr, "srnd: %s\n%s", parsed.error.c_str(), short_usage().c_str());
         return STATUS_BAD_INPUT;
     }
     return run(parsed.options);

@@ -137,8 +137,8 @@ struct LineParser {
 
     bool parse_type(emu::TimeNs at, std::string_view rest) {
         while (!rest.empty() && is_blank(rest.front())) rest.remove_prefix(1);
-        for (size_t i = 1; i < rest.size(); ++i)
-            if (rest[i] == '#' && is_blank(rest[i - 1])) {
+        for (size_t i = 0; i < rest.size(); ++i)
+            if (rest[i] == '#' && (i == 0 || is_blank(rest[i - 1]))) {
                 rest = rest.substr(0, i);
                 break;
             }

@@ -48,7 +48,9 @@ TEST(Keys, TerminalCharacters) {
     for (const Case& c : cases) {
         const host::HostKey k = host::host_key_from_char(c.c);
         EXPECT_EQ(k.kind, c.kind) << unsigned(c.c);
-        if (c.kind == Kind::Press) EXPECT_EQ(k.key.bios_key, c.bios_key) << unsigned(c.c);
+        if (c.kind == Kind::Press) {
+            EXPECT_EQ(k.key.bios_key, c.bios_key) << unsigned(c.c);
+        }
     }
     const host::HostKey brk = host::host_key_from_char(0x1C);  // Ctrl-backslash
     EXPECT_EQ(brk.kind, Kind::Press);
