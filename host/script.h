@@ -3,7 +3,9 @@
 // where a key name is expected, so "key #" presses "#"). AT is seconds of machine time, absolute
 // ("1.5") or after the previous line's time ("+0.25"); times never go back. Actions:
 //   key NAME [COUNT]   COUNT presses (default 1), 20 ms apart
-//   type TEXT          the printable characters of TEXT (to the end of the line or a " #"), 20 ms apart
+//   type TEXT          the printable characters of TEXT, 20 ms apart; TEXT runs from after the blanks
+//                      that follow "type" up to the end of the line or a word starting with "#",
+//                      trailing blanks dropped
 //   joy X Y [BUTTONS]  joystick A: raw counts and the mask of pressed switches (bit 0: switch 1)
 //   screen             a snapshot of the screen into the screen log
 #pragma once
