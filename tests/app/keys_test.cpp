@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/positioning.h"
 #include "app/settings.h"
 #include "app/status.h"
 #include "driver/driver.h"

@@ -70,8 +70,10 @@ TEST(PositionSound, SetsTheInputsOfTheGivenSource) {
         SoundRig rig;
         const std::vector<LevelCall> calls = position_once(rig, {128, 128, 128}, c.source);
         EXPECT_EQ(calls, (std::vector<LevelCall>{{87, 0x40, c.left}, {65, 0, c.right}})) << c.source;
-        for (int input = 0; input < 16; ++input)
-            if (input != c.left && input != c.right) EXPECT_EQ(rig.hw.mixer.level(input), 0) << c.source;
+        for (int input = 0; input < 16; ++input) {
+            if (input == c.left || input == c.right) continue;
+            EXPECT_EQ(rig.hw.mixer.level(input), 0) << c.source;
+        }
     }
 }
 

@@ -47,9 +47,9 @@ TEST(DrvOpen, TakesTheVersionAsSigned32BitsAboveOneOhTwo) {
 }
 
 TEST(DrvOpen, CopiesEntriesFourToNineOnlyFromAFullTable) {
-    for (uint16_t count : {4, 5, 10}) {
+    for (int count : {4, 5, 10}) {
         emu::SoundSettings s;
-        s.driver.entry_count = count;
+        s.driver.entry_count = uint16_t(count);
         SoundRig rig(s);
         rig.run([&] {
             EXPECT_EQ(drv_open(), 1);

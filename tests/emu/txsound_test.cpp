@@ -141,7 +141,9 @@ TEST(Txsound, PassesOtherMultiplexNumbersToThePreviousOwner) {
 TEST(Txsound, NotLoadedLeavesTheMultiplexToDos) {
     emu::Machine m;
     const pc::FarPtr dos_handler = m.vector(0x2F);
-    emu::SoundHardware hw = emu::install_sound_hardware(m, {.driver = {.loaded = false}});
+    emu::SoundSettings s;
+    s.driver.loaded = false;
+    emu::SoundHardware hw = emu::install_sound_hardware(m, s);
     EXPECT_EQ(hw.driver, nullptr);
     EXPECT_EQ(m.vector(0x2F), dos_handler);
     const pc::Regs r = multiplex(m, 0xBC00, 0x3F3F);
@@ -169,7 +171,9 @@ TEST(Txsound, EntryZeroProgramsTheCardsMixer) {
 
 TEST(Txsound, ReachesACardAtATranslatedBase) {
     emu::Machine m;
-    emu::SoundHardware hw = emu::install_sound_hardware(m, {.card_base = 0x288});
+    emu::SoundSettings s;
+    s.card_base = 0x288;
+    emu::SoundHardware hw = emu::install_sound_hardware(m, s);
     entry(m, *hw.driver, 0, 70, 0x00, 5);
     EXPECT_EQ(hw.mixer.level(5), 70);
     EXPECT_EQ(hw.mixer.path(5), MixerPath::PlayRecord);

@@ -15,7 +15,7 @@ size_t CallRecorder::multiplex_calls() const {
     return n;
 }
 
-SoundRig::SoundRig(const emu::SoundSettings& settings) : hw(emu::install_sound_hardware(m, settings)) {
+SoundRig::SoundRig(const emu::SoundSettings& sound) : hw(emu::install_sound_hardware(m, sound)) {
     m.trace = &trace;
     m.dos().on_console_output = [this](uint8_t ch) { console += char(ch); };
 }

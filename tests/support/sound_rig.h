@@ -48,7 +48,7 @@ struct LevelCall {
 
 class SoundRig {
   public:
-    explicit SoundRig(const emu::SoundSettings& settings = {});
+    explicit SoundRig(const emu::SoundSettings& sound = {});
     SoundRig(const SoundRig&) = delete;
     SoundRig& operator=(const SoundRig&) = delete;
 
