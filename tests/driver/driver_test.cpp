@@ -67,22 +67,25 @@ TEST(DrvOpen, AsksTheDriverOnlyOnce) {
     SoundRig rig;
     rig.run([&] {
         EXPECT_EQ(drv_open(), 1);
-        const size_t asked = rig.trace.multiplex_calls();
-        EXPECT_EQ(asked, 3u);  // check, version, table
+        const size_t first_count = rig.trace.multiplex_calls();
+        EXPECT_EQ(first_count, 3u);  // check, version, table
         driver_table.entry[0] = pc::code_address(drv_default_entry);
         EXPECT_EQ(drv_open(), 1);
-        EXPECT_EQ(rig.trace.multiplex_calls(), asked);
+        EXPECT_EQ(rig.trace.multiplex_calls(), first_count);
         EXPECT_EQ(driver_table.entry[0], pc::code_address(drv_default_entry));  // not fetched again
         EXPECT_EQ(driver_calls, 2);
     });
-    ASSERT_GE(rig.trace.soft_ints.size(), 3u);
-    EXPECT_EQ(rig.trace.soft_ints[0].regs.ax, DRV_FN_CHECK);
-    EXPECT_EQ(rig.trace.soft_ints[0].regs.bx, DRV_QUERY_WORD);
-    EXPECT_EQ(rig.trace.soft_ints[0].regs.cx, 0);
-    EXPECT_EQ(rig.trace.soft_ints[0].regs.dx, 0);
-    EXPECT_EQ(rig.trace.soft_ints[1].regs.ax, DRV_FN_VERSION);
-    EXPECT_EQ(rig.trace.soft_ints[2].regs.ax, DRV_FN_TABLE);
-    EXPECT_EQ(rig.trace.soft_ints[2].regs.cx, 0);
+    std::vector<pc::Regs> asked;
+    for (const auto& si : rig.trace.soft_ints)
+        if (si.n == 0x2F) asked.push_back(si.regs);
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0].ax, DRV_FN_CHECK);
+    EXPECT_EQ(asked[0].bx, DRV_QUERY_WORD);
+    EXPECT_EQ(asked[0].cx, 0);
+    EXPECT_EQ(asked[0].dx, 0);
+    EXPECT_EQ(asked[1].ax, DRV_FN_VERSION);
+    EXPECT_EQ(asked[2].ax, DRV_FN_TABLE);
+    EXPECT_EQ(asked[2].cx, 0);
 }
 
 TEST(DrvOpen, SignatureMatchesTheResidentDriver) {
