@@ -208,7 +208,9 @@ void Dos::int21(pc::Regs& r) {
                 waiting = !(status.flags & pc::FLAG_ZERO);
             }
             r.ax = uint16_t((r.ax & 0xFF00) | (waiting ? 0xFF : 0x00));
-            m_.poll(poll_id::KEYBOARD_STATUS, waiting, PollKind::Input);
+            // Only "nothing waiting" is idle: a program that asks twice before it reads the key
+            // (a main loop's check, then the key read's own) is not waiting for input.
+            if (!waiting) m_.poll(poll_id::KEYBOARD_STATUS, waiting, PollKind::Input);
             break;
         }
         case 0x25: m_.set_vector(pc::low_byte(r.ax), pc::far_ptr(r.ds, r.dx)); break;
