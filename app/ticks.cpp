@@ -4,7 +4,9 @@
 
 uint16_t last_tick = 0;
 
-void app_ticks_load_image() { last_tick = 0; }
+void app_ticks_load_image() {
+    last_tick = 0;
+}
 
 uint16_t app_tick_changed() {
     pc::Regs r;

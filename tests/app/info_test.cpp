@@ -1,9 +1,10 @@
+#include "app/info.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/info.h"
 #include "app/ticks.h"
 #include "expected_info_texts.h"
 #include "support/program_fixture.h"
@@ -17,7 +18,7 @@ constexpr emu::TimeNs MS = 1'000'000;
 constexpr emu::TimeNs SECOND = 1000 * MS;
 
 class InfoTest : public ProgramTest {
-protected:
+  protected:
     // Machine times at which the page prompts were taken away, that is when their keys were read.
     std::vector<emu::TimeNs> prompt_answers() const {
         std::vector<emu::TimeNs> at;

@@ -31,7 +31,8 @@ TEST_F(MainTest, HelpShowsIntroductionPagesAndUsageAndEndsWith0) {
 TEST_F(MainTest, WithOptionsTheRunEndsAsAFailedSoundSetupDoes) {
     const auto end = run_main({"-K", "-M2"});
     EXPECT_EQ(end.status, 255);
-    EXPECT_EQ(console, expected_info::for_flags(1) + "Taking input from the keyboard only\nmixer index 2\n\n" +
+    EXPECT_EQ(console, expected_info::for_flags(1) +
+                           "Taking input from the keyboard only\nmixer index 2\n\n" +
                            "Unable to setup the sound routines!\n");
 }
 

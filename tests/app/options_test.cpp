@@ -54,9 +54,15 @@ struct OptionCase {
     uint16_t swap = 0;
 };
 
-std::string file_line(const std::string& name) { return "Will play the file, \"" + name + "\"\n"; }
-std::string mixer_line(int source) { return "mixer index " + std::to_string(source) + "\n"; }
-std::string rate_line(long rate) { return "Using " + std::to_string(rate) + " sample rate\n"; }
+std::string file_line(const std::string& name) {
+    return "Will play the file, \"" + name + "\"\n";
+}
+std::string mixer_line(int source) {
+    return "mixer index " + std::to_string(source) + "\n";
+}
+std::string rate_line(long rate) {
+    return "Using " + std::to_string(rate) + " sample rate\n";
+}
 const std::string KEYBOARD_LINE = "Taking input from the keyboard only\n";
 const std::string SWAP_LINE = "Swapping left and right channels\n";
 
@@ -82,7 +88,9 @@ OptionCase flags_case(std::vector<std::string> args, std::string printed, uint16
     c.swap = swap;
     return c;
 }
-OptionCase ignored_case(std::vector<std::string> args) { return OptionCase{std::move(args), ""}; }
+OptionCase ignored_case(std::vector<std::string> args) {
+    return OptionCase{std::move(args), ""};
+}
 
 class OptionsTest : public ProgramTest, public ::testing::WithParamInterface<OptionCase> {};
 
@@ -125,9 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                       source_case({"-M13"}, mixer_line(5), 5), source_case({"-M-1"}, mixer_line(7), 7),
                       source_case({"-M-6"}, mixer_line(2), 2), source_case({"/M 6"}, mixer_line(6), 6),
                       source_case({"-M+3"}, mixer_line(3), 3), source_case({"-M4x"}, mixer_line(4), 4),
-                      source_case({"-M65538"}, mixer_line(2), 2),
-                      source_case({"-Mx"}, "", 5), source_case({"-M"}, "", 5),
-                      source_case({"-M2", "-Mx"}, mixer_line(2), 2),
+                      source_case({"-M65538"}, mixer_line(2), 2), source_case({"-Mx"}, "", 5),
+                      source_case({"-M"}, "", 5), source_case({"-M2", "-Mx"}, mixer_line(2), 2),
                       source_case({"-M2", "-M3"}, mixer_line(2) + mixer_line(3), 3)));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -142,18 +149,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Flags, OptionsTest,
-    ::testing::Values(flags_case({"-K"}, KEYBOARD_LINE, 0xFFFF, 0), flags_case({"k"}, KEYBOARD_LINE, 0xFFFF, 0),
+    ::testing::Values(flags_case({"-K"}, KEYBOARD_LINE, 0xFFFF, 0),
+                      flags_case({"k"}, KEYBOARD_LINE, 0xFFFF, 0),
                       flags_case({"/Kjoystick"}, KEYBOARD_LINE, 0xFFFF, 0),
                       flags_case({"-K", "/k"}, KEYBOARD_LINE + KEYBOARD_LINE, 0xFFFF, 0),
                       flags_case({"-X"}, SWAP_LINE, 0, 0xFFFF), flags_case({"/x"}, SWAP_LINE, 0, 0xFFFF),
                       flags_case({"Xyz"}, SWAP_LINE, 0, 0xFFFF),
                       flags_case({"-X", "-K"}, SWAP_LINE + KEYBOARD_LINE, 0xFFFF, 0xFFFF)));
 
-INSTANTIATE_TEST_SUITE_P(
-    NotOptions, OptionsTest,
-    ::testing::Values(ignored_case({"-Q"}), ignored_case({""}), ignored_case({"/"}), ignored_case({"-"}),
-                      ignored_case({"/-"}), ignored_case({"--K"}), ignored_case({"-/K"}), ignored_case({"//K"}),
-                      ignored_case({"/--X"}), ignored_case({"-Z", "1234"})));
+INSTANTIATE_TEST_SUITE_P(NotOptions, OptionsTest,
+                         ::testing::Values(ignored_case({"-Q"}), ignored_case({""}), ignored_case({"/"}),
+                                           ignored_case({"-"}), ignored_case({"/-"}), ignored_case({"--K"}),
+                                           ignored_case({"-/K"}), ignored_case({"//K"}),
+                                           ignored_case({"/--X"}), ignored_case({"-Z", "1234"})));
 
 class ParseTest : public ProgramTest {};
 
@@ -161,8 +169,8 @@ TEST_F(ParseTest, OptionsTakeEffectInTheOrderTyped) {
     bool returned = false;
     run_options({"-X", "-K", "-M0", "-R8000", "-Fsound.raw", "-Q", "-M6"}, returned);
     EXPECT_TRUE(returned);
-    EXPECT_EQ(console, expected_info::cp437(expected_info::INTRO) + SWAP_LINE + KEYBOARD_LINE + mixer_line(0) +
-                           rate_line(8000) + file_line("sound.raw") + mixer_line(6) + "\n");
+    EXPECT_EQ(console, expected_info::cp437(expected_info::INTRO) + SWAP_LINE + KEYBOARD_LINE +
+                           mixer_line(0) + rate_line(8000) + file_line("sound.raw") + mixer_line(6) + "\n");
     DemoSettings want;
     want.swap_channels = 0xFFFF;
     want.keyboard_only = 0xFFFF;
@@ -188,7 +196,8 @@ TEST_P(HelpTest, ShowsThePagesAndTheUsageAndEndsWithStatusZero) {
     EXPECT_EQ(console, expected_info::for_flags(1) + expected_info::for_flags(6));
 }
 
-INSTANTIATE_TEST_SUITE_P(Spellings, HelpTest, ::testing::Values("-h", "/H", "/-h", "H", "-?", "?", "/?", "-Hx"));
+INSTANTIATE_TEST_SUITE_P(Spellings, HelpTest,
+                         ::testing::Values("-h", "/H", "/-h", "H", "-?", "?", "/?", "-Hx"));
 
 TEST_F(ParseTest, HelpEndsTheParseAfterTheOptionsBeforeIt) {
     answer_prompts_with(key::ENTER);
@@ -196,7 +205,8 @@ TEST_F(ParseTest, HelpEndsTheParseAfterTheOptionsBeforeIt) {
     const auto end = run_options({"-K", "-M2", "-?", "-X", "-Fnever.raw"}, returned);
     EXPECT_FALSE(returned);
     EXPECT_EQ(end.status, 0);
-    EXPECT_EQ(console, expected_info::for_flags(1) + KEYBOARD_LINE + mixer_line(2) + expected_info::for_flags(6));
+    EXPECT_EQ(console,
+              expected_info::for_flags(1) + KEYBOARD_LINE + mixer_line(2) + expected_info::for_flags(6));
     DemoSettings want;
     want.keyboard_only = 0xFFFF;
     want.mixer_source = 2;

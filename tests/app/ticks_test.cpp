@@ -1,6 +1,7 @@
+#include "app/ticks.h"
+
 #include <gtest/gtest.h>
 
-#include "app/ticks.h"
 #include "emu/system_timer.h"
 #include "support/program_fixture.h"
 
@@ -12,7 +13,7 @@ constexpr emu::TimeNs MS = 1'000'000;
 constexpr emu::TimeNs TICK_NS = emu::clock_periods_ns(emu::BIOS_TICK_DIVISOR, emu::PIT_CLOCK_HZ);
 
 class TicksTest : public ProgramTest {
-protected:
+  protected:
     void set_tick_count(uint32_t count) {
         pc::Regs r;
         r.ax = 0x0100;
