@@ -1,6 +1,7 @@
 #include "app/settings.h"
 
 #include "app/ticks.h"
+#include "stream/stream.h"
 
 DemoSettings settings;
 
@@ -8,4 +9,5 @@ DemoSettings settings;
 void app_load_image() {
     settings = DemoSettings{};
     app_ticks_load_image();
+    stream_load_image();
 }

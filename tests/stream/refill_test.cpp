@@ -21,8 +21,8 @@ protected:
     int16_t sample(pc::FarPtr frames, uint32_t index, int channel) {
         return int16_t(m.memory.read16(pc::linear(frames) + index * 4 + uint32_t(channel) * 2));
     }
-    // A 64 KiB buffer at a page start, as the setup carves it.
-    void give_dma_buffer() { dma_buffer = pc::far_ptr(0x3000, 0); }
+    // A 64 KiB buffer at a page start, as the setup carves it, well above the blocks DOS hands out.
+    void give_dma_buffer() { dma_buffer = pc::far_ptr(0x8000, 0); }
 };
 
 TEST_F(StreamTest, ConvertsToTwoEqualSignedSamplesScaledBy255) {
