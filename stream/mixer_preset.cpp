@@ -1,4 +1,4 @@
-#include "stream/mixer_preset.h"
+#include "stream/stream.h"
 
 #include "app/positioning.h"
 #include "driver/driver.h"

@@ -1,4 +1,4 @@
-#include "stream/mixer_preset.h"
+#include "stream/stream.h"
 
 #include <gtest/gtest.h>
 
