@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "temp_files.h"
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -126,7 +128,7 @@ TEST(ScriptParse, SecondsForMessages) {
 // machine times it names.
 TEST(ScriptPlayer, DrivesTheMachineAtTheScriptsTimes) {
     emu::Machine m;
-    const std::string log_path = ::testing::TempDir() + "script_player_screen.txt";
+    const std::string log_path = test::temp_path("screen.txt");
     std::FILE* log = std::fopen(log_path.c_str(), "w");
     ASSERT_NE(log, nullptr);
     host::ScriptPlayer player(m, parse_ok("0.5 joy 10 20 3\n1 key a\n1 key b\n2 screen\n"), log);

@@ -73,7 +73,7 @@ TEST(SrndBinary, BadInputIsOneLineAndStatus2WithNothingRun) {
     const std::string good_script = write_temp_file("good_script.txt", "1 key Esc\n");
     const std::string bad_script = write_temp_file("bad_script.txt", "1 key Esc\n# fine\n2 key Escape\n");
     const std::string screen_script = write_temp_file("screen_script.txt", "1 screen\n");
-    const std::string trace = ::testing::TempDir() + "never_written_trace.txt";
+    const std::string trace = test::temp_path("never_written_trace.txt");
     std::remove(trace.c_str());
     struct Case {
         std::vector<std::string> args;
@@ -148,11 +148,12 @@ TEST(SrndBinary, ProgramArgumentsPassUnchanged) {
     REQUIRE_DEMO_PROGRAM();
     const char* k_line = "Taking input from the keyboard only\n";
     // "--K" reaches the program, which reads its second "-" as the letter: not the K option.
-    const test::SrndRun dashes = run_srnd({"--clock=virtual", "--console=cp437", "--timeout=5", "--", "--K"});
-    EXPECT_EQ(dashes.out.rfind(INTRO, 0), 0u);
-    EXPECT_EQ(dashes.out.find(k_line), std::string::npos);
-    const test::SrndRun k = run_srnd({"--clock=virtual", "--console=cp437", "--timeout=5", "-K"});
-    EXPECT_NE(k.out.find(k_line), std::string::npos);
+    const std::string dashes =
+        with_lf_line_ends(run_srnd({"--clock=virtual", "--console=cp437", "--timeout=5", "--", "--K"}).out);
+    EXPECT_EQ(dashes.rfind(INTRO, 0), 0u);
+    EXPECT_EQ(dashes.find(k_line), std::string::npos);
+    const std::string k = with_lf_line_ends(run_srnd({"--clock=virtual", "--console=cp437", "--timeout=5", "-K"}).out);
+    EXPECT_NE(k.find(k_line), std::string::npos);
 }
 
 TEST(SrndBinary, EndsOtherThanByTheProgramsExit) {
@@ -181,8 +182,8 @@ TEST(SrndBinary, TraceAndScreenLog) {
     REQUIRE_DEMO_PROGRAM();
     const std::string script = write_temp_file("keys_and_shots.txt",
                                                "0.5 screen\n1 key Enter\n1.5 screen\n2 key a\n3 key Esc\n");
-    const std::string trace = ::testing::TempDir() + "srnd_trace.txt";
-    const std::string shots = ::testing::TempDir() + "srnd_screens.txt";
+    const std::string trace = test::temp_path("trace.txt");
+    const std::string shots = test::temp_path("screens.txt");
     const test::SrndRun r = run_srnd({"--clock=virtual", "--console=cp437", "--script=" + script, "--trace=" + trace,
                                       "--screen-log=" + shots, "-H"});
     EXPECT_EQ(r.status, 0) << r.err;

@@ -7,10 +7,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "temp_files.h"
 
 namespace test {
 
@@ -20,19 +20,6 @@ struct SrndRun {
     std::string err;
 };
 
-inline std::string read_whole_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-inline std::string write_temp_file(const std::string& name, const std::string& text) {
-    const std::string path = ::testing::TempDir() + name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-}
-
 inline std::string shell_quoted(const std::string& s) {
     std::string q = "'";
     for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -40,8 +27,8 @@ inline std::string shell_quoted(const std::string& s) {
 }
 
 inline SrndRun run_srnd(const std::vector<std::string>& args) {
-    const std::string out_path = ::testing::TempDir() + "srnd_run_stdout";
-    const std::string err_path = ::testing::TempDir() + "srnd_run_stderr";
+    const std::string out_path = temp_path("stdout");
+    const std::string err_path = temp_path("stderr");
     std::string command = shell_quoted(SRND_BINARY);
     for (const std::string& a : args) command += " " + shell_quoted(a);
     command += " </dev/null >" + shell_quoted(out_path) + " 2>" + shell_quoted(err_path);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "temp_files.h"
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -12,7 +14,7 @@ namespace {
 class TraceFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        path_ = ::testing::TempDir() + "trace_file_test.txt";
+        path_ = test::temp_path("trace.txt");
         trace_ = std::make_unique<host::TraceFile>(std::fopen(path_.c_str(), "w"));
     }
     std::string text() {
