@@ -215,3 +215,28 @@ TEST(SrndBinary, TraceAndScreenLog) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SrndBinary, RealClockFollowsTheScript) {
+    REQUIRE_DEMO_PROGRAM();
+    const std::string script = write_temp_file("quick_keys.txt", "0.1 key Enter\n0.2 key a\n0.3 key Esc\n");
+    const test::SrndRun r = run_srnd({"--clock=real", "--console=cp437", "--script=" + script, "-H"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(count_of(r.out, PROMPT), 3u);
+}
+
+TEST(SrndBinary, TerminatingSignalStopsTheRun) {
+    REQUIRE_DEMO_PROGRAM();
+    // In real time with no script the first page waits for a person; SIGTERM ends the wait.
+    const std::string out = test::temp_path("stdout"), err = test::temp_path("stderr");
+    const pid_t pid = test::start_srnd({"--clock=real", "--console=cp437", "-H"}, out, err);
+    ASSERT_GT(pid, 0);
+    // Once the first page is out, the program is waiting.
+    for (int i = 0; i < 500 && test::read_whole_file(out).find(PROMPT) == std::string::npos; ++i) usleep(10'000);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(test::wait_for_status(pid), 128 + SIGTERM);
+    EXPECT_EQ(test::read_whole_file(err), "srnd: stopped by signal TERM\n");
+}
+
+}  // namespace

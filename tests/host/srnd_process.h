@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -38,6 +40,28 @@ inline SrndRun run_srnd(const std::vector<std::string>& args) {
     run.out = read_whole_file(out_path);
     run.err = read_whole_file(err_path);
     return run;
+}
+
+// Starts srnd in the background (standard input from /dev/null, output to files); returns its pid.
+inline pid_t start_srnd(const std::vector<std::string>& args, const std::string& out_path, const std::string& err_path) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::freopen("/dev/null", "r", stdin);
+        std::freopen(out_path.c_str(), "w", stdout);
+        std::freopen(err_path.c_str(), "w", stderr);
+        std::vector<char*> argv{const_cast<char*>(SRND_BINARY)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(SRND_BINARY, argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+inline int wait_for_status(pid_t pid) {
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
 // The demo program's parts are in this tree (the host alone cannot show its pages).
