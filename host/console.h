@@ -11,7 +11,7 @@
 namespace host {
 
 class Console {
-public:
+  public:
     virtual ~Console() = default;
     // Connects to the machine and takes over the terminal, just before the run.
     virtual void attach(emu::Machine& m) = 0;

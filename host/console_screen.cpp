@@ -3,8 +3,8 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <clocale>
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <optional>
 
@@ -28,25 +28,42 @@ constexpr int ESCAPE_DELAY_MS = 25;
 constexpr short CURSES_COLOUR[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-void end_curses() { endwin(); }
+void end_curses() {
+    endwin();
+}
 
-short pair_of(uint8_t attr) { return short(1 + (attr & 7) * 8 + ((attr >> 4) & 7)); }
+short pair_of(uint8_t attr) {
+    return short(1 + (attr & 7) * 8 + ((attr >> 4) & 7));
+}
 
 std::optional<emu::Keystroke> key_from_curses(int code) {
     switch (code) {
-        case KEY_UP: return emu::Keystroke{bios_key::UP};
-        case KEY_DOWN: return emu::Keystroke{bios_key::DOWN};
-        case KEY_LEFT: return emu::Keystroke{bios_key::LEFT};
-        case KEY_RIGHT: return emu::Keystroke{bios_key::RIGHT};
-        case KEY_HOME: return emu::Keystroke{bios_key::HOME};
-        case KEY_END: return emu::Keystroke{bios_key::END};
-        case KEY_PPAGE: return emu::Keystroke{bios_key::PGUP};
-        case KEY_NPAGE: return emu::Keystroke{bios_key::PGDN};
-        case KEY_IC: return emu::Keystroke{bios_key::INS};
-        case KEY_DC: return emu::Keystroke{bios_key::DEL};
-        case KEY_ENTER: return emu::Keystroke{bios_key::ENTER};
-        case KEY_BACKSPACE: return emu::Keystroke{bios_key::BACKSPACE};
-        default: break;
+        case KEY_UP:
+            return emu::Keystroke{bios_key::UP};
+        case KEY_DOWN:
+            return emu::Keystroke{bios_key::DOWN};
+        case KEY_LEFT:
+            return emu::Keystroke{bios_key::LEFT};
+        case KEY_RIGHT:
+            return emu::Keystroke{bios_key::RIGHT};
+        case KEY_HOME:
+            return emu::Keystroke{bios_key::HOME};
+        case KEY_END:
+            return emu::Keystroke{bios_key::END};
+        case KEY_PPAGE:
+            return emu::Keystroke{bios_key::PGUP};
+        case KEY_NPAGE:
+            return emu::Keystroke{bios_key::PGDN};
+        case KEY_IC:
+            return emu::Keystroke{bios_key::INS};
+        case KEY_DC:
+            return emu::Keystroke{bios_key::DEL};
+        case KEY_ENTER:
+            return emu::Keystroke{bios_key::ENTER};
+        case KEY_BACKSPACE:
+            return emu::Keystroke{bios_key::BACKSPACE};
+        default:
+            break;
     }
     for (int n = 1; n <= 12; ++n)
         if (code == KEY_F(n)) return function_key(n);
@@ -68,14 +85,17 @@ void ScreenConsole::attach(emu::Machine& m) {
     active_ = true;
     noecho();
     nonl();
-    if (read_keys_) raw();  // Ctrl-C, Ctrl-\ and Ctrl-Z are keys for the program
-    else cbreak();          // the terminal's own Ctrl-C still stops the run
+    if (read_keys_)
+        raw();  // Ctrl-C, Ctrl-\ and Ctrl-Z are keys for the program
+    else
+        cbreak();  // the terminal's own Ctrl-C still stops the run
     keypad(stdscr, TRUE);
     nodelay(stdscr, TRUE);
     if (has_colors() && start_color() == OK && COLOR_PAIRS > 64) {
         colours_ = true;
         for (int fg = 0; fg < 8; ++fg)
-            for (int bg = 0; bg < 8; ++bg) init_pair(short(1 + fg * 8 + bg), CURSES_COLOUR[fg], CURSES_COLOUR[bg]);
+            for (int bg = 0; bg < 8; ++bg)
+                init_pair(short(1 + fg * 8 + bg), CURSES_COLOUR[fg], CURSES_COLOUR[bg]);
     }
     draw(m);
 }
@@ -89,8 +109,10 @@ void ScreenConsole::draw(emu::Machine& m) {
             wchar_t glyph[2] = {wchar_t(cp437_to_unicode(bios.char_at(row, col))), 0};
             attr_t look = (attr & 0x08) ? A_BOLD : A_NORMAL;
             short pair = 0;
-            if (colours_) pair = pair_of(attr);
-            else if (attr & 0x70) look |= A_REVERSE;
+            if (colours_)
+                pair = pair_of(attr);
+            else if (attr & 0x70)
+                look |= A_REVERSE;
             cchar_t cell;
             setcchar(&cell, glyph, look, pair, nullptr);
             mvadd_wch(row, col, &cell);
@@ -105,7 +127,8 @@ void ScreenConsole::draw(emu::Machine& m) {
         }
     }
     const int row = bios.cursor_row(), col = bios.cursor_col();
-    if (row >= 0 && row < emu::SCREEN_ROWS && col >= 0 && col < emu::SCREEN_COLS && row < LINES && col < COLS) {
+    if (row >= 0 && row < emu::SCREEN_ROWS && col >= 0 && col < emu::SCREEN_COLS && row < LINES &&
+        col < COLS) {
         curs_set(1);
         ::move(row, col);
     } else {
@@ -143,8 +166,10 @@ void ScreenConsole::pump(emu::Machine& m, emu::TimeNs max_wait_ns) {
     if (max_wait_ns > 0) {
         // Sleep until a key comes or the wait is over, but not past the next redraw.
         const emu::TimeNs wait = std::min<emu::TimeNs>(max_wait_ns, REFRESH_NS);
-        struct pollfd fd {STDIN_FILENO, POLLIN, 0};
-        const struct timespec ts {0, long(wait)};
+        struct pollfd fd {
+            STDIN_FILENO, POLLIN, 0
+        };
+        const struct timespec ts { 0, long(wait) };
         if (ppoll(&fd, 1, &ts, nullptr) > 0) read_keys(m);
     }
 }

@@ -16,7 +16,7 @@
 namespace host {
 
 class ScreenConsole : public Console {
-public:
+  public:
     explicit ScreenConsole(bool read_keys) : read_keys_(read_keys) {}
     ~ScreenConsole() override;
     void attach(emu::Machine& m) override;
@@ -29,7 +29,7 @@ public:
     void set_side_panel(SidePanel panel) { side_panel_ = std::move(panel); }
     static constexpr int SIDE_PANEL_COL = 82;
 
-private:
+  private:
     void draw(emu::Machine& m);
     void read_keys(emu::Machine& m);
     bool read_keys_;

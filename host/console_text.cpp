@@ -23,7 +23,9 @@ constexpr int ESCAPE_WAIT_MS = 25;  // a lone ESC is the Esc key when nothing fo
 
 struct termios saved_termios;
 
-void restore_termios() { tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_termios); }
+void restore_termios() {
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_termios);
+}
 
 }  // namespace
 
@@ -42,8 +44,10 @@ void append_console_byte(std::string& out, uint8_t byte, ConsoleMode mode, bool 
         out += char(byte);
         return;
     }
-    if (byte >= 0x20 && byte < 0x7F) out += char(byte);
-    else append_utf8(out, cp437_to_unicode(byte));
+    if (byte >= 0x20 && byte < 0x7F)
+        out += char(byte);
+    else
+        append_utf8(out, cp437_to_unicode(byte));
 }
 
 TextConsole::TextConsole(ConsoleMode mode, bool read_keys)
@@ -87,8 +91,10 @@ void TextConsole::refresh(emu::Machine&) {
 }
 
 bool TextConsole::wait_for_input(emu::TimeNs max_wait_ns) {
-    struct pollfd fd {STDIN_FILENO, POLLIN, 0};
-    const struct timespec wait {max_wait_ns / emu::NS_PER_SECOND, long(max_wait_ns % emu::NS_PER_SECOND)};
+    struct pollfd fd {
+        STDIN_FILENO, POLLIN, 0
+    };
+    const struct timespec wait { max_wait_ns / emu::NS_PER_SECOND, long(max_wait_ns % emu::NS_PER_SECOND) };
     return ppoll(&fd, 1, &wait, nullptr) > 0 && (fd.revents & POLLIN);
 }
 

@@ -18,7 +18,7 @@ namespace host {
 void append_console_byte(std::string& out, uint8_t byte, ConsoleMode mode, bool to_terminal);
 
 class TextConsole : public Console {
-public:
+  public:
     TextConsole(ConsoleMode mode, bool read_keys);
     ~TextConsole() override;
     void attach(emu::Machine& m) override;
@@ -26,7 +26,7 @@ public:
     void refresh(emu::Machine& m) override;
     void finish(emu::Machine& m) override;
 
-private:
+  private:
     void write_out();
     bool wait_for_input(emu::TimeNs max_wait_ns);
     ConsoleMode mode_;

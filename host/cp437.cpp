@@ -45,7 +45,9 @@ constexpr std::array<char32_t, 256> CP437 = {
 
 }  // namespace
 
-char32_t cp437_to_unicode(uint8_t code) { return CP437[code]; }
+char32_t cp437_to_unicode(uint8_t code) {
+    return CP437[code];
+}
 
 std::optional<uint8_t> unicode_to_cp437(char32_t c) {
     for (unsigned code = 1; code < 256; ++code)

@@ -25,7 +25,8 @@ std::unique_ptr<emu::ClockPolicy> make_host_clock(emu::ClockMode mode, Console& 
     if (mode == emu::ClockMode::Real)
         inner = std::make_unique<emu::RealClock>(
             [&console](emu::Machine& m, emu::TimeNs max_wait_ns) { console.pump(m, max_wait_ns); });
-    else inner = std::make_unique<emu::VirtualClock>();
+    else
+        inner = std::make_unique<emu::VirtualClock>();
     return std::make_unique<HostClock>(std::move(inner), console);
 }
 

@@ -11,13 +11,13 @@
 namespace host {
 
 class HostClock : public emu::ClockPolicy {
-public:
+  public:
     HostClock(std::unique_ptr<emu::ClockPolicy> inner, Console& console)
         : inner_(std::move(inner)), console_(console) {}
     void idle(emu::Machine& m, emu::PollKind kind) override;
     void tick(emu::Machine& m) override;
 
-private:
+  private:
     void stop_if_asked();
     std::unique_ptr<emu::ClockPolicy> inner_;
     Console& console_;

@@ -12,29 +12,73 @@ namespace {
 // Scan codes of the US layout for the printable characters 20h-7Eh, shifted or not.
 constexpr uint8_t scan_of_printable(char c) {
     switch (c) {
-        case ' ': return 0x39;
-        case '1': case '!': return 0x02;
-        case '2': case '@': return 0x03;
-        case '3': case '#': return 0x04;
-        case '4': case '$': return 0x05;
-        case '5': case '%': return 0x06;
-        case '6': case '^': return 0x07;
-        case '7': case '&': return 0x08;
-        case '8': case '*': return 0x09;
-        case '9': case '(': return 0x0A;
-        case '0': case ')': return 0x0B;
-        case '-': case '_': return 0x0C;
-        case '=': case '+': return 0x0D;
-        case '[': case '{': return 0x1A;
-        case ']': case '}': return 0x1B;
-        case ';': case ':': return 0x27;
-        case '\'': case '"': return 0x28;
-        case '`': case '~': return 0x29;
-        case '\\': case '|': return 0x2B;
-        case ',': case '<': return 0x33;
-        case '.': case '>': return 0x34;
-        case '/': case '?': return 0x35;
-        default: break;
+        case ' ':
+            return 0x39;
+        case '1':
+        case '!':
+            return 0x02;
+        case '2':
+        case '@':
+            return 0x03;
+        case '3':
+        case '#':
+            return 0x04;
+        case '4':
+        case '$':
+            return 0x05;
+        case '5':
+        case '%':
+            return 0x06;
+        case '6':
+        case '^':
+            return 0x07;
+        case '7':
+        case '&':
+            return 0x08;
+        case '8':
+        case '*':
+            return 0x09;
+        case '9':
+        case '(':
+            return 0x0A;
+        case '0':
+        case ')':
+            return 0x0B;
+        case '-':
+        case '_':
+            return 0x0C;
+        case '=':
+        case '+':
+            return 0x0D;
+        case '[':
+        case '{':
+            return 0x1A;
+        case ']':
+        case '}':
+            return 0x1B;
+        case ';':
+        case ':':
+            return 0x27;
+        case '\'':
+        case '"':
+            return 0x28;
+        case '`':
+        case '~':
+            return 0x29;
+        case '\\':
+        case '|':
+            return 0x2B;
+        case ',':
+        case '<':
+            return 0x33;
+        case '.':
+        case '>':
+            return 0x34;
+        case '/':
+        case '?':
+            return 0x35;
+        default:
+            break;
     }
     constexpr const char* LETTERS_BY_SCAN = "qwertyuiop....asdfghjkl.....zxcvbnm";  // from 10h
     const char lower = char(std::tolower(static_cast<unsigned char>(c)));
@@ -49,12 +93,23 @@ struct NamedKey {
 };
 
 constexpr NamedKey NAMED_KEYS[] = {
-    {"Esc", {bios_key::ESC}},     {"Enter", {bios_key::ENTER}},   {"Space", {bios_key::SPACE}},
-    {"Tab", {bios_key::TAB}},     {"Backspace", {bios_key::BACKSPACE}},
-    {"Up", {bios_key::UP}},       {"Down", {bios_key::DOWN}},     {"Left", {bios_key::LEFT}},
-    {"Right", {bios_key::RIGHT}}, {"Home", {bios_key::HOME}},     {"End", {bios_key::END}},
-    {"PgUp", {bios_key::PGUP}},   {"PgDn", {bios_key::PGDN}},     {"Ins", {bios_key::INS}},
-    {"Del", {bios_key::DEL}},     {"Ctrl-C", {bios_key::CTRL_C}}, {"Ctrl-Break", CTRL_BREAK},
+    {"Esc", {bios_key::ESC}},
+    {"Enter", {bios_key::ENTER}},
+    {"Space", {bios_key::SPACE}},
+    {"Tab", {bios_key::TAB}},
+    {"Backspace", {bios_key::BACKSPACE}},
+    {"Up", {bios_key::UP}},
+    {"Down", {bios_key::DOWN}},
+    {"Left", {bios_key::LEFT}},
+    {"Right", {bios_key::RIGHT}},
+    {"Home", {bios_key::HOME}},
+    {"End", {bios_key::END}},
+    {"PgUp", {bios_key::PGUP}},
+    {"PgDn", {bios_key::PGDN}},
+    {"Ins", {bios_key::INS}},
+    {"Del", {bios_key::DEL}},
+    {"Ctrl-C", {bios_key::CTRL_C}},
+    {"Ctrl-Break", CTRL_BREAK},
 };
 
 bool same_ignoring_case(std::string_view a, std::string_view b) {
@@ -96,15 +151,22 @@ std::optional<emu::Keystroke> key_from_name(std::string_view name) {
 HostKey host_key_from_char(char32_t c) {
     using Kind = HostKey::Kind;
     switch (c) {
-        case QUIT_CHAR: return {Kind::Quit, {}};
-        case CTRL_BREAK_CHAR: return {Kind::Press, CTRL_BREAK};
-        case 0x1B: return {Kind::Press, {bios_key::ESC}};
+        case QUIT_CHAR:
+            return {Kind::Quit, {}};
+        case CTRL_BREAK_CHAR:
+            return {Kind::Press, CTRL_BREAK};
+        case 0x1B:
+            return {Kind::Press, {bios_key::ESC}};
         case '\r':
-        case '\n': return {Kind::Press, {bios_key::ENTER}};
-        case '\t': return {Kind::Press, {bios_key::TAB}};
+        case '\n':
+            return {Kind::Press, {bios_key::ENTER}};
+        case '\t':
+            return {Kind::Press, {bios_key::TAB}};
         case 0x08:
-        case 0x7F: return {Kind::Press, {bios_key::BACKSPACE}};
-        default: break;
+        case 0x7F:
+            return {Kind::Press, {bios_key::BACKSPACE}};
+        default:
+            break;
     }
     if (c >= 1 && c <= 26)  // Ctrl and a letter: the letter's key, the control code (Ctrl-C is 2E03h)
         return {Kind::Press, {uint16_t(scan_of_printable(char('a' + c - 1)) << 8 | c)}};

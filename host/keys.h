@@ -50,8 +50,8 @@ struct HostKey {
     Kind kind = Kind::None;
     emu::Keystroke key{0};
 };
-constexpr char32_t QUIT_CHAR = 0x1D;         // Ctrl-]
-constexpr char32_t CTRL_BREAK_CHAR = 0x1C;   // Ctrl-backslash
+constexpr char32_t QUIT_CHAR = 0x1D;        // Ctrl-]
+constexpr char32_t CTRL_BREAK_CHAR = 0x1C;  // Ctrl-backslash
 // A character typed at the terminal: ASCII with its control codes (Ctrl-C, Enter, Backspace, Ctrl
 // and a letter), or any other character that code page 437 has (sent with scan code 0, as the
 // BIOS does for characters typed with Alt and the keypad).

@@ -56,7 +56,9 @@ SplitArguments split_arguments(int argc, const char* const* argv) {
     return split;
 }
 
-Surroundings look_around() { return {isatty(STDIN_FILENO) == 1, isatty(STDOUT_FILENO) == 1}; }
+Surroundings look_around() {
+    return {isatty(STDIN_FILENO) == 1, isatty(STDOUT_FILENO) == 1};
+}
 
 ParsedOptions parse_options(int argc, const char* const* argv, const Surroundings& where) {
     SplitArguments split = split_arguments(argc, argv);
@@ -81,19 +83,29 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Surrounding
     }
     Options& o = result.options;
     const bool person_at_terminal = where.stdin_is_terminal && where.stdout_is_terminal;
-    if (cli.app.count("--console") == 0) o.console = person_at_terminal ? ConsoleMode::Screen : ConsoleMode::Text;
-    else if (cli.console == "screen") o.console = ConsoleMode::Screen;
-    else if (cli.console == "text") o.console = ConsoleMode::Text;
-    else if (cli.console == "cp437") o.console = ConsoleMode::Cp437;
-    else return fail("--console: \"" + cli.console + "\" is not screen, text or cp437");
-    if (cli.app.count("--clock") == 0) o.clock = person_at_terminal ? emu::ClockMode::Real : emu::ClockMode::Virtual;
-    else if (cli.clock == "real") o.clock = emu::ClockMode::Real;
-    else if (cli.clock == "virtual") o.clock = emu::ClockMode::Virtual;
-    else return fail("--clock: \"" + cli.clock + "\" is not real or virtual");
+    if (cli.app.count("--console") == 0)
+        o.console = person_at_terminal ? ConsoleMode::Screen : ConsoleMode::Text;
+    else if (cli.console == "screen")
+        o.console = ConsoleMode::Screen;
+    else if (cli.console == "text")
+        o.console = ConsoleMode::Text;
+    else if (cli.console == "cp437")
+        o.console = ConsoleMode::Cp437;
+    else
+        return fail("--console: \"" + cli.console + "\" is not screen, text or cp437");
+    if (cli.app.count("--clock") == 0)
+        o.clock = person_at_terminal ? emu::ClockMode::Real : emu::ClockMode::Virtual;
+    else if (cli.clock == "real")
+        o.clock = emu::ClockMode::Real;
+    else if (cli.clock == "virtual")
+        o.clock = emu::ClockMode::Virtual;
+    else
+        return fail("--clock: \"" + cli.clock + "\" is not real or virtual");
     if (cli.app.count("--timeout") && !parse_timeout(cli.timeout, o.timeout_ns))
         return fail("--timeout: \"" + cli.timeout + "\" is not a positive number of seconds");
-    for (const auto& [name, value] : {std::pair{"--script", &cli.script}, std::pair{"--screen-log", &cli.screen_log},
-                                      std::pair{"--trace", &cli.trace}})
+    for (const auto& [name, value] :
+         {std::pair{"--script", &cli.script}, std::pair{"--screen-log", &cli.screen_log},
+          std::pair{"--trace", &cli.trace}})
         if (cli.app.count(name) && value->empty()) return fail(std::string(name) + ": needs a FILE");
     if (o.console == ConsoleMode::Screen && !person_at_terminal)
         return fail("--console=screen: standard input and output must be a terminal");

@@ -56,10 +56,11 @@ int run(const Options& o) {
         std::string text, error;
         errno = 0;
         if (!read_file(o.script_file, text)) return bad_input(cannot_open("script", o.script_file));
-        if (!parse_script(text, script, error)) return bad_input("script \"" + o.script_file + "\", " + error);
+        if (!parse_script(text, script, error))
+            return bad_input("script \"" + o.script_file + "\", " + error);
         if (script.first_screen_line && o.screen_log_file.empty())
-            return bad_input("script \"" + o.script_file + "\", line " + std::to_string(script.first_screen_line) +
-                             ": screen needs --screen-log=FILE");
+            return bad_input("script \"" + o.script_file + "\", line " +
+                             std::to_string(script.first_screen_line) + ": screen needs --screen-log=FILE");
     }
     FilePtr screen_log;
     if (!o.screen_log_file.empty()) {
@@ -83,11 +84,13 @@ int run(const Options& o) {
     machine.set_clock_policy(make_host_clock(o.clock, *console));
     ScriptPlayer player(machine, std::move(script), screen_log.get());
     // With a person at the keyboard more input may always come; otherwise only the script's.
-    if (real_time) machine.input_may_come = [] { return true; };
+    if (real_time)
+        machine.input_may_come = [] { return true; };
     else
         machine.input_may_come = [&player, &machine] {
             // A key already pressed but not yet taken by the BIOS is input still to come too.
-            return player.input_to_come() || machine.keyboard().queued() > 0 || machine.keyboard().output_full();
+            return player.input_to_come() || machine.keyboard().queued() > 0 ||
+                   machine.keyboard().output_full();
         };
 
     // The program's command line, alive for the whole run.
@@ -115,8 +118,10 @@ int run(const Options& o) {
         message = std::string("machine fault: ") + e.what();
     } catch (const emu::HostQuit& q) {
         status = q.status;
-        if (const int sig = quit_signal()) message = std::string("stopped by signal ") + sigabbrev_np(sig);
-        else message = "stopped by the quit key (Ctrl-])";
+        if (const int sig = quit_signal())
+            message = std::string("stopped by signal ") + sigabbrev_np(sig);
+        else
+            message = "stopped by the quit key (Ctrl-])";
     } catch (const std::exception& e) {
         status = STATUS_FAULT;
         message = std::string("internal error: ") + e.what();

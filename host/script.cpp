@@ -11,8 +11,12 @@ namespace host {
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Cuts the next blank-separated word off the front of `rest`.
 std::string_view next_word(std::string_view& rest) {
@@ -28,7 +32,8 @@ std::string_view next_word(std::string_view& rest) {
 // The words of `rest` up to a comment.
 std::vector<std::string_view> words(std::string_view rest) {
     std::vector<std::string_view> out;
-    for (std::string_view w = next_word(rest); !w.empty() && w[0] != '#'; w = next_word(rest)) out.push_back(w);
+    for (std::string_view w = next_word(rest); !w.empty() && w[0] != '#'; w = next_word(rest))
+        out.push_back(w);
     return out;
 }
 
@@ -72,7 +77,9 @@ bool parse_whole(std::string_view s, long max, long& out) {
     return true;
 }
 
-std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string quoted(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
 
 struct LineParser {
     Script& script;
@@ -99,14 +106,16 @@ struct LineParser {
         if (!parse_seconds(relative ? at_word.substr(1) : at_word, at))
             return fail("bad time " + quoted(at_word) +
                         " (seconds of machine time, like 1.5, or +0.25 after the previous line)");
-        if (relative) at += previous_ns;
+        if (relative)
+            at += previous_ns;
         else if (at < previous_ns)
             return fail("time " + std::string(at_word) + " is before the previous line's " +
                         format_seconds(previous_ns) + " (times never go back)");
         previous_ns = at;
 
         const std::string_view action = next_word(rest);
-        if (action.empty() || action[0] == '#') return fail("no action after the time (key, type, joy or screen)");
+        if (action.empty() || action[0] == '#')
+            return fail("no action after the time (key, type, joy or screen)");
         if (action == "key") return parse_key(at, rest);
         if (action == "type") return parse_type(at, rest);
         if (action == "joy") return parse_joy(at, rest);
@@ -128,10 +137,12 @@ struct LineParser {
         if (!args.empty() && !parse_whole(args[0], SCRIPT_MAX_COUNT, count))
             return fail("bad count " + quoted(args[0]) + " (a whole number of presses, 1 to " +
                         std::to_string(SCRIPT_MAX_COUNT) + ")");
-        if (count == 0) return fail("bad count \"0\" (a whole number of presses, 1 to " +
-                                    std::to_string(SCRIPT_MAX_COUNT) + ")");
+        if (count == 0)
+            return fail("bad count \"0\" (a whole number of presses, 1 to " +
+                        std::to_string(SCRIPT_MAX_COUNT) + ")");
         if (args.size() > 1) return fail("unexpected " + quoted(args[1]) + " after the key's count");
-        for (long i = 0; i < count; ++i) add({ScriptAction::Kind::Key, at + i * SCRIPT_KEY_INTERVAL_NS, 0, *key});
+        for (long i = 0; i < count; ++i)
+            add({ScriptAction::Kind::Key, at + i * SCRIPT_KEY_INTERVAL_NS, 0, *key});
         return true;
     }
 
@@ -219,7 +230,10 @@ bool parse_script(std::string_view text, Script& out, std::string& error) {
 }
 
 ScriptPlayer::ScriptPlayer(emu::Machine& m, Script script, std::FILE* screen_log)
-    : m_(m), script_(std::move(script)), screen_log_(screen_log), timer_(m.scheduler, "script", [this] { fire(); }) {
+    : m_(m),
+      script_(std::move(script)),
+      screen_log_(screen_log),
+      timer_(m.scheduler, "script", [this] { fire(); }) {
     for (const ScriptAction& a : script_.actions)
         if (a.kind != ScriptAction::Kind::Screen) ++input_left_;
     if (!script_.actions.empty()) timer_.schedule_at(script_.actions.front().at_ns);

@@ -49,13 +49,13 @@ std::string format_seconds(emu::TimeNs t);
 
 // Plays a script on a machine: one Timer walks the actions as machine time reaches them.
 class ScriptPlayer {
-public:
+  public:
     // `screen_log` may be null when the script takes no snapshots.
     ScriptPlayer(emu::Machine& m, Script script, std::FILE* screen_log);
     // Whether keys or joystick moves are still to come (what the virtual clock asks).
     bool input_to_come() const { return input_left_ > 0; }
 
-private:
+  private:
     void fire();
     void perform(const ScriptAction& a);
     emu::Machine& m_;

@@ -14,7 +14,9 @@ constexpr int QUIT_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 constexpr int FATAL_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct sigaction previous_fatal[sizeof FATAL_SIGNALS / sizeof FATAL_SIGNALS[0]];
 
-void on_quit_signal(int sig) { quit_requested = sig; }
+void on_quit_signal(int sig) {
+    quit_requested = sig;
+}
 
 void on_fatal_signal(int sig) {
     restore_terminal();
@@ -27,7 +29,9 @@ void on_fatal_signal(int sig) {
 
 }  // namespace
 
-void set_terminal_restore(RestoreFn restore) { restore_fn.store(restore); }
+void set_terminal_restore(RestoreFn restore) {
+    restore_fn.store(restore);
+}
 
 void restore_terminal() {
     if (RestoreFn f = restore_fn.exchange(nullptr)) f();
@@ -48,6 +52,8 @@ void install_signal_handlers() {
         sigaction(FATAL_SIGNALS[i], &fatal, &previous_fatal[i]);
 }
 
-int quit_signal() { return quit_requested; }
+int quit_signal() {
+    return quit_requested;
+}
 
 }  // namespace host

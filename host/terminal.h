@@ -12,8 +12,8 @@ void set_terminal_restore(RestoreFn restore);
 // Puts the terminal back; only the first call after set_terminal_restore does anything.
 void restore_terminal();
 
-// SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE (nobody reads the output any more) ask the run to stop (see quit_signal); SIGSEGV, SIGBUS,
-// SIGFPE, SIGILL and SIGABRT restore the terminal and are passed on.
+// SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE (nobody reads the output any more) ask the run to stop (see
+// quit_signal); SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT restore the terminal and are passed on.
 void install_signal_handlers();
 // The signal that asked the run to stop, or 0.
 int quit_signal();

@@ -76,28 +76,78 @@ void TerminalKeyDecoder::finish_sequence(uint8_t final_byte) {
         return;
     }
     switch (final_byte) {
-        case 'A': press({bios_key::UP}); return;
-        case 'B': press({bios_key::DOWN}); return;
-        case 'C': press({bios_key::RIGHT}); return;
-        case 'D': press({bios_key::LEFT}); return;
-        case 'H': press({bios_key::HOME}); return;
-        case 'F': press({bios_key::END}); return;
-        case 'P': case 'Q': case 'R': case 'S': press(function_key(final_byte - 'P' + 1)); return;
-        case '~': break;
-        default: return;
+        case 'A':
+            press({bios_key::UP});
+            return;
+        case 'B':
+            press({bios_key::DOWN});
+            return;
+        case 'C':
+            press({bios_key::RIGHT});
+            return;
+        case 'D':
+            press({bios_key::LEFT});
+            return;
+        case 'H':
+            press({bios_key::HOME});
+            return;
+        case 'F':
+            press({bios_key::END});
+            return;
+        case 'P':
+        case 'Q':
+        case 'R':
+        case 'S':
+            press(function_key(final_byte - 'P' + 1));
+            return;
+        case '~':
+            break;
+        default:
+            return;
     }
     switch (std::atoi(params.c_str())) {  // the first parameter; a modifier after ';' is ignored
-        case 1: case 7: press({bios_key::HOME}); return;
-        case 2: press({bios_key::INS}); return;
-        case 3: press({bios_key::DEL}); return;
-        case 4: case 8: press({bios_key::END}); return;
-        case 5: press({bios_key::PGUP}); return;
-        case 6: press({bios_key::PGDN}); return;
-        case 11: case 12: case 13: case 14: case 15: press(function_key(std::atoi(params.c_str()) - 10)); return;
-        case 17: case 18: case 19: case 20: case 21: press(function_key(std::atoi(params.c_str()) - 11)); return;
-        case 23: press(function_key(11)); return;
-        case 24: press(function_key(12)); return;
-        default: return;
+        case 1:
+        case 7:
+            press({bios_key::HOME});
+            return;
+        case 2:
+            press({bios_key::INS});
+            return;
+        case 3:
+            press({bios_key::DEL});
+            return;
+        case 4:
+        case 8:
+            press({bios_key::END});
+            return;
+        case 5:
+            press({bios_key::PGUP});
+            return;
+        case 6:
+            press({bios_key::PGDN});
+            return;
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+            press(function_key(std::atoi(params.c_str()) - 10));
+            return;
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21:
+            press(function_key(std::atoi(params.c_str()) - 11));
+            return;
+        case 23:
+            press(function_key(11));
+            return;
+        case 24:
+            press(function_key(12));
+            return;
+        default:
+            return;
     }
 }
 

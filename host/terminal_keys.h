@@ -13,7 +13,7 @@
 namespace host {
 
 class TerminalKeyDecoder {
-public:
+  public:
     void feed(uint8_t byte);
     // Nothing more came: a pending ESC is the Esc key; an unfinished sequence is dropped.
     void timeout();
@@ -21,7 +21,7 @@ public:
     bool pending() const { return !sequence_.empty() || utf8_left_ > 0; }
     std::vector<HostKey> take() { return std::move(keys_); }
 
-private:
+  private:
     void finish_sequence(uint8_t final_byte);
     void press(emu::Keystroke key) { keys_.push_back({HostKey::Kind::Press, key}); }
     std::string sequence_;  // from the ESC on

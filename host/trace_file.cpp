@@ -21,9 +21,13 @@ void TraceFile::line(emu::TimeNs t, const char* format, ...) {
     if (buffer_.size() >= WRITE_AT_BYTES) write_buffer();
 }
 
-void TraceFile::port_in(emu::TimeNs t, uint16_t port, uint8_t value) { line(t, "in %04X %02X", port, value); }
+void TraceFile::port_in(emu::TimeNs t, uint16_t port, uint8_t value) {
+    line(t, "in %04X %02X", port, value);
+}
 
-void TraceFile::port_out(emu::TimeNs t, uint16_t port, uint8_t value) { line(t, "out %04X %02X", port, value); }
+void TraceFile::port_out(emu::TimeNs t, uint16_t port, uint8_t value) {
+    line(t, "out %04X %02X", port, value);
+}
 
 void TraceFile::soft_int(emu::TimeNs t, uint8_t n, const pc::Regs& r) {
     line(t, "int %02X %04X %04X %04X %04X", n, r.ax, r.bx, r.cx, r.dx);
@@ -33,7 +37,9 @@ void TraceFile::far_call(emu::TimeNs t, pc::FarPtr target, const pc::Regs& r) {
     line(t, "call %04X:%04X %04X %04X %04X %04X", target.seg, target.off, r.ax, r.bx, r.cx, r.dx);
 }
 
-void TraceFile::irq(emu::TimeNs t, int irq_line) { line(t, "irq %d", irq_line); }
+void TraceFile::irq(emu::TimeNs t, int irq_line) {
+    line(t, "irq %d", irq_line);
+}
 
 void TraceFile::vector(emu::TimeNs t, uint8_t n, pc::FarPtr value) {
     if (vector_pending_ && vector_n_ != n) flush_pending_vector();
@@ -43,7 +49,9 @@ void TraceFile::vector(emu::TimeNs t, uint8_t n, pc::FarPtr value) {
     vector_value_ = value;
 }
 
-void TraceFile::exit(emu::TimeNs t, int status) { line(t, "exit %d", status); }
+void TraceFile::exit(emu::TimeNs t, int status) {
+    line(t, "exit %d", status);
+}
 
 void TraceFile::flush_pending_vector() {
     if (!vector_pending_) return;

@@ -14,7 +14,7 @@
 namespace host {
 
 class TraceFile : public emu::TraceSink {
-public:
+  public:
     // Takes the open file and closes it when done.
     explicit TraceFile(std::FILE* out) : out_(out) {}
     ~TraceFile() override {
@@ -35,7 +35,7 @@ public:
     // Writes what is held back and flushes the file.
     void finish();
 
-private:
+  private:
     void line(emu::TimeNs t, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void flush_pending_vector();
     void write_buffer();

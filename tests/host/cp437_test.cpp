@@ -12,7 +12,7 @@ TEST(Cp437, GlyphsOfTheDemoAndTheControlCodes) {
         char32_t glyph;
     };
     const Case cases[] = {
-        {0x00, U' '},     {0x01, U'\u263A'}, {0x07, U'\u2022'}, {0x0D, U'\u266A'}, {0x11, U'\u25C4'},
+        {0x00, U' '},      {0x01, U'\u263A'}, {0x07, U'\u2022'}, {0x0D, U'\u266A'}, {0x11, U'\u25C4'},
         {0x18, U'\u2191'}, {0x19, U'\u2193'}, {0x1B, U'\u2190'}, {0x41, U'A'},      {0x7E, U'~'},
         {0x7F, U'\u2302'}, {0x80, U'\u00C7'}, {0x9E, U'\u20A7'}, {0xB3, U'\u2502'}, {0xB5, U'\u2561'},
         {0xBA, U'\u2551'}, {0xC4, U'\u2500'}, {0xC6, U'\u255E'}, {0xCD, U'\u2550'}, {0xD9, U'\u2518'},
@@ -35,8 +35,8 @@ TEST(Cp437, EveryCodeHasItsOwnGlyphAndMapsBack) {
 
 TEST(Cp437, Utf8Encoding) {
     EXPECT_EQ(host::cp437_glyph_utf8(0x41), "A");
-    EXPECT_EQ(host::cp437_glyph_utf8(0x82), "\xC3\xA9");        // é
-    EXPECT_EQ(host::cp437_glyph_utf8(0xC4), "\xE2\x94\x80");    // ─
+    EXPECT_EQ(host::cp437_glyph_utf8(0x82), "\xC3\xA9");      // é
+    EXPECT_EQ(host::cp437_glyph_utf8(0xC4), "\xE2\x94\x80");  // ─
     std::string s;
     host::append_utf8(s, U'\U0001F600');
     EXPECT_EQ(s, "\xF0\x9F\x98\x80");

@@ -44,7 +44,8 @@ host::ParsedOptions parse(const std::vector<std::string>& args, host::Surroundin
 }
 
 TEST(Options, ValuesAndDefaults) {
-    const auto off_terminal = parse({"--script=s.txt", "--trace=t.txt", "--screen-log=l.txt", "--timeout=1.5", "-K"});
+    const auto off_terminal =
+        parse({"--script=s.txt", "--trace=t.txt", "--screen-log=l.txt", "--timeout=1.5", "-K"});
     ASSERT_EQ(off_terminal.error, "");
     const host::Options& o = off_terminal.options;
     EXPECT_EQ(o.console, host::ConsoleMode::Text);
@@ -75,14 +76,10 @@ TEST(Options, BadOptionsAreRefused) {
         const char* mentions;
     };
     const Case cases[] = {
-        {{"--colour=red"}, "--colour"},
-        {{"--console=vga"}, "vga"},
-        {{"--clock=fast"}, "fast"},
-        {{"--timeout=soon"}, "soon"},
-        {{"--timeout=0"}, "--timeout"},
-        {{"--timeout=-3"}, "--timeout"},
-        {{"--script"}, "--script"},
-        {{"--console=screen"}, "terminal"},  // standard input and output are not terminals here
+        {{"--colour=red"}, "--colour"}, {{"--console=vga"}, "vga"},         {{"--clock=fast"}, "fast"},
+        {{"--timeout=soon"}, "soon"},   {{"--timeout=0"}, "--timeout"},     {{"--timeout=-3"}, "--timeout"},
+        {{"--script"}, "--script"},     {{"--console=screen"}, "terminal"},  // standard input and output are
+                                                                             // not terminals here
     };
     for (const Case& c : cases) {
         const auto r = parse(c.args);

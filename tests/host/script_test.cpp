@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_files.h"
-
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -13,6 +11,7 @@
 #include "emu/bios/bios.h"
 #include "emu/keyboard.h"
 #include "emu/machine.h"
+#include "temp_files.h"
 
 namespace {
 
@@ -50,12 +49,15 @@ TEST(ScriptParse, GoodLines) {
         int line;
     };
     const std::vector<Expected> expected = {
-        {Kind::Key, 1500 * MS, 0x011B, 4},  {Kind::Key, 1750 * MS, 0x1C0D, 5}, {Kind::Key, 2000 * MS, 0x5000, 6},
-        {Kind::Key, 2010 * MS, 0x4800, 7},  {Kind::Key, 2020 * MS, 0x5000, 6}, {Kind::Key, 2040 * MS, 0x5000, 6},
-        {Kind::Key, 3000 * MS, 0x1E41, 8},  {Kind::Key, 3020 * MS, 0x3062, 8}, {Kind::Key, 3040 * MS, 0x3920, 8},
-        {Kind::Key, 3060 * MS, 0x2E63, 8},  {Kind::Joy, 4000 * MS, 0, 9},      {Kind::Joy, 4000 * MS, 0, 10},
-        {Kind::Screen, 5000 * MS, 0, 11},   {Kind::Key, 6000 * MS, 0x0423, 12}, {Kind::Key, 6000 * MS, 0x0423, 13},
-        {Kind::Key, 6020 * MS, 0x0423, 13}, {Kind::Key, 7000 * MS, 0, 14},     {Kind::Key, 7000 * MS + 1, 0x8600, 15},
+        {Kind::Key, 1500 * MS, 0x011B, 4},  {Kind::Key, 1750 * MS, 0x1C0D, 5},
+        {Kind::Key, 2000 * MS, 0x5000, 6},  {Kind::Key, 2010 * MS, 0x4800, 7},
+        {Kind::Key, 2020 * MS, 0x5000, 6},  {Kind::Key, 2040 * MS, 0x5000, 6},
+        {Kind::Key, 3000 * MS, 0x1E41, 8},  {Kind::Key, 3020 * MS, 0x3062, 8},
+        {Kind::Key, 3040 * MS, 0x3920, 8},  {Kind::Key, 3060 * MS, 0x2E63, 8},
+        {Kind::Joy, 4000 * MS, 0, 9},       {Kind::Joy, 4000 * MS, 0, 10},
+        {Kind::Screen, 5000 * MS, 0, 11},   {Kind::Key, 6000 * MS, 0x0423, 12},
+        {Kind::Key, 6000 * MS, 0x0423, 13}, {Kind::Key, 6020 * MS, 0x0423, 13},
+        {Kind::Key, 7000 * MS, 0, 14},      {Kind::Key, 7000 * MS + 1, 0x8600, 15},
     };
     ASSERT_EQ(s.actions.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {

@@ -12,8 +12,9 @@ namespace {
 using test::run_srnd;
 using test::write_temp_file;
 
-#define REQUIRE_DEMO_PROGRAM()                                                                       \
-    if (!test::demo_program_present()) GTEST_SKIP() << "the demo program (app/main.cpp) is not in this tree yet"
+#define REQUIRE_DEMO_PROGRAM()         \
+    if (!test::demo_program_present()) \
+    GTEST_SKIP() << "the demo program (app/main.cpp) is not in this tree yet"
 
 size_t count_of(const std::string& text, const std::string& what) {
     size_t n = 0;
@@ -21,11 +22,14 @@ size_t count_of(const std::string& text, const std::string& what) {
     return n;
 }
 
-size_t lines_of(const std::string& text) { return size_t(std::count(text.begin(), text.end(), '\n')); }
+size_t lines_of(const std::string& text) {
+    return size_t(std::count(text.begin(), text.end(), '\n'));
+}
 
 // The program's line ends as DOS's C runtime writes them (CR LF) or as they were printed (LF).
 std::string with_lf_line_ends(std::string text) {
-    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
+    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
+        text.erase(at, 1);
     return text;
 }
 
@@ -37,7 +41,9 @@ bool is_hex(const std::string& s, size_t digits) {
 bool is_decimal(const std::string& s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
-bool is_far(const std::string& s) { return s.size() == 9 && s[4] == ':' && is_hex(s.substr(0, 4), 4) && is_hex(s.substr(5), 4); }
+bool is_far(const std::string& s) {
+    return s.size() == 9 && s[4] == ':' && is_hex(s.substr(0, 4), 4) && is_hex(s.substr(5), 4);
+}
 
 // One trace line: "T kind fields", single spaces, upper-case hex.
 bool is_trace_line(const std::string& line) {
@@ -61,8 +67,9 @@ bool is_trace_line(const std::string& line) {
 }
 
 TEST(SrndBinary, TraceLineChecker) {
-    for (const char* good : {"1 in 0021 B8", "2 out 0388 0F", "3 int 21 4C00 00AB 0001 FFFF",
-                             "4 call 0C00:0010 4C00 00AB 0001 FFFF", "5 irq 7", "6 vec 0F 0D10:00A0", "7 exit 255"})
+    for (const char* good :
+         {"1 in 0021 B8", "2 out 0388 0F", "3 int 21 4C00 00AB 0001 FFFF",
+          "4 call 0C00:0010 4C00 00AB 0001 FFFF", "5 irq 7", "6 vec 0F 0D10:00A0", "7 exit 255"})
         EXPECT_TRUE(is_trace_line(good)) << good;
     for (const char* bad : {"1 in 21 B8", "2 out 0388 0f", "3 int 21 4C00 00AB 0001", "x irq 7", "5 irq 7 ",
                             "6 vec 0F 0D10-00A0", "7 exit", "8 jump 0000:0000"})
@@ -84,10 +91,12 @@ TEST(SrndBinary, BadInputIsOneLineAndStatus2WithNothingRun) {
         {{"--console=vga"}, "srnd: --console: \"vga\" is not screen, text or cp437\n"},
         {{"--timeout=soon"}, "srnd: --timeout: \"soon\" is not a positive number of seconds\n"},
         {{"--clock=sideways", "-H"}, "srnd: --clock: \"sideways\" is not real or virtual\n"},
-        {{"--script=/nonexistent/s.txt"}, "srnd: cannot open script \"/nonexistent/s.txt\": No such file or directory\n"},
+        {{"--script=/nonexistent/s.txt"},
+         "srnd: cannot open script \"/nonexistent/s.txt\": No such file or directory\n"},
         {{"--script=" + bad_script, "--trace=" + trace},
          "srnd: script \"" + std::string(bad_script) + "\", line 3: unknown key \"Escape\""},
-        {{"--script=" + screen_script}, "srnd: script \"" + screen_script + "\", line 1: screen needs --screen-log=FILE\n"},
+        {{"--script=" + screen_script},
+         "srnd: script \"" + screen_script + "\", line 1: screen needs --screen-log=FILE\n"},
         {{"--script=" + good_script, "--trace=/nonexistent/t.txt"},
          "srnd: cannot open trace \"/nonexistent/t.txt\": No such file or directory\n"},
     };
@@ -106,9 +115,9 @@ TEST(SrndBinary, BadInputIsOneLineAndStatus2WithNothingRun) {
 TEST(SrndBinary, HelpTellsTheOptions) {
     const test::SrndRun r = run_srnd({"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* option : {"--console=screen", "--console=text", "--console=cp437", "--clock=real",
-                               "--clock=virtual", "--script=FILE", "--screen-log=FILE", "--trace=FILE",
-                               "--timeout=SECONDS"})
+    for (const char* option :
+         {"--console=screen", "--console=text", "--console=cp437", "--clock=real", "--clock=virtual",
+          "--script=FILE", "--screen-log=FILE", "--trace=FILE", "--timeout=SECONDS"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
@@ -137,7 +146,7 @@ TEST(SrndBinary, TextConsoleIsUtf8WithoutControlBytes) {
     const test::SrndRun r = run_srnd({"--clock=virtual", "--console=text", "--script=" + script, "-H"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\xE2\x94\x8C\xE2\x94\x80"), std::string::npos);  // ┌─
-    EXPECT_NE(r.out.find("\xE2\x97\x84 Left"), std::string::npos);          // ◄ Left
+    EXPECT_NE(r.out.find("\xE2\x97\x84 Left"), std::string::npos);         // ◄ Left
     for (char c : r.out) {
         const auto b = static_cast<unsigned char>(c);
         EXPECT_TRUE(b >= 0x20 || b == '\n' || b == '\r' || b == '\b') << "control byte " << int(b);
@@ -152,7 +161,8 @@ TEST(SrndBinary, ProgramArgumentsPassUnchanged) {
         with_lf_line_ends(run_srnd({"--clock=virtual", "--console=cp437", "--timeout=5", "--", "--K"}).out);
     EXPECT_EQ(dashes.rfind(INTRO, 0), 0u);
     EXPECT_EQ(dashes.find(k_line), std::string::npos);
-    const std::string k = with_lf_line_ends(run_srnd({"--clock=virtual", "--console=cp437", "--timeout=5", "-K"}).out);
+    const std::string k =
+        with_lf_line_ends(run_srnd({"--clock=virtual", "--console=cp437", "--timeout=5", "-K"}).out);
     EXPECT_NE(k.find(k_line), std::string::npos);
 }
 
@@ -180,12 +190,12 @@ TEST(SrndBinary, EndsOtherThanByTheProgramsExit) {
 
 TEST(SrndBinary, TraceAndScreenLog) {
     REQUIRE_DEMO_PROGRAM();
-    const std::string script = write_temp_file("keys_and_shots.txt",
-                                               "0.5 screen\n1 key Enter\n1.5 screen\n2 key a\n3 key Esc\n");
+    const std::string script =
+        write_temp_file("keys_and_shots.txt", "0.5 screen\n1 key Enter\n1.5 screen\n2 key a\n3 key Esc\n");
     const std::string trace = test::temp_path("trace.txt");
     const std::string shots = test::temp_path("screens.txt");
-    const test::SrndRun r = run_srnd({"--clock=virtual", "--console=cp437", "--script=" + script, "--trace=" + trace,
-                                      "--screen-log=" + shots, "-H"});
+    const test::SrndRun r = run_srnd({"--clock=virtual", "--console=cp437", "--script=" + script,
+                                      "--trace=" + trace, "--screen-log=" + shots, "-H"});
     EXPECT_EQ(r.status, 0) << r.err;
 
     std::istringstream lines(test::read_whole_file(trace));
@@ -210,7 +220,7 @@ TEST(SrndBinary, TraceAndScreenLog) {
     ASSERT_NE(second, std::string::npos);
     EXPECT_EQ(lines_of(log.substr(0, second)), 26u);  // the header and 25 rows
     EXPECT_EQ(lines_of(log.substr(second)), 26u);
-    EXPECT_NE(log.find(PROMPT + "\n"), std::string::npos);  // trailing blanks removed
+    EXPECT_NE(log.find(PROMPT + "\n"), std::string::npos);                    // trailing blanks removed
     EXPECT_NE(log.substr(second).find("RECORD\" path!"), std::string::npos);  // the end of the mixer page
 }
 
@@ -233,7 +243,8 @@ TEST(SrndBinary, TerminatingSignalStopsTheRun) {
     const pid_t pid = test::start_srnd({"--clock=real", "--console=cp437", "-H"}, out, err);
     ASSERT_GT(pid, 0);
     // Once the first page is out, the program is waiting.
-    for (int i = 0; i < 500 && test::read_whole_file(out).find(PROMPT) == std::string::npos; ++i) usleep(10'000);
+    for (int i = 0; i < 500 && test::read_whole_file(out).find(PROMPT) == std::string::npos; ++i)
+        usleep(10'000);
     kill(pid, SIGTERM);
     EXPECT_EQ(test::wait_for_status(pid), 128 + SIGTERM);
     EXPECT_EQ(test::read_whole_file(err), "srnd: stopped by signal TERM\n");

@@ -43,7 +43,8 @@ inline SrndRun run_srnd(const std::vector<std::string>& args) {
 }
 
 // Starts srnd in the background (standard input from /dev/null, output to files); returns its pid.
-inline pid_t start_srnd(const std::vector<std::string>& args, const std::string& out_path, const std::string& err_path) {
+inline pid_t start_srnd(const std::vector<std::string>& args, const std::string& out_path,
+                        const std::string& err_path) {
     const pid_t pid = fork();
     if (pid == 0) {
         std::freopen("/dev/null", "r", stdin);

@@ -21,7 +21,8 @@ inline std::string read_whole_file(const std::string& path) {
 // A temporary path of this test alone (ctest runs tests in parallel processes).
 inline std::string temp_path(const std::string& name) {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return ::testing::TempDir() + "srnd_" + std::to_string(getpid()) + "_" + (info ? info->name() : "") + "_" + name;
+    return ::testing::TempDir() + "srnd_" + std::to_string(getpid()) + "_" + (info ? info->name() : "") +
+           "_" + name;
 }
 
 inline std::string write_temp_file(const std::string& name, const std::string& text) {

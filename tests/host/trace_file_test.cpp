@@ -2,17 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_files.h"
-
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "temp_files.h"
+
 namespace {
 
 class TraceFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         path_ = test::temp_path("trace.txt");
         trace_ = std::make_unique<host::TraceFile>(std::fopen(path_.c_str(), "w"));
