@@ -140,7 +140,7 @@ std::string usage_text() {
            "  --timeout=SECONDS   stop a run that has not ended after this much machine time\n"
            "  --help              this text\n"
            "\n"
-           "On the screen console Ctrl-\\ is Ctrl-Break and Ctrl-] leaves at once.\n"
+           "Keys at the terminal (real clock): Ctrl-\\ is Ctrl-Break, Ctrl-] leaves at once.\n"
            "Exit status: the program's own; 130 after a console break or Ctrl-]; 124 on --timeout;\n"
            "125 on a machine fault; 2 for bad options or input files.\n";
 }
