@@ -15,6 +15,15 @@ Machine::Machine(MachineSettings settings) : settings_(settings) {
         if (trace) trace->vector(now(), n, vector(n));
     };
     pics.install(io);
+    dma.install(io);
+    dma.on_page_wrap = [this](int channel, uint32_t physical) {
+        char msg[160];
+        std::snprintf(msg, sizeof msg,
+                      "a DMA transfer wraps within its page: channel %d reached %05X, the buffer crosses a "
+                      "%d KiB boundary",
+                      channel, unsigned(physical), channel < 4 ? 64 : 128);
+        rule_broken(msg);
+    };
     clock_ = make_clock(settings_.clock);
     system_timer_ = std::make_unique<SystemTimer>(*this);
     keyboard_ = std::make_unique<Keyboard>(*this);
