@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "emu/keyboard.h"
+
 namespace emu {
 
 std::unique_ptr<ClockPolicy> make_clock(ClockMode mode) {
@@ -11,7 +13,7 @@ std::unique_ptr<ClockPolicy> make_clock(ClockMode mode) {
 }
 
 void VirtualClock::idle(Machine& m, PollKind kind) {
-    if (kind == PollKind::Input && !m.input_may_come())
+    if (kind == PollKind::Input && !m.input_may_come() && !m.keyboard().busy())
         m.fault("the program waits for input that can never come (no more scripted input)");
     const TimeNs next = m.scheduler.next_due();
     if (next == NEVER) m.fault("the program waits for an event that can never come (nothing is scheduled)");

@@ -15,6 +15,7 @@ Keyboard::Keyboard(Machine& m) : m_(m), loader_(m.scheduler, "keyboard", [this] 
             const uint8_t scan = uint8_t(current_.bios_key >> 8);
             if (full_) {
                 full_ = false;
+                m_.raise_irq(1, false);  // reading the data port drops IRQ 1
                 if (!queue_.empty()) loader_.schedule_at(m_.now() + KEY_LOAD_DELAY_NS);
             }
             return current_.ctrl_break ? uint8_t(0x46) : scan;
@@ -36,7 +37,6 @@ void Keyboard::load_next() {
     full_ = true;
     m_.note_event();
     m_.raise_irq(1, true);
-    m_.raise_irq(1, false);
 }
 
 }  // namespace emu

@@ -30,6 +30,8 @@ public:
     Keystroke current() const { return current_; }
     bool output_full() const { return full_; }
     size_t queued() const { return queue_.size(); }
+    // Keys still on their way to the BIOS.
+    bool busy() const { return full_ || !queue_.empty(); }
 
 private:
     void load_next();

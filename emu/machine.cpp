@@ -6,6 +6,7 @@
 #include "emu/clock.h"
 #include "emu/dos/dos.h"
 #include "emu/keyboard.h"
+#include "emu/program_runtime.h"
 #include "emu/system_timer.h"
 
 namespace emu {
@@ -161,6 +162,7 @@ void Machine::fault(const std::string& what) {
 }
 
 Machine::ProgramEnd Machine::run_program(const std::function<void()>& entry) {
+    SeamBinding bind(*this);
     dos_->start_program();
     try {
         entry();

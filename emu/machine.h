@@ -166,6 +166,9 @@ public:
     // the machine's checks).
     std::function<void(Machine&)> on_program_end;
 
+    // The program's C runtime state on this machine (see program_runtime.h).
+    Device* program_runtime_slot = nullptr;
+
     // Fault helper with the machine time in the message.
     [[noreturn]] void fault(const std::string& what);
 

@@ -8,16 +8,24 @@
 #include "emu/machine.h"
 #include "pc/pc.h"
 
+namespace pc {
+struct File {
+    uint16_t handle = 0;
+    bool open = false;
+};
+}  // namespace pc
+
 namespace emu {
 
 class ProgramRuntime : public Device {
 public:
-    explicit ProgramRuntime(Machine& m) : m(m) {}
+    explicit ProgramRuntime(Machine& machine) : m(machine) {}
     Machine& m;
     std::map<pc::Routine, pc::FarPtr> routine_addresses;
     pc::SignalHandler interrupt_disposition = nullptr;  // null: the default
     pc::FarPtr break_ignore_routine;                    // set on first use
     pc::FarPtr break_handler_routine;
+    pc::File files[8];  // what fopen hands out
 };
 
 // The machine the seam currently runs on. Bound for the duration of a run (and by tests); the only

@@ -22,6 +22,7 @@ private:
     Machine& m_;
     Timer timer_;
     uint64_t edges_ = 0;
+    bool high_ = false;
 };
 
 }  // namespace emu

@@ -1,0 +1,346 @@
+#include "emu/bios/bios.h"
+
+#include "emu/keyboard.h"
+
+namespace emu {
+
+namespace {
+constexpr uint16_t KBD_BUFFER_START = 0x001E;  // offsets in segment 0040h
+constexpr uint16_t KBD_BUFFER_END = 0x003E;
+
+uint32_t cell(int row, int col) { return TEXT_SCREEN + uint32_t(row * SCREEN_COLS + col) * 2; }
+}  // namespace
+
+Bios::Bios(Machine& m) : m_(m) {
+    init_data_area();
+    install_vectors();
+    init_pics();
+    for (int r = 0; r < SCREEN_ROWS; ++r)
+        for (int c = 0; c < SCREEN_COLS; ++c) {
+            m_.memory.write8(cell(r, c), ' ');
+            m_.memory.write8(cell(r, c) + 1, TEXT_ATTRIBUTE);
+        }
+}
+
+void Bios::init_data_area() {
+    Memory& mem = m_.memory;
+    mem.write16(bda::MEMORY_KIB, uint16_t(m_.settings().memory_kib));
+    mem.write16(bda::KBD_HEAD, KBD_BUFFER_START);
+    mem.write16(bda::KBD_TAIL, KBD_BUFFER_START);
+    mem.write16(bda::KBD_START, KBD_BUFFER_START);
+    mem.write16(bda::KBD_END, KBD_BUFFER_END);
+    mem.write8(bda::VIDEO_MODE, 0x03);
+    mem.write16(bda::VIDEO_COLUMNS, SCREEN_COLS);
+    mem.write8(bda::VIDEO_ROWS_M1, SCREEN_ROWS - 1);
+    mem.write16(bda::CURSOR_SHAPE, 0x0607);
+    mem.write16(0x410, 0x0021);  // equipment: colour 80x25, a maths co-processor socket empty
+}
+
+void Bios::init_pics() {
+    // As the POST programs them: edge triggered, cascade, 8086 mode.
+    m_.io.write(0x20, 0x11);
+    m_.io.write(0x21, 0x08);
+    m_.io.write(0x21, 0x04);
+    m_.io.write(0x21, 0x01);
+    m_.io.write(0xA0, 0x11);
+    m_.io.write(0xA1, 0x70);
+    m_.io.write(0xA1, 0x02);
+    m_.io.write(0xA1, 0x01);
+    m_.io.write(0x21, 0xF8);  // timer, keyboard and the cascade
+    m_.io.write(0xA1, 0xFF);
+}
+
+void Bios::install_vectors() {
+    const uint16_t seg = layout::BIOS_SEG;
+    const pc::FarPtr iret = m_.add_routine(Owner::Bios, seg, "BIOS dummy IRET", [](pc::Regs&) {});
+    for (int n = 0; n < 256; ++n) m_.set_vector(uint8_t(n), iret);
+    auto add = [&](uint8_t n, const char* name, std::function<void(pc::Regs&)> body) {
+        m_.set_vector(n, m_.add_routine(Owner::Bios, seg, name, std::move(body)));
+    };
+    add(0x08, "BIOS IRQ 0 timer", [this](pc::Regs&) { irq0(); });
+    add(0x09, "BIOS IRQ 1 keyboard", [this](pc::Regs&) { irq1(); });
+    for (int irq = 2; irq < 8; ++irq)
+        add(uint8_t(0x08 + irq), "BIOS unexpected interrupt", [this, irq](pc::Regs&) { unexpected(irq); });
+    for (int irq = 8; irq < 16; ++irq) {
+        if (irq == 9) {
+            add(0x71, "BIOS IRQ 9 redirect", [this](pc::Regs& r) {
+                m_.io.write(0xA0, 0x20);  // end it at the slave, then run what IRQ 2 runs
+                m_.interrupt(0x0A, r);
+            });
+            continue;
+        }
+        add(uint8_t(0x68 + irq), "BIOS unexpected interrupt", [this, irq](pc::Regs&) { unexpected(irq); });
+    }
+    add(0x10, "BIOS video", [this](pc::Regs& r) { video(r); });
+    add(0x11, "BIOS equipment", [this](pc::Regs& r) { r.ax = m_.memory.read16(0x410); });
+    add(0x12, "BIOS memory size", [this](pc::Regs& r) { r.ax = m_.memory.read16(bda::MEMORY_KIB); });
+    add(0x15, "BIOS system services", [this](pc::Regs& r) { system_service(r); });
+    add(0x16, "BIOS keyboard", [this](pc::Regs& r) { keyboard_service(r); });
+    add(0x1A, "BIOS time of day", [this](pc::Regs& r) { time_service(r); });
+}
+
+// --- interrupts ------------------------------------------------------------------------------
+
+void Bios::irq0() {
+    uint32_t ticks = m_.memory.read16(bda::TICK_COUNT) | (uint32_t(m_.memory.read16(bda::TICK_COUNT + 2)) << 16);
+    if (++ticks >= TICKS_PER_DAY) {
+        ticks = 0;
+        m_.memory.write8(bda::MIDNIGHT, 1);
+    }
+    m_.memory.write16(bda::TICK_COUNT, uint16_t(ticks));
+    m_.memory.write16(bda::TICK_COUNT + 2, uint16_t(ticks >> 16));
+    pc::Regs r;
+    m_.interrupt(0x1C, r);
+    m_.io.write(0x20, 0x20);
+}
+
+void Bios::irq1() {
+    (void)m_.io.read(0x60);
+    const Keystroke key = m_.keyboard().current();
+    if (key.ctrl_break) {
+        flush_keys();
+        store_key(0x0000);
+        m_.memory.write8(bda::BREAK_FLAG, uint8_t(m_.memory.read8(bda::BREAK_FLAG) | 0x80));
+        m_.io.write(0x20, 0x20);
+        pc::Regs r;
+        m_.sti();
+        m_.interrupt(0x1B, r);
+        return;
+    }
+    store_key(key.bios_key);
+    m_.io.write(0x20, 0x20);
+}
+
+void Bios::unexpected(int irq) {
+    // The AT's handler: record what is in service, mask the line, end the interrupt.
+    if (irq >= 8) {
+        m_.io.write(0xA0, 0x0B);
+        const uint8_t isr = m_.io.read(0xA0);
+        m_.memory.write8(bda::INTR_FLAG, isr);
+        m_.io.write(0xA1, uint8_t(m_.io.read(0xA1) | isr));
+        m_.io.write(0xA0, 0x20);
+        m_.io.write(0x20, 0x20);
+        return;
+    }
+    m_.io.write(0x20, 0x0B);
+    const uint8_t isr = m_.io.read(0x20);
+    m_.io.write(0x20, 0x0A);
+    if (isr == 0) {  // a spurious request: nothing in service, nothing to end
+        m_.memory.write8(bda::INTR_FLAG, 0xFF);
+        return;
+    }
+    m_.memory.write8(bda::INTR_FLAG, isr);
+    if (!(isr & 0x04)) m_.io.write(0x21, uint8_t(m_.io.read(0x21) | isr));
+    m_.io.write(0x20, 0x20);
+}
+
+// --- keyboard buffer ---------------------------------------------------------------------------
+
+bool Bios::key_waiting() const { return m_.memory.read16(bda::KBD_HEAD) != m_.memory.read16(bda::KBD_TAIL); }
+
+uint16_t Bios::peek_key() const { return m_.memory.read16(bda::BASE + m_.memory.read16(bda::KBD_HEAD)); }
+
+uint16_t Bios::take_key() {
+    const uint16_t head = m_.memory.read16(bda::KBD_HEAD);
+    const uint16_t key = m_.memory.read16(bda::BASE + head);
+    uint16_t next = uint16_t(head + 2);
+    if (next >= m_.memory.read16(bda::KBD_END)) next = m_.memory.read16(bda::KBD_START);
+    m_.memory.write16(bda::KBD_HEAD, next);
+    return key;
+}
+
+void Bios::flush_keys() { m_.memory.write16(bda::KBD_HEAD, m_.memory.read16(bda::KBD_TAIL)); }
+
+bool Bios::store_key(uint16_t key) {
+    const uint16_t tail = m_.memory.read16(bda::KBD_TAIL);
+    uint16_t next = uint16_t(tail + 2);
+    if (next >= m_.memory.read16(bda::KBD_END)) next = m_.memory.read16(bda::KBD_START);
+    if (next == m_.memory.read16(bda::KBD_HEAD)) return false;  // full: the AT beeps and drops it
+    m_.memory.write16(bda::BASE + tail, key);
+    m_.memory.write16(bda::KBD_TAIL, next);
+    m_.note_event();
+    return true;
+}
+
+void Bios::keyboard_service(pc::Regs& r) {
+    m_.sti();
+    const uint8_t fn = pc::high_byte(r.ax);
+    switch (fn) {
+        case 0x00:
+        case 0x10:
+            while (!key_waiting()) {
+                m_.step(1000);
+                m_.poll(poll_id::KEYBOARD_WAIT, 0, PollKind::Input);
+            }
+            r.ax = take_key();
+            if (fn == 0x00 && pc::low_byte(r.ax) == 0xE0) r.ax &= 0xFF00;  // enhanced keys look standard
+            break;
+        case 0x01:
+        case 0x11:
+            if (key_waiting()) {
+                r.ax = peek_key();
+                r.flags &= uint16_t(~pc::FLAG_ZERO);
+            } else {
+                r.flags |= pc::FLAG_ZERO;
+            }
+            break;
+        case 0x02: r.ax = uint16_t((r.ax & 0xFF00) | m_.memory.read8(bda::KBD_FLAGS)); break;
+        default: break;
+    }
+}
+
+// --- time -----------------------------------------------------------------------------------
+
+uint32_t Bios::tick_count() const {
+    return m_.memory.read16(bda::TICK_COUNT) | (uint32_t(m_.memory.read16(bda::TICK_COUNT + 2)) << 16);
+}
+
+void Bios::time_service(pc::Regs& r) {
+    switch (pc::high_byte(r.ax)) {
+        case 0x00: {
+            const uint32_t ticks = tick_count();
+            r.cx = uint16_t(ticks >> 16);
+            r.dx = uint16_t(ticks);
+            r.ax = uint16_t((r.ax & 0xFF00) | m_.memory.read8(bda::MIDNIGHT));
+            m_.memory.write8(bda::MIDNIGHT, 0);
+            m_.poll(poll_id::TICK_COUNT, ticks, PollKind::Time);
+            break;
+        }
+        case 0x01:
+            m_.memory.write16(bda::TICK_COUNT, r.dx);
+            m_.memory.write16(bda::TICK_COUNT + 2, r.cx);
+            m_.memory.write8(bda::MIDNIGHT, 0);
+            break;
+        default: r.flags |= pc::FLAG_CARRY; break;
+    }
+}
+
+void Bios::system_service(pc::Regs& r) {
+    m_.sti();
+    if (pc::high_byte(r.ax) == 0x84 && joystick.attached) {
+        if (r.dx == 0) {
+            r.ax = uint16_t((r.ax & 0xFF00) | uint8_t((~joystick.switches_pressed & 0x0F) << 4));
+        } else if (r.dx == 1) {
+            r.ax = joystick.axes[0];
+            r.bx = joystick.axes[1];
+            r.cx = joystick.axes[2];
+            r.dx = joystick.axes[3];
+        }
+        r.flags &= uint16_t(~pc::FLAG_CARRY);
+        m_.poll(poll_id::JOYSTICK,
+                (uint64_t(joystick.axes[0]) << 32) | (uint64_t(joystick.axes[1]) << 16) | joystick.switches_pressed,
+                PollKind::Input);
+        return;
+    }
+    // Not supported here (no game adapter, or another function).
+    r.ax = uint16_t((r.ax & 0x00FF) | 0x8600);
+    r.flags |= pc::FLAG_CARRY;
+}
+
+// --- video ----------------------------------------------------------------------------------
+
+uint8_t Bios::char_at(int row, int col) const { return m_.memory.read8(cell(row, col)); }
+uint8_t Bios::attr_at(int row, int col) const { return m_.memory.read8(cell(row, col) + 1); }
+int Bios::cursor_row() const { return m_.memory.read8(bda::CURSOR_POS + 1); }
+int Bios::cursor_col() const { return m_.memory.read8(bda::CURSOR_POS); }
+
+void Bios::set_cursor(int row, int col) {
+    m_.memory.write8(bda::CURSOR_POS, uint8_t(col));
+    m_.memory.write8(bda::CURSOR_POS + 1, uint8_t(row));
+}
+
+void Bios::scroll_up(int lines, int top, int left, int bottom, int right, uint8_t attr) {
+    const int height = bottom - top + 1;
+    if (lines <= 0 || lines > height) lines = height;
+    for (int r = top; r <= bottom; ++r)
+        for (int c = left; c <= right; ++c) {
+            const int from = r + lines;
+            const bool blank = from > bottom;
+            m_.memory.write8(cell(r, c), blank ? ' ' : m_.memory.read8(cell(from, c)));
+            m_.memory.write8(cell(r, c) + 1, blank ? attr : m_.memory.read8(cell(from, c) + 1));
+        }
+}
+
+void Bios::scroll_down(int lines, int top, int left, int bottom, int right, uint8_t attr) {
+    const int height = bottom - top + 1;
+    if (lines <= 0 || lines > height) lines = height;
+    for (int r = bottom; r >= top; --r)
+        for (int c = left; c <= right; ++c) {
+            const int from = r - lines;
+            const bool blank = from < top;
+            m_.memory.write8(cell(r, c), blank ? ' ' : m_.memory.read8(cell(from, c)));
+            m_.memory.write8(cell(r, c) + 1, blank ? attr : m_.memory.read8(cell(from, c) + 1));
+        }
+}
+
+void Bios::teletype(uint8_t ch) {
+    int row = cursor_row();
+    int col = cursor_col();
+    switch (ch) {
+        case 0x07: return;  // the bell: no speaker on this machine's console
+        case 0x08:
+            if (col > 0) --col;
+            break;
+        case 0x0A: ++row; break;
+        case 0x0D: col = 0; break;
+        default:
+            m_.memory.write8(cell(row, col), ch);
+            if (++col >= SCREEN_COLS) {
+                col = 0;
+                ++row;
+            }
+            break;
+    }
+    if (row >= SCREEN_ROWS) {
+        // Scrolling keeps the attribute of the cell under the cursor for the new line.
+        scroll_up(1, 0, 0, SCREEN_ROWS - 1, SCREEN_COLS - 1, attr_at(SCREEN_ROWS - 1, 0));
+        row = SCREEN_ROWS - 1;
+    }
+    set_cursor(row, col);
+}
+
+void Bios::video(pc::Regs& r) {
+    m_.sti();
+    const uint8_t fn = pc::high_byte(r.ax);
+    const uint8_t al = pc::low_byte(r.ax);
+    switch (fn) {
+        case 0x00:  // set mode: only 80x25 colour text exists here; clears the screen
+            scroll_up(0, 0, 0, SCREEN_ROWS - 1, SCREEN_COLS - 1, TEXT_ATTRIBUTE);
+            set_cursor(0, 0);
+            break;
+        case 0x01: m_.memory.write16(bda::CURSOR_SHAPE, r.cx); break;
+        case 0x02:
+            if (pc::high_byte(r.bx) == 0) set_cursor(pc::high_byte(r.dx), pc::low_byte(r.dx));
+            break;
+        case 0x03:
+            r.dx = uint16_t((cursor_row() << 8) | cursor_col());
+            r.cx = m_.memory.read16(bda::CURSOR_SHAPE);
+            break;
+        case 0x06:
+        case 0x07: {
+            const int top = pc::high_byte(r.cx), left = pc::low_byte(r.cx);
+            const int bottom = pc::high_byte(r.dx) < SCREEN_ROWS ? pc::high_byte(r.dx) : SCREEN_ROWS - 1;
+            const int right = pc::low_byte(r.dx) < SCREEN_COLS ? pc::low_byte(r.dx) : SCREEN_COLS - 1;
+            if (fn == 0x06) scroll_up(al, top, left, bottom, right, pc::high_byte(r.bx));
+            else scroll_down(al, top, left, bottom, right, pc::high_byte(r.bx));
+            break;
+        }
+        case 0x08:
+            r.ax = uint16_t((attr_at(cursor_row(), cursor_col()) << 8) | char_at(cursor_row(), cursor_col()));
+            break;
+        case 0x09:
+        case 0x0A: {
+            int pos = cursor_row() * SCREEN_COLS + cursor_col();
+            for (int i = 0; i < r.cx && pos < SCREEN_ROWS * SCREEN_COLS; ++i, ++pos) {
+                m_.memory.write8(TEXT_SCREEN + uint32_t(pos) * 2, al);
+                if (fn == 0x09) m_.memory.write8(TEXT_SCREEN + uint32_t(pos) * 2 + 1, pc::low_byte(r.bx));
+            }
+            break;
+        }
+        case 0x0E: teletype(al); break;
+        case 0x0F: r.ax = uint16_t((SCREEN_COLS << 8) | m_.memory.read8(bda::VIDEO_MODE)); r.bx &= 0x00FF; break;
+        default: break;
+    }
+}
+
+}  // namespace emu

@@ -1,0 +1,284 @@
+// The seam implemented on the emulated PC: every call is an instruction's worth of machine time, at
+// which due timers run and a pending hardware interrupt is delivered if IF is set. What the program
+// does here is what the trace shows.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "emu/dos/dos.h"
+#include "emu/machine.h"
+#include "emu/program_runtime.h"
+#include "pc/pc.h"
+
+namespace emu {
+
+namespace {
+Machine* g_machine = nullptr;
+
+Machine& M() {
+    if (!g_machine) throw MachineFault("the program ran with no machine under it");
+    return *g_machine;
+}
+
+// The C runtime's scratch space in the program's data segment.
+constexpr uint16_t STDOUT_BUFFER = 0x0000;
+constexpr uint16_t STDOUT_BUFFER_BYTES = 0x0200;
+constexpr uint16_t PATH_BUFFER = 0x0200;
+constexpr uint16_t PATH_BUFFER_BYTES = 0x0080;
+}  // namespace
+
+Machine* current_machine() { return g_machine; }
+
+SeamBinding::SeamBinding(Machine& m) : previous_(g_machine) { g_machine = &m; }
+SeamBinding::~SeamBinding() { g_machine = previous_; }
+
+ProgramRuntime& program_runtime(Machine& m) {
+    if (!m.program_runtime_slot) m.program_runtime_slot = &m.add_device<ProgramRuntime>(m);
+    return *static_cast<ProgramRuntime*>(m.program_runtime_slot);
+}
+
+}  // namespace emu
+
+namespace pc {
+
+using emu::M;
+using emu::STDOUT_BUFFER;
+using emu::STDOUT_BUFFER_BYTES;
+using emu::PATH_BUFFER;
+using emu::PATH_BUFFER_BYTES;
+
+uint8_t peekb(FarPtr at) {
+    emu::Machine& m = M();
+    m.advance(m.settings().memory_cost_ns);
+    const uint8_t v = m.memory.read8(linear(at));
+    m.deliver_pending();
+    return v;
+}
+
+uint16_t peekw(FarPtr at) {
+    emu::Machine& m = M();
+    m.advance(m.settings().memory_cost_ns);
+    // A word access wraps within the segment, as the CPU's offset arithmetic does.
+    const uint16_t v = uint16_t(m.memory.read8(linear(at)) | (m.memory.read8(linear({uint16_t(at.off + 1), at.seg})) << 8));
+    m.deliver_pending();
+    return v;
+}
+
+void pokeb(FarPtr at, uint8_t value) {
+    emu::Machine& m = M();
+    m.advance(m.settings().memory_cost_ns);
+    m.memory.write8(linear(at), value);
+    m.deliver_pending();
+}
+
+void pokew(FarPtr at, uint16_t value) {
+    emu::Machine& m = M();
+    m.advance(m.settings().memory_cost_ns);
+    m.memory.write8(linear(at), uint8_t(value));
+    m.memory.write8(linear({uint16_t(at.off + 1), at.seg}), uint8_t(value >> 8));
+    m.deliver_pending();
+}
+
+uint8_t inb(uint16_t port) {
+    emu::Machine& m = M();
+    m.advance(m.settings().io_cost_ns);
+    const uint8_t v = m.io.read(port);
+    if (m.trace) m.trace->port_in(m.now(), port, v);
+    m.deliver_pending();
+    return v;
+}
+
+void outb(uint16_t port, uint8_t value) {
+    emu::Machine& m = M();
+    m.advance(m.settings().io_cost_ns);
+    if (m.trace) m.trace->port_out(m.now(), port, value);
+    m.io.write(port, value);
+    m.deliver_pending();
+}
+
+void io_delay() { M().step(M().settings().io_delay_ns); }
+
+void cli() {
+    emu::Machine& m = M();
+    m.advance(m.settings().flag_cost_ns);
+    m.deliver_pending();  // an interrupt due before the CLI is taken first
+    m.cli();
+}
+
+void sti() {
+    emu::Machine& m = M();
+    m.advance(m.settings().flag_cost_ns);
+    m.sti();
+}
+
+uint16_t flags() {
+    emu::Machine& m = M();
+    m.step(m.settings().flag_cost_ns);
+    return m.flags();
+}
+
+void set_flags(uint16_t value) {
+    emu::Machine& m = M();
+    m.advance(m.settings().flag_cost_ns);
+    m.set_flags(value);
+}
+
+void int86(uint8_t n, Regs& regs) {
+    emu::Machine& m = M();
+    m.step(m.settings().int_cost_ns);
+    if (m.trace) m.trace->soft_int(m.now(), n, regs);
+    m.interrupt(n, regs);
+}
+
+void call_far(FarPtr target, Regs& regs) {
+    emu::Machine& m = M();
+    m.step(m.settings().call_cost_ns);
+    if (m.trace) m.trace->far_call(m.now(), target, regs);
+    m.call(target, regs);
+    m.deliver_pending();
+}
+
+void call_int(FarPtr target, Regs& regs) {
+    emu::Machine& m = M();
+    m.step(m.settings().call_cost_ns);
+    if (m.trace) m.trace->far_call(m.now(), target, regs);
+    const uint16_t pushed = m.flags();
+    m.call(target, regs);
+    m.set_flags(pushed);  // the handler's IRET pops what was pushed
+}
+
+FarPtr code_address(Routine routine) {
+    emu::Machine& m = M();
+    emu::ProgramRuntime& rt = emu::program_runtime(m);
+    auto it = rt.routine_addresses.find(routine);
+    if (it != rt.routine_addresses.end()) return it->second;
+    const FarPtr at = m.add_routine(emu::Owner::Program, emu::layout::PROGRAM_CODE_SEG, "program routine",
+                                    [routine](Regs& r) { routine(r); });
+    rt.routine_addresses[routine] = at;
+    return at;
+}
+
+FarPtr data_address(uint16_t offset) { return far_ptr(emu::layout::PROGRAM_DATA_SEG, offset); }
+
+uint16_t stack_pointer() { return M().stack_pointer(); }
+
+uint16_t push_sp_value() {
+    emu::Machine& m = M();
+    return m.settings().cpu == emu::CpuClass::I80286 ? m.stack_pointer() : uint16_t(m.stack_pointer() - 2);
+}
+
+// --- the C runtime -----------------------------------------------------------------------------
+
+int printf(const char* format, ...) {
+    char text[2048];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (n < 0) return n;
+    const int len = n < int(sizeof text) ? n : int(sizeof text) - 1;
+    emu::Machine& m = M();
+    for (int done = 0; done < len;) {
+        const int chunk = (len - done) < STDOUT_BUFFER_BYTES ? (len - done) : STDOUT_BUFFER_BYTES;
+        for (int i = 0; i < chunk; ++i)
+            m.memory.write8(linear(data_address(uint16_t(STDOUT_BUFFER + i))), uint8_t(text[done + i]));
+        Regs r;
+        r.ax = 0x4000;
+        r.bx = 1;
+        r.cx = uint16_t(chunk);
+        r.dx = STDOUT_BUFFER;
+        r.ds = emu::layout::PROGRAM_DATA_SEG;
+        int86(0x21, r);
+        done += chunk;
+    }
+    return len;
+}
+
+File* fopen(const char* name, const char* mode) {
+    if (!mode || mode[0] != 'r') return nullptr;  // the machine's disk is read-only
+    const size_t len = std::strlen(name);
+    if (len >= PATH_BUFFER_BYTES) return nullptr;
+    emu::Machine& m = M();
+    File* slot = nullptr;
+    for (File& f : emu::program_runtime(m).files)
+        if (!f.open) {
+            slot = &f;
+            break;
+        }
+    if (!slot) return nullptr;
+    for (size_t i = 0; i <= len; ++i)
+        m.memory.write8(linear(data_address(uint16_t(PATH_BUFFER + i))), uint8_t(name[i]));
+    Regs r;
+    r.ax = 0x3D00;
+    r.dx = PATH_BUFFER;
+    r.ds = emu::layout::PROGRAM_DATA_SEG;
+    int86(0x21, r);
+    if (r.flags & FLAG_CARRY) return nullptr;
+    *slot = File{r.ax, true};
+    return slot;
+}
+
+int fclose(File* file) {
+    if (!file || !file->open) return -1;
+    Regs r;
+    r.ax = 0x3E00;
+    r.bx = file->handle;
+    int86(0x21, r);
+    file->open = false;
+    return (r.flags & FLAG_CARRY) ? -1 : 0;
+}
+
+uint16_t fileno(File* file) { return file->handle; }
+
+void exit(int status) {
+    for (File& f : emu::program_runtime(M()).files)
+        if (f.open) fclose(&f);
+    Regs r;
+    r.ax = uint16_t(0x4C00 | (status & 0xFF));
+    int86(0x21, r);
+    throw emu::MachineFault("DOS returned from function 4Ch");
+}
+
+namespace {
+void ignore_marker(int) {}
+void default_marker(int) {}
+}  // namespace
+
+SignalHandler signal_ignore() { return &ignore_marker; }
+SignalHandler signal_default() { return &default_marker; }
+
+SignalHandler signal(int number, SignalHandler handler) {
+    if (number != SIGNAL_INTERRUPT) return nullptr;
+    emu::Machine& m = M();
+    emu::ProgramRuntime& rt = emu::program_runtime(m);
+    SignalHandler previous = rt.interrupt_disposition ? rt.interrupt_disposition : signal_default();
+    rt.interrupt_disposition = handler;
+    FarPtr vector;
+    if (handler == signal_default()) {
+        // Back to what DOS had when the program started (saved in its PSP).
+        const uint32_t psp = uint32_t(emu::layout::PSP_SEG) << 4;
+        vector = far_ptr(m.memory.read16(psp + 0x0E + 2), m.memory.read16(psp + 0x0E));
+    } else if (handler == signal_ignore()) {
+        if (rt.break_ignore_routine.is_null())
+            rt.break_ignore_routine = m.add_routine(emu::Owner::Program, emu::layout::PROGRAM_CODE_SEG,
+                                                    "runtime: console break ignored", [](Regs&) {});
+        vector = rt.break_ignore_routine;
+    } else {
+        if (rt.break_handler_routine.is_null())
+            rt.break_handler_routine = m.add_routine(
+                emu::Owner::Program, emu::layout::PROGRAM_CODE_SEG, "runtime: console break handler",
+                [&rt](Regs&) {
+                    SignalHandler h = rt.interrupt_disposition;
+                    if (h && h != signal_ignore() && h != signal_default()) h(SIGNAL_INTERRUPT);
+                });
+        vector = rt.break_handler_routine;
+    }
+    Regs r;
+    r.ax = 0x2523;
+    r.dx = vector.off;
+    r.ds = vector.seg;
+    int86(0x21, r);
+    return previous;
+}
+
+}  // namespace pc

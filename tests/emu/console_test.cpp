@@ -1,0 +1,121 @@
+// The DOS console on the BIOS text screen: teletype output, scrolling, the cursor, keyboard input
+// with extended keys, and the console break.
+#include "support/machine_fixture.h"
+
+namespace {
+
+using test::MachineTest;
+
+class ConsoleTest : public MachineTest {
+protected:
+    void print(const char* s) { pc::printf("%s", s); }
+    uint16_t dos(uint16_t ax) {
+        pc::Regs r;
+        r.ax = ax;
+        pc::int86(0x21, r);
+        return r.ax;
+    }
+    void set_cursor(int row, int col) {
+        pc::Regs r;
+        r.ax = 0x0200;
+        r.dx = uint16_t(row << 8 | col);
+        pc::int86(0x10, r);
+    }
+    int cursor_row() {
+        pc::Regs r;
+        r.ax = 0x0300;
+        pc::int86(0x10, r);
+        return pc::high_byte(r.dx);
+    }
+};
+
+TEST_F(ConsoleTest, TeletypeWritesAtTheCursorAndScrollsAtTheBottom) {
+    set_cursor(10, 0);
+    print("row ten\r\nrow eleven");
+    EXPECT_EQ(screen_row(10), "row ten");
+    EXPECT_EQ(screen_row(11), "row eleven");
+    EXPECT_EQ(cursor_row(), 11);
+    set_cursor(24, 0);
+    print("last\n\n\n\n");
+    EXPECT_EQ(cursor_row(), 24) << "the cursor stays on the last row";
+    EXPECT_EQ(screen_row(20), "last") << "four line ends scrolled it up four rows";
+    EXPECT_EQ(screen_row(7), "row eleven");
+    EXPECT_EQ(console, "row ten\r\nrow elevenlast\n\n\n\n") << "DOS reports every console byte";
+}
+
+TEST_F(ConsoleTest, LineEndAloneKeepsTheColumnAndLongLinesWrap) {
+    set_cursor(3, 0);
+    print("abc\ndef");
+    EXPECT_EQ(screen_row(4), "   def") << "a bare line feed moves down, not back";
+    set_cursor(5, 78);
+    print("xyz");
+    EXPECT_EQ(screen_row(5), std::string(78, ' ') + "xy");
+    EXPECT_EQ(screen_row(6), "z");
+}
+
+TEST_F(ConsoleTest, ExtendedKeysAreReadAsZeroThenTheScanCode) {
+    m.keyboard().press({0x4800});  // Up
+    m.keyboard().press({0x1E61});  // a
+    m.step(5'000'000);
+    EXPECT_EQ(dos(0x0B00) & 0xFF, 0xFF);
+    EXPECT_EQ(dos(0x0800) & 0xFF, 0x00);
+    EXPECT_EQ(dos(0x0B00) & 0xFF, 0xFF) << "the scan code still waits";
+    EXPECT_EQ(dos(0x0800) & 0xFF, 0x48);
+    EXPECT_EQ(dos(0x0800) & 0xFF, 'a');
+    EXPECT_EQ(dos(0x0B00) & 0xFF, 0x00);
+}
+
+TEST_F(ConsoleTest, ReadingWaitsInVirtualTimeForTheNextScriptedKey) {
+    press_at(3 * emu::NS_PER_SECOND, {0x011B});
+    EXPECT_EQ(dos(0x0800) & 0xFF, 0x1B);
+    EXPECT_GE(m.now(), 3 * emu::NS_PER_SECOND);
+    EXPECT_LT(m.now(), 3 * emu::NS_PER_SECOND + 10'000'000) << "the wait jumped straight to the key";
+}
+
+TEST_F(ConsoleTest, WaitingForInputThatCannotComeIsAFault) {
+    EXPECT_THROW(dos(0x0800), emu::MachineFault);
+}
+
+TEST_F(ConsoleTest, CtrlCEndsTheProgramThroughInt23) {
+    press_at(1'000'000, {0x2E03});
+    const auto end = run([this] {
+        dos(0x0800);
+        ADD_FAILURE() << "the read returned";
+    });
+    EXPECT_TRUE(end.by_break);
+    EXPECT_EQ(console, "^C\r\n");
+}
+
+TEST_F(ConsoleTest, IgnoredBreakRestartsTheReadAndTheOldHandlingComesBackAtTheEnd) {
+    const pc::FarPtr dos_break = m.vector(0x23);
+    press_at(1'000'000, {0, true});  // Ctrl-Break
+    press_at(2'000'000, {0x1E61});
+    int key = 0;
+    const auto end = run([&] {
+        pc::signal(pc::SIGNAL_INTERRUPT, pc::signal_ignore());
+        EXPECT_TRUE(m.in_program_image(m.vector(0x23)));
+        key = dos(0x0800) & 0xFF;
+        pc::exit(7);
+    });
+    EXPECT_FALSE(end.by_break);
+    EXPECT_EQ(end.status, 7);
+    EXPECT_EQ(key, 'a') << "the break was ignored and the read went on";
+    EXPECT_EQ(m.vector(0x23), dos_break) << "DOS restores INT 23h from the PSP";
+}
+
+TEST_F(ConsoleTest, TheTickWaitFastForwardsInVirtualTime) {
+    pc::Regs r;
+    r.ax = 0;
+    pc::int86(0x1A, r);
+    const uint16_t start = r.dx;
+    int polls = 0;
+    do {
+        r.ax = 0;
+        pc::int86(0x1A, r);
+        ++polls;
+    } while (uint16_t(r.dx - start) < 18);
+    EXPECT_NEAR(double(m.now()) / emu::NS_PER_SECOND, 18 * 65536.0 / 1193180, 0.001);
+    EXPECT_LT(polls, 100) << "idle polls jump to the next tick instead of spinning";
+}
+
+}  // namespace

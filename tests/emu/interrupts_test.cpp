@@ -1,0 +1,136 @@
+// Hardware interrupt delivery at seam calls: the interrupt flag, the 8259 pair's masks, priorities,
+// nesting, end of interrupt and the cascade.
+#include <vector>
+
+#include "support/machine_fixture.h"
+
+namespace {
+
+class InterruptTest : public test::MachineTest {
+protected:
+    // Installs a routine on the vector of `irq` that logs its entry (and optionally more).
+    void hook(int irq, std::function<void()> body = nullptr) {
+        const uint8_t n = uint8_t(irq < 8 ? 0x08 + irq : 0x68 + irq);
+        m.set_vector(n, m.add_routine(emu::Owner::Program, emu::layout::PROGRAM_CODE_SEG, "test handler",
+                                      [this, irq, body](pc::Regs&) {
+                                          m.raise_irq(irq, false);  // the device is serviced
+                                          log.push_back(irq);
+                                          in_if.push_back(m.interrupts_enabled());
+                                          if (body) body();
+                                      }));
+    }
+    void unmask(int irq) {
+        if (irq < 8) m.io.write(0x21, uint8_t(m.io.read(0x21) & ~(1 << irq)));
+        else m.io.write(0xA1, uint8_t(m.io.read(0xA1) & ~(1 << (irq - 8))));
+    }
+    // A device requests: its line goes high and stays high until the handler services it (an
+    // 8259 forgets an edge-triggered request whose line drops before the acknowledge).
+    void pulse(int irq) {
+        m.raise_irq(irq, false);
+        m.raise_irq(irq, true);
+    }
+    void eoi(int irq) {
+        if (irq >= 8) m.io.write(0xA0, 0x20);
+        m.io.write(0x20, 0x20);
+    }
+    std::vector<int> log;
+    std::vector<bool> in_if;
+};
+
+TEST_F(InterruptTest, DeliveredAtTheNextSeamCallOnlyWhileIfIsSet) {
+    hook(3, [this] { eoi(3); });
+    unmask(3);
+    pc::cli();
+    pulse(3);
+    (void)pc::inb(0x80);
+    EXPECT_TRUE(log.empty()) << "IF clear: the request waits";
+    pc::sti();
+    ASSERT_EQ(log, std::vector<int>{3});
+    EXPECT_FALSE(in_if[0]) << "the routine starts with IF clear";
+    EXPECT_TRUE(m.interrupts_enabled()) << "the flags come back on return";
+}
+
+TEST_F(InterruptTest, MaskedLineIsHeldUntilUnmasked) {
+    hook(5, [this] { eoi(5); });
+    pulse(5);
+    (void)pc::inb(0x80);
+    EXPECT_TRUE(log.empty());
+    unmask(5);
+    (void)pc::inb(0x80);
+    EXPECT_EQ(log, std::vector<int>{5});
+}
+
+TEST_F(InterruptTest, WithoutEndOfInterruptTheLineAndLowerOnesStayBlocked) {
+    hook(3);  // never sends EOI
+    hook(4, [this] { eoi(4); });
+    unmask(3);
+    unmask(4);
+    pulse(3);
+    (void)pc::inb(0x80);
+    pulse(3);
+    pulse(4);
+    (void)pc::inb(0x80);
+    EXPECT_EQ(log, std::vector<int>{3}) << "IRQ 3 in service blocks IRQ 3 and the lower-priority IRQ 4";
+    EXPECT_TRUE(m.pics.in_service(3));
+    eoi(3);
+    (void)pc::inb(0x80);
+    EXPECT_EQ(log, (std::vector<int>{3, 3})) << "after EOI the latched IRQ 3 comes first, and blocks again";
+    eoi(3);
+    (void)pc::inb(0x80);
+    EXPECT_EQ(log, (std::vector<int>{3, 3, 4}));
+}
+
+TEST_F(InterruptTest, HigherPriorityNestsWhenTheHandlerEnablesInterrupts) {
+    hook(5, [this] {
+        pulse(3);
+        pc::sti();  // IRQ 3 outranks 5, which is still in service, and comes inside
+        log.push_back(-5);
+        eoi(5);
+    });
+    hook(3, [this] { eoi(3); });
+    unmask(3);
+    unmask(5);
+    pulse(5);
+    (void)pc::inb(0x80);
+    EXPECT_EQ(log, (std::vector<int>{5, 3, -5}));
+}
+
+TEST_F(InterruptTest, SlaveLinesCascadeThroughIrq2AndNeedBothEnds) {
+    hook(10);  // no EOI at all
+    unmask(10);
+    pulse(10);
+    (void)pc::inb(0x80);
+    ASSERT_EQ(log, std::vector<int>{10});
+    EXPECT_TRUE(m.pics.in_service(10));
+    EXPECT_TRUE(m.pics.in_service(2)) << "the master sees the slave on its IR2";
+    pulse(11);
+    unmask(11);
+    (void)pc::inb(0x80);
+    EXPECT_EQ(log.size(), 1u) << "nothing on the slave gets past the master's IR2 in service";
+    hook(11, [this] { eoi(11); });
+    eoi(10);
+    (void)pc::inb(0x80);
+    EXPECT_EQ(log, (std::vector<int>{10, 11}));
+}
+
+TEST_F(InterruptTest, BiosHandlesTheLinesNobodyHookedByMaskingThem) {
+    unmask(7);
+    pulse(7);
+    (void)pc::inb(0x80);
+    EXPECT_FALSE(m.pics.in_service(7)) << "the BIOS ended it";
+    EXPECT_TRUE(m.io.read(0x21) & 0x80) << "and masked the line";
+    EXPECT_EQ(m.memory.read8(emu::bda::INTR_FLAG), 0x80);
+}
+
+TEST_F(InterruptTest, TheBiosTickCountsAt18Point2HzOfMachineTime) {
+    const uint32_t before = m.bios().tick_count();
+    for (int i = 0; i < 10000; ++i) (void)pc::inb(0x80), m.step(1'000'000);
+    EXPECT_EQ(m.bios().tick_count() - before, 182u) << "10 s is 182.06 ticks";
+}
+
+TEST_F(InterruptTest, ControlReachingAnAddressWithoutRoutineIsAFault) {
+    pc::Regs r;
+    EXPECT_THROW(pc::call_far(pc::far_ptr(0x1234, 0x5678), r), emu::MachineFault);
+}
+
+}  // namespace
