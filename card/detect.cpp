@@ -30,8 +30,12 @@ void multiplex(uint16_t function, pc::Regs& r) {
     pc::int86(MULTIPLEX_INT, r);
 }
 
-uint8_t probe_in(uint16_t default_port) { return pc::inb(uint16_t(default_port ^ probe_xlat)); }
-void probe_out(uint16_t default_port, uint8_t value) { pc::outb(uint16_t(default_port ^ probe_xlat), value); }
+uint8_t probe_in(uint16_t default_port) {
+    return pc::inb(uint16_t(default_port ^ probe_xlat));
+}
+void probe_out(uint16_t default_port, uint8_t value) {
+    pc::outb(uint16_t(default_port ^ probe_xlat), value);
+}
 
 // The model index whose masked value FeatureWord `features` matches, or -1.
 int card_model_of(uint16_t features) {

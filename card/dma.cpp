@@ -12,9 +12,13 @@ constexpr uint16_t ALIGN_FROM_KIB = 4;
 
 // An 80286 or later pushes the stack pointer's value from before the push; earlier processors
 // push it after the decrement.
-bool processor_is_286_or_later() { return pc::push_sp_value() == pc::stack_pointer(); }
+bool processor_is_286_or_later() {
+    return pc::push_sp_value() == pc::stack_pointer();
+}
 
-bool on_second_controller() { return layer.active_port_set == &layer.dma_port_set_2; }
+bool on_second_controller() {
+    return layer.active_port_set == &layer.dma_port_set_2;
+}
 
 pc::FarPtr page_normalised(uint32_t physical) {
     return pc::far_ptr(uint16_t((physical >> 16) * 0x1000), uint16_t(physical & 0xFFFF));

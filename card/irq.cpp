@@ -18,7 +18,9 @@ void write_vector(pc::FarPtr at, pc::FarPtr value) {
     pc::pokew(pc::far_ptr(at.seg, uint16_t(at.off + 2)), value.seg);
 }
 
-uint16_t mask_port() { return layer.irq < FIRST_SLAVE_LINE ? PIC1_MASK : PIC2_MASK; }
+uint16_t mask_port() {
+    return layer.irq < FIRST_SLAVE_LINE ? PIC1_MASK : PIC2_MASK;
+}
 
 }  // namespace
 

@@ -23,7 +23,7 @@ constexpr uint16_t CARD_MODELS[10] = {
     0x0000, 0x0600, 0x0641, 0x0640, 0xFFFF,  // values; the end mark
     0x0641, 0x0641, 0x0641, 0x0641, 0xFFFF,  // masks; the one beside the end mark is never used
 };
-constexpr uint16_t FEATURE_NONE = 0xFFFF;        // FeatureWord while no card is accepted
+constexpr uint16_t FEATURE_NONE = 0xFFFF;         // FeatureWord while no card is accepted
 constexpr uint16_t FEATURE_SAMPLE_SIZE = 0x0400;  // the card has PORT_SAMPLE_SIZE
 
 // XORed into every default card port: base XOR DEFAULT_BASE of the accepted card (0 until one is).

@@ -7,7 +7,9 @@ namespace {
 constexpr uint32_t DIVISOR_LIMIT_HZ = 65536;
 constexpr uint8_t STATUS_ACK = 0;  // any value acknowledges
 
-bool on_word_channel() { return layer.dma_channel >= 4; }
+bool on_word_channel() {
+    return layer.dma_channel >= 4;
+}
 
 void restore_interrupts(uint16_t saved_flags) {
     if (saved_flags & pc::FLAG_INTERRUPT) pc::sti();
@@ -25,17 +27,22 @@ uint16_t block_bytes() {
 uint16_t buffer_counter_units(uint16_t bytes) {
     const uint16_t doubled_halved = uint16_t(uint16_t(bytes << 1) >> 1);  // bit 15 dropped
     switch (layer.sample_size_code) {
-        case SAMPLE_SIZE_8: return on_word_channel() ? uint16_t(bytes >> 1) : bytes;
-        case SAMPLE_SIZE_12: return doubled_halved;
-        default: return on_word_channel() ? uint16_t(bytes >> 1) : doubled_halved;
+        case SAMPLE_SIZE_8:
+            return on_word_channel() ? uint16_t(bytes >> 1) : bytes;
+        case SAMPLE_SIZE_12:
+            return doubled_halved;
+        default:
+            return on_word_channel() ? uint16_t(bytes >> 1) : doubled_halved;
     }
 }
 
 void set_sample_size_bits() {
     if (!(FeatureWord & FEATURE_SAMPLE_SIZE)) return;
     uint8_t v = uint8_t(card_in(PORT_SAMPLE_SIZE) & ~SAMPLE_SIZE_BITS);
-    if (layer.sample_size_code == SAMPLE_SIZE_12) v |= 0x0C;
-    else if (layer.sample_size_code == SAMPLE_SIZE_16) v |= 0x04;
+    if (layer.sample_size_code == SAMPLE_SIZE_12)
+        v |= 0x0C;
+    else if (layer.sample_size_code == SAMPLE_SIZE_16)
+        v |= 0x04;
     card_out(PORT_SAMPLE_SIZE, v);
 }
 
@@ -46,15 +53,16 @@ void set_int_ctrl_bits(uint8_t bits) {
 
 // PCM enable is raised only after the direction and channel bits have settled.
 void enable_pcm(uint8_t keep_mask) {
-    const uint8_t v = uint8_t((card_shadow_byte(SHADOW_CROSS_CTRL) & keep_mask) | (layer.mono_flag & CROSS_MONO) |
-                              layer.direction_bits);
+    const uint8_t v = uint8_t((card_shadow_byte(SHADOW_CROSS_CTRL) & keep_mask) |
+                              (layer.mono_flag & CROSS_MONO) | layer.direction_bits);
     card_out(PORT_CROSS_CTRL, v);
     card_write_shadowed(PORT_CROSS_CTRL, SHADOW_CROSS_CTRL, uint8_t(v | CROSS_PCM_ENABLE));
 }
 
 void open_gates() {
-    card_write_shadowed(PORT_FILTER_CTRL, SHADOW_FILTER_CTRL,
-                        uint8_t(card_shadow_byte(SHADOW_FILTER_CTRL) | FILTER_RATE_GATE | FILTER_COUNTER_GATE));
+    card_write_shadowed(
+        PORT_FILTER_CTRL, SHADOW_FILTER_CTRL,
+        uint8_t(card_shadow_byte(SHADOW_FILTER_CTRL) | FILTER_RATE_GATE | FILTER_COUNTER_GATE));
 }
 
 bool dma_start_ready() {
@@ -91,10 +99,17 @@ uint16_t pcm_rate_to_divisor(uint32_t clock_rate) {
 uint16_t pcm_set_format(uint32_t rate, uint16_t channels, uint16_t /*unused*/, uint16_t bits) {
     uint8_t size_code;
     switch (pc::low_byte(bits)) {
-        case 8: size_code = SAMPLE_SIZE_8; break;
-        case 12: size_code = SAMPLE_SIZE_12; break;
-        case 16: size_code = SAMPLE_SIZE_16; break;
-        default: return 0xFFFF;
+        case 8:
+            size_code = SAMPLE_SIZE_8;
+            break;
+        case 12:
+            size_code = SAMPLE_SIZE_12;
+            break;
+        case 16:
+            size_code = SAMPLE_SIZE_16;
+            break;
+        default:
+            return 0xFFFF;
     }
     layer.sample_size_code = size_code;
     if (channels > 1) return 0xFFFF;
@@ -191,13 +206,15 @@ void pcm_card_start_nodma() {
 
 void pcm_stop() {
     pc::cli();
-    card_write_shadowed(PORT_FILTER_CTRL, SHADOW_FILTER_CTRL,
-                        uint8_t(card_shadow_byte(SHADOW_FILTER_CTRL) & ~(FILTER_RATE_GATE | FILTER_COUNTER_GATE)));
+    card_write_shadowed(
+        PORT_FILTER_CTRL, SHADOW_FILTER_CTRL,
+        uint8_t(card_shadow_byte(SHADOW_FILTER_CTRL) & ~(FILTER_RATE_GATE | FILTER_COUNTER_GATE)));
     card_write_shadowed(PORT_CROSS_CTRL, SHADOW_CROSS_CTRL,
                         uint8_t((card_shadow_byte(SHADOW_CROSS_CTRL) & ~CROSS_PCM_ENABLE) | CROSS_OUTPUT));
     if (FeatureWord & FEATURE_SAMPLE_SIZE)
         card_out(PORT_SAMPLE_SIZE, uint8_t(card_in(PORT_SAMPLE_SIZE) & ~SAMPLE_SIZE_BITS));
-    const uint8_t int_ctrl = uint8_t(card_in(PORT_INT_CTRL) & ~(layer.mode_code & (INT_CTRL_NODMA | INT_CTRL_BLOCK)));
+    const uint8_t int_ctrl =
+        uint8_t(card_in(PORT_INT_CTRL) & ~(layer.mode_code & (INT_CTRL_NODMA | INT_CTRL_BLOCK)));
     card_write_shadowed(PORT_INT_CTRL, SHADOW_INT_CTRL, int_ctrl);
     // The line stays open while the card's other interrupts may still use it; IRQ 2 is the
     // cascade on an AT and is never masked.

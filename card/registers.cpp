@@ -13,11 +13,17 @@ void card_load_image() {
     handler_nesting = 0xFF;
 }
 
-uint16_t card_port(uint16_t default_port) { return uint16_t(default_port ^ PortXlat); }
+uint16_t card_port(uint16_t default_port) {
+    return uint16_t(default_port ^ PortXlat);
+}
 
-uint8_t card_in(uint16_t default_port) { return pc::inb(card_port(default_port)); }
+uint8_t card_in(uint16_t default_port) {
+    return pc::inb(card_port(default_port));
+}
 
-void card_out(uint16_t default_port, uint8_t value) { pc::outb(card_port(default_port), value); }
+void card_out(uint16_t default_port, uint8_t value) {
+    pc::outb(card_port(default_port), value);
+}
 
 void card_out_word(uint16_t default_port, uint16_t value) {
     const uint16_t port = card_port(default_port);
@@ -32,13 +38,21 @@ pc::FarPtr shadow_at(uint16_t offset) {
 }
 }  // namespace
 
-uint8_t card_shadow_byte(uint16_t offset) { return pc::peekb(shadow_at(offset)); }
+uint8_t card_shadow_byte(uint16_t offset) {
+    return pc::peekb(shadow_at(offset));
+}
 
-void card_shadow_set_byte(uint16_t offset, uint8_t value) { pc::pokeb(shadow_at(offset), value); }
+void card_shadow_set_byte(uint16_t offset, uint8_t value) {
+    pc::pokeb(shadow_at(offset), value);
+}
 
-uint16_t card_shadow_word(uint16_t offset) { return pc::peekw(shadow_at(offset)); }
+uint16_t card_shadow_word(uint16_t offset) {
+    return pc::peekw(shadow_at(offset));
+}
 
-void card_shadow_set_word(uint16_t offset, uint16_t value) { pc::pokew(shadow_at(offset), value); }
+void card_shadow_set_word(uint16_t offset, uint16_t value) {
+    pc::pokew(shadow_at(offset), value);
+}
 
 void card_write_shadowed(uint16_t default_port, uint16_t shadow_offset, uint8_t value) {
     card_out(default_port, value);
