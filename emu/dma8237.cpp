@@ -97,6 +97,7 @@ Dma8237::Grant Dma8237::cycle(int channel) {
     }
     g.address = c.current_address;
     g.wrapped = c.wrapped;
+    c.wrapped = false;
 
     // The address register is 16 bits wide: it rolls over without touching the page.
     const bool decrement = c.mode & MODE_DECREMENT;

@@ -58,7 +58,7 @@ public:
         DmaCycle type = DmaCycle::NoAck;
         uint16_t address = 0;         // the address register's value for this cycle
         bool terminal_count = false;  // this cycle ended the count (the TC pin pulsed)
-        bool wrapped = false;         // the address register rolled over since the last (re)load
+        bool wrapped = false;         // the previous cycle rolled the address register over
     };
     Grant cycle(int channel);
     // Whether a device's request on `channel` would be granted now.
@@ -80,7 +80,7 @@ private:
     struct Channel {
         uint16_t base_address, current_address, base_count, current_count;
         uint8_t mode;
-        bool wrapped;  // the current address rolled over within its page since the last load
+        bool wrapped;  // the last cycle rolled the current address over within its page
     };
     uint8_t read_register(int ch, bool count);
     void write_register(int ch, bool count, uint8_t value);
