@@ -1,0 +1,13 @@
+#include "app/settings.h"
+
+#include "app/ticks.h"
+#include "stream/stream.h"
+
+DemoSettings settings;
+
+// One reset per module that owns static records.
+void app_load_image() {
+    settings = DemoSettings{};
+    app_ticks_load_image();
+    stream_load_image();
+}
