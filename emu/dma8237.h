@@ -31,7 +31,7 @@ enum class DmaCycle : uint8_t {
 };
 
 class Dma8237 {
-public:
+  public:
     // Mode register fields.
     static constexpr uint8_t MODE_TYPE_MASK = 0x0C;
     static constexpr uint8_t MODE_TYPE_VERIFY = 0x00;
@@ -76,7 +76,7 @@ public:
     uint8_t status() const { return uint8_t(status_tc_ | (request_ << 4)); }  // without clearing
     bool flip_flop() const { return flip_flop_; }
 
-private:
+  private:
     struct Channel {
         uint16_t base_address, current_address, base_count, current_count;
         uint8_t mode;
@@ -91,7 +91,7 @@ private:
     uint8_t request_;    // software requests, bit n for channel n
     uint8_t status_tc_;  // bit n: channel n reached terminal count since the status was read
     uint8_t temporary_;
-    bool flip_flop_;     // false: the next byte is the low byte
+    bool flip_flop_;  // false: the next byte is the low byte
 };
 
 }  // namespace emu

@@ -26,7 +26,7 @@ namespace emu {
 enum class SampleSize : uint8_t { Bits8, Bits12, Bits16 };
 
 class PcmEngine {
-public:
+  public:
     static constexpr int64_t RATE_CLOCK_HZ = 1193180;
 
     PcmEngine(DmaPair& dma, int dma_channel, size_t dac_capacity);
@@ -66,7 +66,7 @@ public:
     uint64_t underruns() const { return underruns_; }
     uint64_t overruns() const { return overruns_; }
 
-private:
+  private:
     void sample_period(TimeNs at);
     void play_sample(TimeNs at);
     void record_sample(TimeNs at);
@@ -82,10 +82,10 @@ private:
     uint64_t synced_clock_;  // rate-clock edges passed (the crystal's edge n is at n / 1193180 s)
     bool pcm_enable_, dma_enable_, output_, mono_;
     SampleSize size_;
-    bool right_next_;        // stereo: the next sample is the right one
-    int16_t held_[2];        // what the DAC holds, per side
+    bool right_next_;  // stereo: the next sample is the right one
+    int16_t held_[2];  // what the DAC holds, per side
     int16_t pending_left_;
-    uint8_t fifo_[4];        // bytes between the DMA side and the converter side
+    uint8_t fifo_[4];  // bytes between the DMA side and the converter side
     int fifo_bytes_;
     uint64_t periods_, cycles_, blocks_, underruns_, overruns_;
 };

@@ -56,9 +56,9 @@ enum class TonaluxPreset {
 };
 
 struct TonaluxSettings {
-    bool present = true;     // --card=none: no card in the machine
-    uint16_t base = 0x388;   // --card=0x388|0x384|0x38C|0x288 (the jumpers)
-    uint8_t revision = 3;    // --card-revision=N, 0-7
+    bool present = true;                                  // --card=none: no card in the machine
+    uint16_t base = 0x388;                                // --card=0x388|0x384|0x38C|0x288 (the jumpers)
+    uint8_t revision = 3;                                 // --card-revision=N, 0-7
     TonaluxProbe probe = {0x00, 0x01, 0x02, 0x0C, 0x00};  // Model2
     uint8_t dma_channel = 5;  // the DMA jumper: the channel the card requests on (as TXSOUND reports)
     uint8_t irq = 7;          // the IRQ jumper: the ISA bus line the card drives
@@ -73,7 +73,7 @@ bool tonalux_preset_from_name(std::string_view name, TonaluxPreset& preset);
 bool tonalux_parse_base(std::string_view text, TonaluxSettings& s);
 
 class TonaluxCard : public Device {
-public:
+  public:
     static constexpr uint16_t DEFAULT_BASE = 0x388;
     static constexpr uint16_t PORT_INT_STATUS = 0x0B89;
     static constexpr uint16_t PORT_FILTER_CTRL = 0x0B8A;
@@ -118,7 +118,7 @@ public:
     uint8_t int_ctrl() const { return uint8_t((settings_.revision << 5) | ctrl_); }
     uint8_t sample_size() const { return sample_size_; }
 
-private:
+  private:
     bool has_extended_registers() const { return settings_.revision != 0; }
     void block_end();
     void update_line();

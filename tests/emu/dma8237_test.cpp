@@ -6,7 +6,7 @@
 namespace {
 
 class DmaTest : public test::MachineTest {
-protected:
+  protected:
     DmaTest() {
         m.dma.on_terminal_count = [this](int ch) { tc.push_back(ch); };
         m.dma.on_page_wrap = [this](int ch, uint32_t at) { wraps.push_back({ch, at}); };
@@ -20,8 +20,7 @@ protected:
     };
     static Ports ports(int ch) {
         static constexpr uint8_t PAGE[8] = {0x87, 0x83, 0x81, 0x82, 0x8F, 0x8B, 0x89, 0x8A};
-        if (ch < 4)
-            return {0x0A, 0x0B, 0x0C, uint16_t(ch * 2), uint16_t(ch * 2 + 1), PAGE[ch], uint8_t(ch)};
+        if (ch < 4) return {0x0A, 0x0B, 0x0C, uint16_t(ch * 2), uint16_t(ch * 2 + 1), PAGE[ch], uint8_t(ch)};
         const int c = ch - 4;
         return {0xD4, 0xD6, 0xD8, uint16_t(0xC0 + c * 4), uint16_t(0xC2 + c * 4), PAGE[ch], uint8_t(c)};
     }
@@ -144,8 +143,11 @@ TEST_F(DmaTest, WordChannelsTakeAddressBit16FromThePageAndShiftTheWordAddress) {
         uint16_t word_address;
         uint32_t physical;
     };
-    const Case cases[] = {{0x02, 0x0000, 0x20000}, {0x02, 0x8000, 0x30000}, {0x03, 0x8000, 0x30000},
-                          {0x05, 0x1234, 0x42468}, {0x0E, 0xFFFF, 0xFFFFE}};
+    const Case cases[] = {{0x02, 0x0000, 0x20000},
+                          {0x02, 0x8000, 0x30000},
+                          {0x03, 0x8000, 0x30000},
+                          {0x05, 0x1234, 0x42468},
+                          {0x0E, 0xFFFF, 0xFFFFE}};
     for (const Case& c : cases) {
         program(7, 0x48, c.page, c.word_address, 0);
         EXPECT_EQ(m.dma.physical_address(7), c.physical) << int(c.page) << " " << c.word_address;

@@ -8,20 +8,21 @@
 namespace {
 
 class MachineCheckTest : public test::MachineTest {
-protected:
+  protected:
     explicit MachineCheckTest(emu::MachineSettings s = test::virtual_settings()) : MachineTest(s) {}
 
     static uint8_t vector_of(int irq) { return uint8_t(irq < 8 ? 0x08 + irq : 0x68 + irq); }
     void hook(int irq, std::function<void()> body) {
-        m.set_vector(vector_of(irq),
-                     m.add_routine(emu::Owner::Program, emu::layout::PROGRAM_CODE_SEG, "test handler",
-                                   [this, irq, body](pc::Regs&) {
-                                       m.raise_irq(irq, false);
-                                       ++entries;
-                                       body();
-                                   }));
-        if (irq < 8) m.io.write(0x21, uint8_t(m.io.read(0x21) & ~(1 << irq)));
-        else m.io.write(0xA1, uint8_t(m.io.read(0xA1) & ~(1 << (irq - 8))));
+        m.set_vector(vector_of(irq), m.add_routine(emu::Owner::Program, emu::layout::PROGRAM_CODE_SEG,
+                                                   "test handler", [this, irq, body](pc::Regs&) {
+                                                       m.raise_irq(irq, false);
+                                                       ++entries;
+                                                       body();
+                                                   }));
+        if (irq < 8)
+            m.io.write(0x21, uint8_t(m.io.read(0x21) & ~(1 << irq)));
+        else
+            m.io.write(0xA1, uint8_t(m.io.read(0xA1) & ~(1 << (irq - 8))));
     }
     void pulse(int irq) {
         m.raise_irq(irq, false);
@@ -103,7 +104,7 @@ TEST_F(MachineCheckTest, NestedActivationsAreJudgedEachAtItsOwnReturn) {
 }
 
 class LenientCheckTest : public MachineCheckTest {
-protected:
+  protected:
     static emu::MachineSettings lenient() {
         emu::MachineSettings s = test::virtual_settings();
         s.strict = false;
@@ -140,7 +141,8 @@ TEST_F(MachineCheckTest, AProgramEndingWithAVectorIntoItsImageStopsTheRun) {
         FAIL() << "the program ended with its vectors in place";
     } catch (const emu::MachineFault& f) {
         const std::string what = f.what();
-        EXPECT_NE(what.find("interrupt vector still pointing into its own image: 0Fh, 1Ch"), std::string::npos)
+        EXPECT_NE(what.find("interrupt vector still pointing into its own image: 0Fh, 1Ch"),
+                  std::string::npos)
             << what;
     }
 }

@@ -20,8 +20,8 @@ TEST(Counter8254, RateGeneratorAndSquareWaveGiveAnEdgeEveryNClocks) {
         uint16_t count;
         uint32_t period;
     };
-    const Case cases[] = {{0x74, 512, 512}, {0x36, 54, 54}, {0x34, 0, 65536}, {0x75, 0x1024, 1024},
-                          {0x35, 0x0000, 10000}, {0x74, 1, 1}};
+    const Case cases[] = {{0x74, 512, 512},     {0x36, 54, 54},        {0x34, 0, 65536},
+                          {0x75, 0x1024, 1024}, {0x35, 0x0000, 10000}, {0x74, 1, 1}};
     for (const Case& k : cases) {
         emu::Counter8254 c = loaded(k.control, k.count);
         ASSERT_TRUE(c.counting()) << int(k.control);

@@ -22,8 +22,8 @@ int64_t edge_at(emu::TimeNs t) {
 
 struct Block {
     emu::TimeNs at;
-    uint64_t frames;     // frames the DAC had when the handler read the status
-    uint32_t dma_at;     // where the 8237 would transfer next
+    uint64_t frames;  // frames the DAC had when the handler read the status
+    uint32_t dma_at;  // where the 8237 would transfer next
 };
 
 // A machine with the card fitted, and the card layer's programming sequences as port writes.
@@ -43,19 +43,22 @@ struct CardRig {
     // The block handler: acknowledge the card, end the interrupt, note what the machine looked like.
     void hook_block_handler(int irq = 7) {
         const uint8_t vector = uint8_t(irq < 8 ? 0x08 + irq : 0x68 + irq);
-        m.set_vector(vector, m.add_routine(emu::Owner::Program, emu::layout::PROGRAM_CODE_SEG, "block handler",
-                                           [this, irq](pc::Regs&) {
+        m.set_vector(vector, m.add_routine(emu::Owner::Program, emu::layout::PROGRAM_CODE_SEG,
+                                           "block handler", [this, irq](pc::Regs&) {
                                                const uint8_t status = in(TonaluxCard::PORT_INT_STATUS);
                                                if (status & 0x08) {
-                                                   blocks.push_back({m.now(), card->dac().total(),
-                                                                     m.dma.physical_address(card->pcm().dma_channel())});
+                                                   blocks.push_back(
+                                                       {m.now(), card->dac().total(),
+                                                        m.dma.physical_address(card->pcm().dma_channel())});
                                                    if (ack) out(TonaluxCard::PORT_INT_STATUS, status);
                                                }
                                                if (irq >= 8) out(0xA0, 0x20);
                                                out(0x20, 0x20);
                                            }));
-        if (irq < 8) out(0x21, uint8_t(in(0x21) & ~(1 << irq)));
-        else out(0xA1, uint8_t(in(0xA1) & ~(1 << (irq - 8))));
+        if (irq < 8)
+            out(0x21, uint8_t(in(0x21) & ~(1 << irq)));
+        else
+            out(0xA1, uint8_t(in(0xA1) & ~(1 << (irq - 8))));
     }
 
     // The 8237 side (mask, mode, page, flip-flop, address, count, DMA enable, unmask).
@@ -63,7 +66,8 @@ struct CardRig {
         const bool second = ch >= 4;
         const uint8_t c = uint8_t(ch & 3);
         static constexpr uint8_t PAGE[8] = {0x87, 0x83, 0x81, 0x82, 0x8F, 0x8B, 0x89, 0x8A};
-        const uint16_t mask = second ? 0xD4 : 0x0A, mode_port = second ? 0xD6 : 0x0B, ff = second ? 0xD8 : 0x0C;
+        const uint16_t mask = second ? 0xD4 : 0x0A, mode_port = second ? 0xD6 : 0x0B,
+                       ff = second ? 0xD8 : 0x0C;
         const uint16_t address_port = second ? uint16_t(0xC0 + 4 * c) : uint16_t(2 * c);
         const uint16_t count_port = second ? uint16_t(address_port + 2) : uint16_t(address_port + 1);
         const uint16_t address = second ? uint16_t(physical >> 1) : uint16_t(physical);
@@ -93,7 +97,7 @@ struct CardRig {
         out(TonaluxCard::PORT_INT_STATUS, 0);
         out(TonaluxCard::PORT_INT_CTRL, uint8_t(in(TonaluxCard::PORT_INT_CTRL) | 0x08));
         const uint8_t size = bits == 12 ? 0x0C : bits == 16 ? 0x04 : 0x00;
-        out(TonaluxCard::PORT_SAMPLE_SIZE, uint8_t((in(TonaluxCard::PORT_SAMPLE_SIZE) & 0xF3) | size));
+        out(TonaluxCard::PORT_SAMPLE_SIZE, uint8_t((in(TonaluxCard::PORT_SAMPLE_SIZE)&0xF3) | size));
         const uint8_t v = uint8_t((cross & 0x8F) | (mono ? 0x20 : 0) | (output ? 0x10 : 0));
         out(TonaluxCard::PORT_CROSS_CTRL, v);
         out(TonaluxCard::PORT_CROSS_CTRL, uint8_t(v | 0x40));
@@ -179,7 +183,9 @@ TEST_P(DemoStreamTest, OneSecondOf11025HzStereo16BitFromA64KiBBuffer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Channels, DemoStreamTest, ::testing::Values(5, 1),
-                         [](const ::testing::TestParamInfo<int>& p) { return "channel" + std::to_string(p.param); });
+                         [](const ::testing::TestParamInfo<int>& p) {
+                             return "channel" + std::to_string(p.param);
+                         });
 
 // --- the buffer counter's unit -----------------------------------------------------------------
 
@@ -192,9 +198,10 @@ TEST(Pcm, TheBufferCounterCountsDmaCyclesForEverySampleSizeAndChannelWidth) {
         uint16_t count;
     };
     const Case cases[] = {{1, 8, 1024}, {5, 8, 512}, {1, 16, 1024}, {5, 16, 512}, {1, 12, 1024}, {5, 12, 512},
-                          {1, 16, 301}, {5, 8, 301},  {3, 8, 2},     {6, 16, 1},   {7, 8, 1}};
+                          {1, 16, 301}, {5, 8, 301}, {3, 8, 2},     {6, 16, 1},   {7, 8, 1}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "channel " << c.channel << ", " << c.bits << "-bit, count " << c.count);
+        SCOPED_TRACE(testing::Message()
+                     << "channel " << c.channel << ", " << c.bits << "-bit, count " << c.count);
         CardRig t;
         t.fit(c.channel);
         t.hook_block_handler();
@@ -267,7 +274,8 @@ TEST(Pcm, PausingTheRateGateHoldsThePlaceAndResumingGoesOn) {
     r.run_for(10'000'000);
     ASSERT_GT(r.dac().total(), before);
     const emu::DacStage& dac = r.dac();
-    for (size_t i = 0; i < dac.size(); ++i) ASSERT_EQ(dac[i].left, int16_t(i)) << "no sample lost or repeated";
+    for (size_t i = 0; i < dac.size(); ++i)
+        ASSERT_EQ(dac[i].left, int16_t(i)) << "no sample lost or repeated";
     const emu::TimeNs gap = dac[before].at_ns - dac[before - 1].at_ns;
     EXPECT_GT(gap, 50'000'000);
 }
@@ -356,7 +364,7 @@ TEST(Pcm, TheBlockInterruptEnableGatesTheLineNotTheStatus) {
     r.out(TonaluxCard::PORT_INT_CTRL, uint8_t(r.in(TonaluxCard::PORT_INT_CTRL) & ~0x08));
     r.run_for(5'000'000);
     EXPECT_TRUE(r.blocks.empty());
-    EXPECT_EQ(r.in(TonaluxCard::PORT_INT_STATUS) & 0x08, 0x08);
+    EXPECT_EQ(r.in(TonaluxCard::PORT_INT_STATUS)&0x08, 0x08);
     r.out(TonaluxCard::PORT_INT_CTRL, uint8_t(r.in(TonaluxCard::PORT_INT_CTRL) | 0x08));
     r.run_for(10'000);
     EXPECT_EQ(r.blocks.size(), 1u) << "enabling a pending block raises the line";
@@ -365,7 +373,7 @@ TEST(Pcm, TheBlockInterruptEnableGatesTheLineNotTheStatus) {
 TEST(Pcm, ACardOnBusLine2InterruptsOnIrq9ThroughTheBiosRedirect) {
     CardRig r;
     r.fit(5, 2);
-    r.hook_block_handler(2);       // on INT 0Ah, ending at the master only, as for IRQ 2
+    r.hook_block_handler(2);                   // on INT 0Ah, ending at the master only, as for IRQ 2
     r.out(0xA1, uint8_t(r.in(0xA1) & ~0x02));  // IRQ 9 unmasked at the slave
     r.program_dma(5, 0x58, BUFFER, 0xFFFF);
     r.start_card(54, 512, 16, false);

@@ -10,7 +10,7 @@ namespace {
 using emu::TonaluxCard;
 
 class CardTest : public test::MachineTest {
-protected:
+  protected:
     TonaluxCard& fit(const emu::TonaluxSettings& s = {}) { return m.add_device<TonaluxCard>(m, s); }
     void out(uint16_t port, uint8_t v) { m.io.write(port, v); }
     uint8_t in(uint16_t port) { return m.io.read(port); }
@@ -63,8 +63,9 @@ TEST_F(CardTest, RevisionBitsAreReadOnlyAndTheOthersReadBackAsWritten) {
 
 TEST_F(CardTest, WriteOnlyRegistersAndUndecodedPortsReadAsTheOpenBus) {
     fit();
-    for (uint16_t port : {TonaluxCard::PORT_FILTER_CTRL, TonaluxCard::PORT_CROSS_CTRL, TonaluxCard::PORT_RATE_TIMER,
-                          TonaluxCard::PORT_BUFFER_COUNTER, TonaluxCard::PORT_TIMER_CTRL}) {
+    for (uint16_t port :
+         {TonaluxCard::PORT_FILTER_CTRL, TonaluxCard::PORT_CROSS_CTRL, TonaluxCard::PORT_RATE_TIMER,
+          TonaluxCard::PORT_BUFFER_COUNTER, TonaluxCard::PORT_TIMER_CTRL}) {
         out(port, 0x00);
         EXPECT_EQ(in(port), 0xFF) << std::hex << port;
         out(port, 0x5A);
@@ -81,9 +82,9 @@ TEST_F(CardTest, ARevision0BoardHasNoProbeOrSampleSizeRegisters) {
     fit(s);
     EXPECT_EQ(in(0x0B8B), 0x00);
     out(TonaluxCard::PORT_SAMPLE_SIZE, 0x04);
-    for (uint16_t port : {TonaluxCard::PORT_SAMPLE_SIZE, TonaluxCard::PORT_PROBE_ECHO, TonaluxCard::PORT_PROBE_FLAGS_A,
-                          TonaluxCard::PORT_PROBE_CODE, TonaluxCard::PORT_PROBE_FLAGS_B,
-                          TonaluxCard::PORT_PROBE_FLAGS_C})
+    for (uint16_t port :
+         {TonaluxCard::PORT_SAMPLE_SIZE, TonaluxCard::PORT_PROBE_ECHO, TonaluxCard::PORT_PROBE_FLAGS_A,
+          TonaluxCard::PORT_PROBE_CODE, TonaluxCard::PORT_PROBE_FLAGS_B, TonaluxCard::PORT_PROBE_FLAGS_C})
         EXPECT_EQ(in(port), 0xFF) << std::hex << port;
 }
 
@@ -130,9 +131,12 @@ TEST_F(CardTest, EachPresetDecodesToItsModelsFeatureWord) {
         int model;
     };
     const Case cases[] = {
-        {"0", emu::TonaluxPreset::Model0, 0x0008, 0},      {"1", emu::TonaluxPreset::Model1, 0x079A, 1},
-        {"2", emu::TonaluxPreset::Model2, 0x16C9, 2},      {"2b", emu::TonaluxPreset::Model2B, 0x16E1, 2},
-        {"3", emu::TonaluxPreset::Model3, 0x7ECC, 3},      {"unmatched", emu::TonaluxPreset::Unmatched, 0x04C9, -1},
+        {"0", emu::TonaluxPreset::Model0, 0x0008, 0},
+        {"1", emu::TonaluxPreset::Model1, 0x079A, 1},
+        {"2", emu::TonaluxPreset::Model2, 0x16C9, 2},
+        {"2b", emu::TonaluxPreset::Model2B, 0x16E1, 2},
+        {"3", emu::TonaluxPreset::Model3, 0x7ECC, 3},
+        {"unmatched", emu::TonaluxPreset::Unmatched, 0x04C9, -1},
     };
     for (const Case& c : cases) {
         emu::TonaluxPreset preset;
@@ -176,8 +180,9 @@ TEST_F(CardTest, BaseSettingsParse) {
         bool present;
         uint16_t base;
     };
-    const Case cases[] = {{"0x388", true, true, 0x388}, {"0x384", true, true, 0x384}, {"0x38c", true, true, 0x38C},
-                          {"0X38C", true, true, 0x38C}, {"288", true, true, 0x288},   {"none", true, false, 0x388},
+    const Case cases[] = {{"0x388", true, true, 0x388},  {"0x384", true, true, 0x384},
+                          {"0x38c", true, true, 0x38C},  {"0X38C", true, true, 0x38C},
+                          {"288", true, true, 0x288},    {"none", true, false, 0x388},
                           {"0x380", false, true, 0x388}, {"", false, true, 0x388}};
     for (const Case& c : cases) {
         emu::TonaluxSettings s;
