@@ -1,6 +1,8 @@
 #include "app/settings.h"
 
+#include "app/status.h"
 #include "app/ticks.h"
+#include "driver/driver.h"
 #include "stream/stream.h"
 
 DemoSettings settings;
@@ -10,4 +12,6 @@ void app_load_image() {
     settings = DemoSettings{};
     app_ticks_load_image();
     stream_load_image();
+    app_status_load_image();
+    drv_load_image();
 }

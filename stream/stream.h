@@ -21,6 +21,18 @@ extern uint16_t refill_block_index;
 // Starts the card layer, presets the mixer, registers the refill, obtains and records the DMA
 // buffer and sets the format. 0xFFFF on success, 0 on failure (the layer is open either way).
 uint16_t stream_setup();
+// The four mixer settings made once per run, before the positioning first sets the chosen source:
+// the Tonalux PCM inputs fully open on the play-only path, inputs 2 and 9 on play and record.
+struct MixerPresetCall {
+    uint16_t level;
+    uint16_t path;
+    uint16_t input;
+};
+constexpr int MIXER_PRESET_CALLS = 4;
+extern const MixerPresetCall MIXER_PRESET[MIXER_PRESET_CALLS];
+// Opens the resident driver and sends the preset: 0xFFFF when a usable driver took it; 0, after
+// printing "Cannot find TXSOUND.SYS\n", when there is none.
+uint16_t stream_mixer_preset();
 // A new block of conventional memory of at least `bytes` bytes, offset 0; null when DOS refuses.
 pc::FarPtr stream_alloc(uint32_t bytes);
 void stream_free(pc::FarPtr block);

@@ -124,7 +124,7 @@ TEST_F(LoadTest, AFileThatCannotBeOpenedSaysSoAndLeavesSilenceUnprimed) {
         console.clear();
         settings.file_name = name;
         EXPECT_EQ(stream_load_samples(), 0);
-        EXPECT_EQ(console, "Unable to open the input file!!!\n");
+        EXPECT_EQ(console, "Unable to open the input file!!!\r\n");  // the runtime's CR LF
         EXPECT_TRUE(refill_dst.is_null()) << "the refill state is untouched";
         EXPECT_EQ(sample(dma_buffer, 0, 0), 0);
         EXPECT_EQ(sample(dma_buffer, 16383, 1), 0) << "silence, not what the memory held";
