@@ -51,6 +51,8 @@ class PcmEngine {
     void set_mono(bool mono) { mono_ = mono; }
     void set_sample_size(SampleSize size);
     int dma_channel() const { return channel_; }
+    // The DAC's frame rate the rate timer gives now (a stereo frame takes two periods).
+    uint32_t frame_rate_hz() const { return uint32_t(RATE_CLOCK_HZ / rate_timer.period() / (mono_ ? 1 : 2)); }
 
     // What the ADC hears on recording, per side (0 left, 1 right); silence when unset.
     std::function<int16_t(int side)> adc_input;
