@@ -84,6 +84,12 @@ TonaluxCard::TonaluxCard(Machine& m, const TonaluxSettings& settings)
     settings_.irq &= 15;
     if (!settings_.present) return;
     pcm_.on_block_end = [this](TimeNs) { block_end(); };
+    // The DAC drives the mixer's PCM inputs; a level or path change is heard from the frame after
+    // the write that made it.
+    pcm_.dac.on_frame = [this](const DacFrame& f) {
+        analog_.render_frame(mixer_.inputs(), f.left, f.right, pcm_.frame_rate_hz());
+    };
+    mixer_.before_change = [this](int) { sync(); };
     m.io.install_decoder([this](uint16_t port) { return decodes(uint16_t(port ^ xlat_)); },
                          [this](uint16_t port) { return read(uint16_t(port ^ xlat_)); },
                          [this](uint16_t port, uint8_t v) { write(uint16_t(port ^ xlat_), v); });
@@ -111,19 +117,19 @@ bool TonaluxCard::decodes(uint16_t p) const {
         case PORT_PROBE_FLAGS_B:
         case PORT_PROBE_FLAGS_C:
             return has_extended_registers();
-        // The mixer's registers (0788h select, 0789h level, 078Bh path) join here when the card
-        // composes the mixer: decoded by Mixer::decodes, read and written with the default port.
         default:
-            return false;
+            return Mixer::decodes(p);
     }
 }
 
 void TonaluxCard::sync() {
     pcm_.sync(m_.now());
+    analog_.flush();
 }
 
 uint8_t TonaluxCard::read(uint16_t p) {
     sync();
+    if (Mixer::decodes(p)) return mixer_.read(p);
     switch (p) {
         case PORT_INT_STATUS:
             return status_;
@@ -148,6 +154,10 @@ uint8_t TonaluxCard::read(uint16_t p) {
 
 void TonaluxCard::write(uint16_t p, uint8_t v) {
     sync();
+    if (Mixer::decodes(p)) {
+        mixer_.write(p, v);
+        return;
+    }
     switch (p) {
         case PORT_INT_STATUS:
             status_ = 0;  // any write acknowledges

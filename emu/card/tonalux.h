@@ -31,6 +31,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "emu/audio_out.h"
+#include "emu/card/analog_stage.h"
+#include "emu/card/mixer.h"
 #include "emu/card/pcm_engine.h"
 #include "emu/machine.h"
 
@@ -110,6 +113,10 @@ class TonaluxCard : public Device {
     void sync();
     PcmEngine& pcm() { return pcm_; }
     const DacStage& dac() const { return pcm_.dac; }
+    Mixer& mixer() { return mixer_; }
+    AnalogStage& analog() { return analog_; }
+    // Where the card's stereo output goes (rendered up to now at every access and block end).
+    void set_audio_out(AudioOut* out) { analog_.set_output(out); }
 
     // Register contents, for tests and the host.
     uint8_t int_status() const { return status_; }
@@ -128,6 +135,8 @@ class TonaluxCard : public Device {
     TonaluxSettings settings_;
     uint16_t xlat_;
     PcmEngine pcm_;
+    Mixer mixer_;
+    AnalogStage analog_;
     Timer block_timer_;
     int dma_sync_id_ = -1;
     uint8_t status_ = 0, filter_ = 0, cross_ = 0, ctrl_ = 0, sample_size_ = 0, echo_ = 0;
