@@ -30,7 +30,8 @@ void Dma8237::write_register(int ch, bool count, uint8_t value) {
     uint16_t& base = count ? c.base_count : c.base_address;
     uint16_t& current = count ? c.current_count : c.current_address;
     // Writing a register loads the base and the current register alike.
-    const uint16_t merged = flip_flop_ ? uint16_t((base & 0x00FF) | (value << 8)) : uint16_t((base & 0xFF00) | value);
+    const uint16_t merged =
+        flip_flop_ ? uint16_t((base & 0x00FF) | (value << 8)) : uint16_t((base & 0xFF00) | value);
     base = merged;
     current = merged;
     if (!count) c.wrapped = false;
@@ -46,8 +47,10 @@ uint8_t Dma8237::read(uint8_t reg) {
             status_tc_ = 0;  // reading the status clears the terminal-count bits
             return s;
         }
-        case 0x0D: return temporary_;
-        default: return OPEN_BUS;
+        case 0x0D:
+            return temporary_;
+        default:
+            return OPEN_BUS;
     }
 }
 
@@ -60,21 +63,38 @@ void Dma8237::write(uint8_t reg, uint8_t value) {
     const int ch = value & 3;
     const uint8_t bit = uint8_t(1 << ch);
     switch (reg) {
-        case 0x08: command_ = value; break;
+        case 0x08:
+            command_ = value;
+            break;
         case 0x09:
-            if (value & 0x04) request_ |= bit;
-            else request_ &= uint8_t(~bit);
+            if (value & 0x04)
+                request_ |= bit;
+            else
+                request_ &= uint8_t(~bit);
             break;
         case 0x0A:
-            if (value & 0x04) mask_ |= bit;
-            else mask_ &= uint8_t(~bit);
+            if (value & 0x04)
+                mask_ |= bit;
+            else
+                mask_ &= uint8_t(~bit);
             break;
-        case 0x0B: ch_[ch].mode = uint8_t(value & 0xFC); break;
-        case 0x0C: flip_flop_ = false; break;
-        case 0x0D: master_clear(); break;
-        case 0x0E: mask_ = 0; break;
-        case 0x0F: mask_ = uint8_t(value & 0x0F); break;
-        default: break;
+        case 0x0B:
+            ch_[ch].mode = uint8_t(value & 0xFC);
+            break;
+        case 0x0C:
+            flip_flop_ = false;
+            break;
+        case 0x0D:
+            master_clear();
+            break;
+        case 0x0E:
+            mask_ = 0;
+            break;
+        case 0x0F:
+            mask_ = uint8_t(value & 0x0F);
+            break;
+        default:
+            break;
     }
 }
 
@@ -91,12 +111,19 @@ Dma8237::Grant Dma8237::cycle(int channel) {
     const int ch = channel & 3;
     Channel& c = ch_[ch];
     switch (c.mode & MODE_TYPE_MASK) {
-        case MODE_TYPE_WRITE: g.type = DmaCycle::DeviceToMemory; break;
-        case MODE_TYPE_READ: g.type = DmaCycle::MemoryToDevice; break;
-        default: g.type = DmaCycle::Verify; break;  // verify, and the type the data sheet calls illegal
+        case MODE_TYPE_WRITE:
+            g.type = DmaCycle::DeviceToMemory;
+            break;
+        case MODE_TYPE_READ:
+            g.type = DmaCycle::MemoryToDevice;
+            break;
+        default:
+            g.type = DmaCycle::Verify;
+            break;  // verify, and the type the data sheet calls illegal
     }
     g.address = c.current_address;
     g.wrapped = c.wrapped;
+    c.wrapped = false;
 
     // The address register is 16 bits wide: it rolls over without touching the page.
     const bool decrement = c.mode & MODE_DECREMENT;

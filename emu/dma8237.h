@@ -31,7 +31,7 @@ enum class DmaCycle : uint8_t {
 };
 
 class Dma8237 {
-public:
+  public:
     // Mode register fields.
     static constexpr uint8_t MODE_TYPE_MASK = 0x0C;
     static constexpr uint8_t MODE_TYPE_VERIFY = 0x00;
@@ -58,7 +58,7 @@ public:
         DmaCycle type = DmaCycle::NoAck;
         uint16_t address = 0;         // the address register's value for this cycle
         bool terminal_count = false;  // this cycle ended the count (the TC pin pulsed)
-        bool wrapped = false;         // the address register rolled over since the last (re)load
+        bool wrapped = false;         // the previous cycle rolled the address register over
     };
     Grant cycle(int channel);
     // Whether a device's request on `channel` would be granted now.
@@ -76,11 +76,11 @@ public:
     uint8_t status() const { return uint8_t(status_tc_ | (request_ << 4)); }  // without clearing
     bool flip_flop() const { return flip_flop_; }
 
-private:
+  private:
     struct Channel {
         uint16_t base_address, current_address, base_count, current_count;
         uint8_t mode;
-        bool wrapped;  // the current address rolled over within its page since the last load
+        bool wrapped;  // the last cycle rolled the current address over within its page
     };
     uint8_t read_register(int ch, bool count);
     void write_register(int ch, bool count, uint8_t value);
@@ -91,7 +91,7 @@ private:
     uint8_t request_;    // software requests, bit n for channel n
     uint8_t status_tc_;  // bit n: channel n reached terminal count since the status was read
     uint8_t temporary_;
-    bool flip_flop_;     // false: the next byte is the low byte
+    bool flip_flop_;  // false: the next byte is the low byte
 };
 
 }  // namespace emu

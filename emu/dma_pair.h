@@ -25,7 +25,7 @@
 namespace emu {
 
 class DmaPair {
-public:
+  public:
     static constexpr uint8_t PAGE_PORTS[8] = {0x87, 0x83, 0x81, 0x82, 0x8F, 0x8B, 0x89, 0x8A};
 
     explicit DmaPair(Memory& memory) : memory_(memory) { reset(); }
@@ -61,7 +61,7 @@ public:
     Dma8237 first;   // channels 0-3
     Dma8237 second;  // channels 4-7; channel 4 is the cascade
 
-private:
+  private:
     void sync_devices() const {
         for (const auto& s : syncs_)
             if (s) s();

@@ -32,8 +32,12 @@ void Counter8254::control(uint8_t word) {
 
 void Counter8254::write(uint8_t value) {
     switch (access_) {
-        case 1: written_ = value; break;
-        case 2: written_ = uint16_t(value << 8); break;
+        case 1:
+            written_ = value;
+            break;
+        case 2:
+            written_ = uint16_t(value << 8);
+            break;
         default:
             if (!high_next_) {
                 written_ = uint16_t((written_ & 0xFF00) | value);

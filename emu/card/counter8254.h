@@ -16,7 +16,7 @@
 namespace emu {
 
 class Counter8254 {
-public:
+  public:
     Counter8254() { reset(); }
     void reset();
 
@@ -40,19 +40,19 @@ public:
     uint32_t period() const { return period_; }
     bool bcd() const { return bcd_; }
 
-private:
+  private:
     bool periodic() const { return mode_ == 2 || mode_ == 3; }
     bool gate_triggered() const { return mode_ == 1 || mode_ == 5; }
     uint32_t decode_count() const;
     void count_written();
     void start();
 
-    uint8_t mode_;        // 0-5 (6 and 7 are taken as 2 and 3)
-    uint8_t access_;      // 1 low byte, 2 high byte, 3 low then high
+    uint8_t mode_;    // 0-5 (6 and 7 are taken as 2 and 3)
+    uint8_t access_;  // 1 low byte, 2 high byte, 3 low then high
     bool bcd_;
-    bool high_next_;      // in access 3: the next byte written is the high byte
-    uint16_t written_;    // the count register as written
-    bool have_count_;     // a complete count has been written since the control word
+    bool high_next_;    // in access 3: the next byte written is the high byte
+    uint16_t written_;  // the count register as written
+    bool have_count_;   // a complete count has been written since the control word
     bool gate_;
     bool counting_;
     uint32_t period_;     // the count in clocks (1 .. 65536)

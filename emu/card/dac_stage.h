@@ -21,7 +21,7 @@ struct DacFrame {
 };
 
 class DacStage {
-public:
+  public:
     explicit DacStage(size_t capacity) : ring_(capacity ? capacity : 1) {}
     void reset() {
         head_ = 0;
@@ -30,8 +30,10 @@ public:
     }
     void push(const DacFrame& f) {
         ring_[(head_ + size_) % ring_.size()] = f;
-        if (size_ < ring_.size()) ++size_;
-        else head_ = (head_ + 1) % ring_.size();
+        if (size_ < ring_.size())
+            ++size_;
+        else
+            head_ = (head_ + 1) % ring_.size();
         ++total_;
         if (on_frame) on_frame(f);
     }
@@ -49,7 +51,7 @@ public:
 
     std::function<void(const DacFrame&)> on_frame;
 
-private:
+  private:
     std::vector<DacFrame> ring_;
     size_t head_ = 0;
     size_t size_ = 0;

@@ -5,7 +5,9 @@ namespace emu {
 namespace {
 
 // Rate-clock edge n comes at floor(n * 1e9 / 1193180) ns.
-TimeNs edge_time(uint64_t edge) { return clock_periods_ns(int64_t(edge), PcmEngine::RATE_CLOCK_HZ); }
+TimeNs edge_time(uint64_t edge) {
+    return clock_periods_ns(int64_t(edge), PcmEngine::RATE_CLOCK_HZ);
+}
 
 // The number of the last rate-clock edge at or before `t`.
 uint64_t edge_at_or_before(TimeNs t) {
@@ -16,7 +18,9 @@ uint64_t edge_at_or_before(TimeNs t) {
     return seconds * hz + ((rest + 1) * hz - 1) / uint64_t(NS_PER_SECOND);
 }
 
-uint64_t ceil_div(uint64_t a, uint64_t b) { return (a + b - 1) / b; }
+uint64_t ceil_div(uint64_t a, uint64_t b) {
+    return (a + b - 1) / b;
+}
 
 }  // namespace
 
@@ -43,15 +47,22 @@ void PcmEngine::reset() {
 
 void PcmEngine::timer_control(uint8_t word) {
     switch (word >> 6) {
-        case 0: rate_timer.control(word); break;
-        case 1: buffer_counter.control(word); break;
-        default: break;  // counter 2 is not wired; read-back has nothing to read
+        case 0:
+            rate_timer.control(word);
+            break;
+        case 1:
+            buffer_counter.control(word);
+            break;
+        default:
+            break;  // counter 2 is not wired; read-back has nothing to read
     }
 }
 
 void PcmEngine::write_counter(int counter, uint8_t value) {
-    if (counter == 0) rate_timer.write(value);
-    else if (counter == 1) buffer_counter.write(value);
+    if (counter == 0)
+        rate_timer.write(value);
+    else if (counter == 1)
+        buffer_counter.write(value);
 }
 
 void PcmEngine::set_pcm_enable(bool on) {
@@ -111,8 +122,10 @@ void PcmEngine::sample_period(TimeNs at) {
         count_cycle(at);  // no data path without DMA: the buffer counter counts the periods
         return;
     }
-    if (output_) play_sample(at);
-    else record_sample(at);
+    if (output_)
+        play_sample(at);
+    else
+        record_sample(at);
     if (!mono_) right_next_ = !right_next_;
 }
 
@@ -142,9 +155,15 @@ void PcmEngine::play_sample(TimeNs at) {
     }
     int16_t value;
     switch (size_) {
-        case SampleSize::Bits8: value = int16_t((int(fifo_[0]) - 128) * 256); break;
-        case SampleSize::Bits12: value = int16_t(uint16_t(fifo_[0] | (fifo_[1] << 8)) & 0xFFF0); break;
-        default: value = int16_t(uint16_t(fifo_[0] | (fifo_[1] << 8))); break;
+        case SampleSize::Bits8:
+            value = int16_t((int(fifo_[0]) - 128) * 256);
+            break;
+        case SampleSize::Bits12:
+            value = int16_t(uint16_t(fifo_[0] | (fifo_[1] << 8)) & 0xFFF0);
+            break;
+        default:
+            value = int16_t(uint16_t(fifo_[0] | (fifo_[1] << 8)));
+            break;
     }
     for (int i = need; i < fifo_bytes_; ++i) fifo_[i - need] = fifo_[i];
     fifo_bytes_ -= need;
@@ -167,7 +186,9 @@ void PcmEngine::to_dac(int16_t value, TimeNs at) {
 void PcmEngine::record_sample(TimeNs at) {
     const int16_t v = adc_input ? adc_input(side()) : int16_t(0);
     switch (size_) {
-        case SampleSize::Bits8: fifo_[fifo_bytes_++] = uint8_t((v >> 8) + 128); break;
+        case SampleSize::Bits8:
+            fifo_[fifo_bytes_++] = uint8_t((v >> 8) + 128);
+            break;
         case SampleSize::Bits12:
         case SampleSize::Bits16: {
             const uint16_t w = size_ == SampleSize::Bits12 ? uint16_t(v & 0xFFF0) : uint16_t(v);

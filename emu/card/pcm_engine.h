@@ -26,7 +26,7 @@ namespace emu {
 enum class SampleSize : uint8_t { Bits8, Bits12, Bits16 };
 
 class PcmEngine {
-public:
+  public:
     static constexpr int64_t RATE_CLOCK_HZ = 1193180;
 
     PcmEngine(DmaPair& dma, int dma_channel, size_t dac_capacity);
@@ -51,6 +51,8 @@ public:
     void set_mono(bool mono) { mono_ = mono; }
     void set_sample_size(SampleSize size);
     int dma_channel() const { return channel_; }
+    // The DAC's frame rate the rate timer gives now (a stereo frame takes two periods).
+    uint32_t frame_rate_hz() const { return uint32_t(RATE_CLOCK_HZ / rate_timer.period() / (mono_ ? 1 : 2)); }
 
     // What the ADC hears on recording, per side (0 left, 1 right); silence when unset.
     std::function<int16_t(int side)> adc_input;
@@ -66,7 +68,7 @@ public:
     uint64_t underruns() const { return underruns_; }
     uint64_t overruns() const { return overruns_; }
 
-private:
+  private:
     void sample_period(TimeNs at);
     void play_sample(TimeNs at);
     void record_sample(TimeNs at);
@@ -82,10 +84,10 @@ private:
     uint64_t synced_clock_;  // rate-clock edges passed (the crystal's edge n is at n / 1193180 s)
     bool pcm_enable_, dma_enable_, output_, mono_;
     SampleSize size_;
-    bool right_next_;        // stereo: the next sample is the right one
-    int16_t held_[2];        // what the DAC holds, per side
+    bool right_next_;  // stereo: the next sample is the right one
+    int16_t held_[2];  // what the DAC holds, per side
     int16_t pending_left_;
-    uint8_t fifo_[4];        // bytes between the DMA side and the converter side
+    uint8_t fifo_[4];  // bytes between the DMA side and the converter side
     int fifo_bytes_;
     uint64_t periods_, cycles_, blocks_, underruns_, overruns_;
 };

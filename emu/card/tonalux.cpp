@@ -84,6 +84,12 @@ TonaluxCard::TonaluxCard(Machine& m, const TonaluxSettings& settings)
     settings_.irq &= 15;
     if (!settings_.present) return;
     pcm_.on_block_end = [this](TimeNs) { block_end(); };
+    // The DAC drives the mixer's PCM inputs; a level or path change is heard from the frame after
+    // the write that made it.
+    pcm_.dac.on_frame = [this](const DacFrame& f) {
+        analog_.render_frame(mixer_.inputs(), f.left, f.right, pcm_.frame_rate_hz());
+    };
+    mixer_.before_change = [this](int) { sync(); };
     m.io.install_decoder([this](uint16_t port) { return decodes(uint16_t(port ^ xlat_)); },
                          [this](uint16_t port) { return read(uint16_t(port ^ xlat_)); },
                          [this](uint16_t port, uint8_t v) { write(uint16_t(port ^ xlat_), v); });
@@ -102,38 +108,56 @@ bool TonaluxCard::decodes(uint16_t p) const {
         case PORT_CROSS_CTRL:
         case PORT_RATE_TIMER:
         case PORT_BUFFER_COUNTER:
-        case PORT_TIMER_CTRL: return true;
+        case PORT_TIMER_CTRL:
+            return true;
         case PORT_SAMPLE_SIZE:
         case PORT_PROBE_ECHO:
         case PORT_PROBE_FLAGS_A:
         case PORT_PROBE_CODE:
         case PORT_PROBE_FLAGS_B:
-        case PORT_PROBE_FLAGS_C: return has_extended_registers();
-        // The mixer's registers (0788h select, 0789h level, 078Bh path) join here when the card
-        // composes the mixer: decoded by Mixer::decodes, read and written with the default port.
-        default: return false;
+        case PORT_PROBE_FLAGS_C:
+            return has_extended_registers();
+        default:
+            return Mixer::decodes(p);
     }
 }
 
-void TonaluxCard::sync() { pcm_.sync(m_.now()); }
+void TonaluxCard::sync() {
+    pcm_.sync(m_.now());
+    analog_.flush();
+}
 
 uint8_t TonaluxCard::read(uint16_t p) {
     sync();
+    if (Mixer::decodes(p)) return mixer_.read(p);
     switch (p) {
-        case PORT_INT_STATUS: return status_;
-        case PORT_INT_CTRL: return int_ctrl();
-        case PORT_SAMPLE_SIZE: return sample_size_;
-        case PORT_PROBE_ECHO: return uint8_t(echo_ ^ settings_.probe.echo_xor);
-        case PORT_PROBE_FLAGS_A: return settings_.probe.flags_a;
-        case PORT_PROBE_CODE: return settings_.probe.code;
-        case PORT_PROBE_FLAGS_B: return settings_.probe.flags_b;
-        case PORT_PROBE_FLAGS_C: return settings_.probe.flags_c;
-        default: return OPEN_BUS;  // the write-only registers do not drive the bus
+        case PORT_INT_STATUS:
+            return status_;
+        case PORT_INT_CTRL:
+            return int_ctrl();
+        case PORT_SAMPLE_SIZE:
+            return sample_size_;
+        case PORT_PROBE_ECHO:
+            return uint8_t(echo_ ^ settings_.probe.echo_xor);
+        case PORT_PROBE_FLAGS_A:
+            return settings_.probe.flags_a;
+        case PORT_PROBE_CODE:
+            return settings_.probe.code;
+        case PORT_PROBE_FLAGS_B:
+            return settings_.probe.flags_b;
+        case PORT_PROBE_FLAGS_C:
+            return settings_.probe.flags_c;
+        default:
+            return OPEN_BUS;  // the write-only registers do not drive the bus
     }
 }
 
 void TonaluxCard::write(uint16_t p, uint8_t v) {
     sync();
+    if (Mixer::decodes(p)) {
+        mixer_.write(p, v);
+        return;
+    }
     switch (p) {
         case PORT_INT_STATUS:
             status_ = 0;  // any write acknowledges
@@ -155,17 +179,26 @@ void TonaluxCard::write(uint16_t p, uint8_t v) {
             pcm_.set_pcm_enable(v & 0x40);
             pcm_.set_dma_enable(v & 0x80);
             break;
-        case PORT_RATE_TIMER: pcm_.write_counter(0, v); break;
-        case PORT_BUFFER_COUNTER: pcm_.write_counter(1, v); break;
-        case PORT_TIMER_CTRL: pcm_.timer_control(v); break;
+        case PORT_RATE_TIMER:
+            pcm_.write_counter(0, v);
+            break;
+        case PORT_BUFFER_COUNTER:
+            pcm_.write_counter(1, v);
+            break;
+        case PORT_TIMER_CTRL:
+            pcm_.timer_control(v);
+            break;
         case PORT_SAMPLE_SIZE:
             sample_size_ = v;
             pcm_.set_sample_size((v & 0x04) == 0 ? SampleSize::Bits8
                                  : (v & 0x08)    ? SampleSize::Bits12
                                                  : SampleSize::Bits16);
             break;
-        case PORT_PROBE_ECHO: echo_ = v; break;
-        default: break;
+        case PORT_PROBE_ECHO:
+            echo_ = v;
+            break;
+        default:
+            break;
     }
     reschedule();
 }
@@ -182,6 +215,8 @@ void TonaluxCard::update_line() {
     m_.raise_irq(machine_irq(), level);
 }
 
-void TonaluxCard::reschedule() { block_timer_.schedule_at(pcm_.next_block_end()); }
+void TonaluxCard::reschedule() {
+    block_timer_.schedule_at(pcm_.next_block_end());
+}
 
 }  // namespace emu

@@ -31,6 +31,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "emu/audio_out.h"
+#include "emu/card/analog_stage.h"
+#include "emu/card/mixer.h"
 #include "emu/card/pcm_engine.h"
 #include "emu/machine.h"
 
@@ -56,9 +59,9 @@ enum class TonaluxPreset {
 };
 
 struct TonaluxSettings {
-    bool present = true;     // --card=none: no card in the machine
-    uint16_t base = 0x388;   // --card=0x388|0x384|0x38C|0x288 (the jumpers)
-    uint8_t revision = 3;    // --card-revision=N, 0-7
+    bool present = true;                                  // --card=none: no card in the machine
+    uint16_t base = 0x388;                                // --card=0x388|0x384|0x38C|0x288 (the jumpers)
+    uint8_t revision = 3;                                 // --card-revision=N, 0-7
     TonaluxProbe probe = {0x00, 0x01, 0x02, 0x0C, 0x00};  // Model2
     uint8_t dma_channel = 5;  // the DMA jumper: the channel the card requests on (as TXSOUND reports)
     uint8_t irq = 7;          // the IRQ jumper: the ISA bus line the card drives
@@ -73,7 +76,7 @@ bool tonalux_preset_from_name(std::string_view name, TonaluxPreset& preset);
 bool tonalux_parse_base(std::string_view text, TonaluxSettings& s);
 
 class TonaluxCard : public Device {
-public:
+  public:
     static constexpr uint16_t DEFAULT_BASE = 0x388;
     static constexpr uint16_t PORT_INT_STATUS = 0x0B89;
     static constexpr uint16_t PORT_FILTER_CTRL = 0x0B8A;
@@ -110,6 +113,10 @@ public:
     void sync();
     PcmEngine& pcm() { return pcm_; }
     const DacStage& dac() const { return pcm_.dac; }
+    Mixer& mixer() { return mixer_; }
+    AnalogStage& analog() { return analog_; }
+    // Where the card's stereo output goes (rendered up to now at every access and block end).
+    void set_audio_out(AudioOut* out) { analog_.set_output(out); }
 
     // Register contents, for tests and the host.
     uint8_t int_status() const { return status_; }
@@ -118,7 +125,7 @@ public:
     uint8_t int_ctrl() const { return uint8_t((settings_.revision << 5) | ctrl_); }
     uint8_t sample_size() const { return sample_size_; }
 
-private:
+  private:
     bool has_extended_registers() const { return settings_.revision != 0; }
     void block_end();
     void update_line();
@@ -128,6 +135,8 @@ private:
     TonaluxSettings settings_;
     uint16_t xlat_;
     PcmEngine pcm_;
+    Mixer mixer_;
+    AnalogStage analog_;
     Timer block_timer_;
     int dma_sync_id_ = -1;
     uint8_t status_ = 0, filter_ = 0, cross_ = 0, ctrl_ = 0, sample_size_ = 0, echo_ = 0;
