@@ -143,7 +143,7 @@ TEST(Detect, TheRevisionTestRestoresTheRegisterItFlips) {
     rig.m.io.write(0x0B8B, 0x05);  // some interrupt enables already on
     ASSERT_EQ(card_find(0x388), found(2, 3));
     EXPECT_EQ(rig.trace.writes_to(0x0B8B), (std::vector<uint8_t>{0x65 ^ 0xE0, 0x65}));
-    EXPECT_EQ(rig.card.int_ctrl(), 0x65);
+    EXPECT_EQ(rig.card->int_ctrl(), 0x65);
     EXPECT_GE(rig.trace.gap_between_writes(0x0B8B),
               2 * rig.m.settings().io_cost_ns + rig.m.settings().io_delay_ns)
         << "a recovery wait lies between the flip and the read back";

@@ -91,7 +91,7 @@ TEST(Open, LeavesADefaultFormatAndNoBuffer) {
     rig.trace.clear();
 
     EXPECT_EQ(pcm_open(), 3);
-    EXPECT_EQ(rig.card.int_ctrl() & 0x0C, 0) << "the stop inside cleared bits 2 and 3";
+    EXPECT_EQ(rig.card->int_ctrl() & 0x0C, 0) << "the stop inside cleared bits 2 and 3";
     EXPECT_EQ(rig.trace.writes_to(PORT_INT_STATUS).size(), 1u);
     EXPECT_EQ(rig.vector(0x0F), rig.handler());
     EXPECT_TRUE(rig.pic_mask() & 0x80) << "the line is masked by the stop";
@@ -270,7 +270,7 @@ TEST(StartWithoutDma, CountsEverySampleAndLeavesTheControllersAlone) {
     EXPECT_EQ(rig.pic_mask(), mask & ~0x80);
 
     pcm_stop();
-    EXPECT_EQ(rig.card.int_ctrl() & 0x0C, 0);
+    EXPECT_EQ(rig.card->int_ctrl() & 0x0C, 0);
     EXPECT_EQ(rig.pic_mask(), mask);
     rig.trace.clear();
     ASSERT_EQ(pcm_start_input_nodma(), 0);
@@ -305,7 +305,7 @@ TEST_P(StopMask, MasksTheLineOnlyWhenNothingElseMayUseIt) {
     pcm_stop();
     EXPECT_TRUE(rig.m.interrupts_enabled()) << "enabled on every path";
     EXPECT_EQ(rig.pic_mask(slave), c.masked ? uint8_t(before | bit) : before);
-    EXPECT_EQ(rig.card.int_ctrl() & 0x1F, c.other_enables) << "only the mode's enables are cleared";
+    EXPECT_EQ(rig.card->int_ctrl() & 0x1F, c.other_enables) << "only the mode's enables are cleared";
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, StopMask,
@@ -325,7 +325,7 @@ TEST(Stop, HaltsARunningEngineAndTheShadowHoldsWhatWasWritten) {
     EXPECT_EQ(rig.shadow(SHADOW_FILTER_CTRL), rig.trace.writes_to(0x0B8A).back());
     EXPECT_EQ(rig.shadow(SHADOW_CROSS_CTRL), rig.trace.writes_to(0x0F8A).back());
     EXPECT_EQ(rig.shadow(SHADOW_INT_CTRL), 0x60);
-    EXPECT_EQ(rig.card.sample_size() & 0x0C, 0);
+    EXPECT_EQ(rig.card->sample_size() & 0x0C, 0);
     EXPECT_TRUE(rig.m.dma.second.masked(1));
     EXPECT_EQ(layer.engine_state, PCM_IDLE);
     EXPECT_EQ(layer.mode_code, PCM_MODE_DMA_OUTPUT) << "kept";

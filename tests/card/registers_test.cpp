@@ -61,8 +61,8 @@ TEST(ShadowUpdate, HoldsTheLastValueWrittenToEachShadowedRegister) {
         EXPECT_EQ(rig.shadow_word(SHADOW_BUFFER_COUNT), count[count.size() - 2] | (count.back() << 8))
             << after;
         // And the card holds it too.
-        EXPECT_EQ(rig.card.filter_ctrl(), rig.shadow(SHADOW_FILTER_CTRL)) << after;
-        EXPECT_EQ(rig.card.cross_ctrl(), rig.shadow(SHADOW_CROSS_CTRL)) << after;
+        EXPECT_EQ(rig.card->filter_ctrl(), rig.shadow(SHADOW_FILTER_CTRL)) << after;
+        EXPECT_EQ(rig.card->cross_ctrl(), rig.shadow(SHADOW_CROSS_CTRL)) << after;
     };
     rig.open_for_demo();
     ASSERT_EQ(pcm_start_output(), 0);

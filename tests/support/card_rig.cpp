@@ -47,20 +47,21 @@ emu::TimeNs LayerTrace::gap_between_writes(uint16_t port) const {
 }
 
 namespace {
-emu::TxsoundSettings driver_for(const CardRigSettings& s) {
-    emu::TxsoundSettings d = s.driver;
-    d.card_base = s.card.base;
-    d.dma_channel = s.card.dma_channel;
-    d.irq = s.card.irq;
-    return d;
+// The driver is installed for the card's jumpers, as its configuration line would say.
+emu::SoundSettings sound_for(const CardRigSettings& s) {
+    emu::SoundSettings sound{s.card, s.driver};
+    sound.driver.dma_channel = s.card.dma_channel;
+    sound.driver.irq = s.card.irq;
+    return sound;
 }
 }  // namespace
 
 CardRig::CardRig(const CardRigSettings& s)
     : m(s.machine),
       bind(m),
-      card(m.add_device<emu::TonaluxCard>(m, s.card)),
-      driver(s.driver.loaded ? &m.add_device<emu::Txsound>(m, driver_for(s)) : nullptr) {
+      hw(emu::install_sound_hardware(m, sound_for(s))),
+      card(hw.card),
+      driver(hw.driver) {
     m.dos().start_program();
     card_load_image();
     m.trace = &trace;

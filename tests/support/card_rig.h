@@ -11,6 +11,7 @@
 #include "emu/card/tonalux.h"
 #include "emu/machine.h"
 #include "emu/program_runtime.h"
+#include "emu/sound_setup.h"
 #include "emu/trace.h"
 #include "emu/txsound.h"
 
@@ -91,8 +92,9 @@ class CardRig {
 
     emu::Machine m;
     emu::SeamBinding bind;
-    emu::TonaluxCard& card;
-    emu::Txsound* driver;
+    emu::SoundHardware hw;
+    emu::TonaluxCard* card;  // null when there is none
+    emu::Txsound* driver;    // null when not loaded
     LayerTrace trace;
 };
 
