@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "emu/machine.h"
+#include "emu/sound_setup.h"
 
 namespace host {
 
@@ -20,6 +21,12 @@ struct Options {
     std::string trace_file;       // empty: no trace
     emu::TimeNs timeout_ns = emu::NEVER;
     std::vector<std::string> program_args;  // argv[1..] of the program
+    // The machine: conventional memory, processor class, hardware-rule checks.
+    unsigned memory_kib = 640;
+    emu::CpuClass cpu = emu::CpuClass::I80286;
+    bool strict = true;
+    // The sound card's jumpers and its resident driver.
+    emu::SoundSettings sound;
     bool help = false;
 };
 

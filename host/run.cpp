@@ -77,10 +77,15 @@ int run(const Options& o) {
     emu::MachineSettings settings;
     settings.clock = o.clock;
     settings.timeout_ns = o.timeout_ns;
+    settings.memory_kib = o.memory_kib;
+    settings.cpu = o.cpu;
+    settings.strict = o.strict;
     const bool real_time = o.clock == emu::ClockMode::Real;
     std::unique_ptr<Console> console = make_console(o.console, real_time);
     emu::Machine machine(settings);
     machine.trace = trace.get();
+    const emu::SoundHardware sound = emu::install_sound_hardware(machine, o.sound);
+    (void)sound;
     machine.set_clock_policy(make_host_clock(o.clock, *console));
     ScriptPlayer player(machine, std::move(script), screen_log.get());
     // With a person at the keyboard more input may always come; otherwise only the script's.
