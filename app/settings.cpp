@@ -1,5 +1,6 @@
 #include "app/settings.h"
 
+#include "app/status.h"
 #include "app/ticks.h"
 
 DemoSettings settings;
@@ -8,4 +9,5 @@ DemoSettings settings;
 void app_load_image() {
     settings = DemoSettings{};
     app_ticks_load_image();
+    app_status_load_image();
 }

@@ -14,6 +14,7 @@ struct HostCli {
     CLI::App app{"srnd: the Tonalux surround demo on an emulated PC/AT", "srnd"};
     std::string console;
     std::string clock;
+    std::string joystick;
     double timeout_s = 0;
     Options out;
 
@@ -28,6 +29,12 @@ struct HostCli {
                        "real (machine time follows the wall clock; the default at a terminal) or virtual "
                        "(time jumps to the next event; exactly repeatable; the default otherwise)")
             ->check(CLI::IsMember({"real", "virtual"}));
+        app.add_option("--joystick", joystick,
+                       "Where joystick A's moves come from: auto (the first game controller found, else "
+                       "none; the default), controller (a game controller or joystick, plugged in now or "
+                       "later), mouse (the pointer over the screen, a button for fire) or none (an empty "
+                       "socket). A script with joy lines drives the joystick instead")
+            ->check(CLI::IsMember({"auto", "controller", "mouse", "none"}));
         app.add_option("--script", out.script_file, "Timed keys, joystick moves and screen snapshots");
         app.add_option("--screen-log", out.screen_log_file, "File the script's screen snapshots are appended to");
         app.add_option("--trace", out.trace_file, "Write the program's ports, interrupts, calls and vectors");
@@ -85,6 +92,18 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Surrounding
             return result;
         }
         o.timeout_ns = emu::TimeNs(ns);
+    }
+    if (cli.joystick == "controller") o.joystick = JoystickMode::Controller;
+    else if (cli.joystick == "mouse") o.joystick = JoystickMode::Mouse;
+    else if (cli.joystick == "none") o.joystick = JoystickMode::None;
+    if ((o.joystick == JoystickMode::Controller || o.joystick == JoystickMode::Mouse) &&
+        o.clock != emu::ClockMode::Real) {
+        result.error = "--joystick=" + cli.joystick + ": live input needs the real clock (--clock=real)";
+        return result;
+    }
+    if (o.joystick == JoystickMode::Mouse && o.console != ConsoleMode::Screen) {
+        result.error = "--joystick=mouse: the mouse is read over the screen console (--console=screen)";
+        return result;
     }
     if (o.console == ConsoleMode::Screen && !(where.stdin_is_terminal && where.stdout_is_terminal)) {
         result.error = "--console=screen: standard input and output must be a terminal";

@@ -11,6 +11,7 @@
 #include "emu/program_runtime.h"
 #include "host/console.h"
 #include "host/host_clock.h"
+#include "host/joystick_setup.h"
 #include "host/script.h"
 #include "host/terminal.h"
 #include "host/trace_file.h"
@@ -79,7 +80,9 @@ int run(const Options& o) {
     std::unique_ptr<Console> console = make_console(o.console, real_time);
     emu::Machine machine(settings);
     machine.trace = trace.get();
-    machine.set_clock_policy(make_host_clock(o.clock, *console));
+    const JoystickSetup joystick = set_up_joystick(o.joystick, script_moves_joystick(script), machine, *console);
+    if (!joystick.error.empty()) return bad_input(joystick.error);
+    machine.set_clock_policy(make_host_clock(o.clock, *console, joystick.source.get()));
     ScriptPlayer player(machine, std::move(script), screen_log.get());
     // With a person at the keyboard more input may always come; otherwise only the script's.
     if (real_time) machine.input_may_come = [] { return true; };

@@ -1,0 +1,49 @@
+// INT 15h function 84h, the AT BIOS's joystick support, over the game adapter at port 201h:
+//   DX = 0  switches: AL bits 4-7 = A1, A2, B1, B2 as the port reads them, 0 = pressed
+//   DX = 1  resistive inputs: AX = A x, BX = A y, CX = B x, DX = B y
+//   CF clear when a game adapter is installed (equipment bit 12); without one, or for another DX,
+//   CF set and AH = 86h, as for any function this BIOS lacks.
+//
+// With the adapter fitted but no stick plugged in, each input is an open circuit: its one-shot never
+// times out, the BIOS gives up waiting and returns a count of 0; the switch inputs float high, which
+// reads as "not pressed" (AL = F0h). So an empty socket and a missing adapter differ only in CF.
+#include "emu/bios/bios.h"
+
+namespace emu {
+
+namespace {
+
+constexpr uint8_t SWITCHES_RELEASED = 0xF0;
+
+// What the program could tell apart between two reads; the event count does the rest.
+uint64_t poll_answer(const JoystickPort& j) {
+    if (!j.attached) return 0;
+    const uint64_t stick_b = uint64_t(j.axes[2] ^ (j.axes[3] << 3)) & 0x7FFF;
+    return (uint64_t(1) << 63) | (stick_b << 36) | (uint64_t(j.switches_pressed & 0x0F) << 32) |
+           (uint64_t(j.axes[0]) << 16) | j.axes[1];
+}
+
+}  // namespace
+
+void Bios::joystick_service(pc::Regs& r) {
+    const JoystickPort& j = joystick;
+    const bool adapter = m_.memory.read16(0x410) & EQUIPMENT_GAME_ADAPTER;
+    if (!adapter || r.dx > 1) {
+        r.ax = uint16_t((r.ax & 0x00FF) | 0x8600);
+        r.flags |= pc::FLAG_CARRY;
+    } else if (r.dx == 0) {
+        const uint8_t pressed = j.attached ? uint8_t(j.switches_pressed & 0x0F) : 0;
+        r.ax = uint16_t((r.ax & 0xFF00) | uint8_t(SWITCHES_RELEASED & ~(pressed << 4)));
+        r.flags &= uint16_t(~pc::FLAG_CARRY);
+    } else {
+        r.ax = j.attached ? j.axes[0] : 0;
+        r.bx = j.attached ? j.axes[1] : 0;
+        r.cx = j.attached ? j.axes[2] : 0;
+        r.dx = j.attached ? j.axes[3] : 0;
+        r.flags &= uint16_t(~pc::FLAG_CARRY);
+    }
+    // A program that reads the stick in a loop is waiting for the person holding it.
+    m_.poll(poll_id::JOYSTICK, adapter ? poll_answer(j) : 0, PollKind::Input);
+}
+
+}  // namespace emu
