@@ -205,6 +205,7 @@ constexpr int KEYBOARD_STATUS = 0;
 constexpr int TICK_COUNT = 1;
 constexpr int JOYSTICK = 2;
 constexpr int KEYBOARD_WAIT = 3;
+constexpr int JOYSTICK_SWITCHES = 4;  // read apart from the inputs: one read of both is no wait
 }  // namespace poll_id
 
 }  // namespace emu

@@ -28,10 +28,11 @@ uint64_t poll_answer(const JoystickPort& j) {
 void Bios::joystick_service(pc::Regs& r) {
     const JoystickPort& j = joystick;
     const bool adapter = m_.memory.read16(0x410) & EQUIPMENT_GAME_ADAPTER;
-    if (!adapter || r.dx > 1) {
+    const uint16_t function = r.dx;
+    if (!adapter || function > 1) {
         r.ax = uint16_t((r.ax & 0x00FF) | 0x8600);
         r.flags |= pc::FLAG_CARRY;
-    } else if (r.dx == 0) {
+    } else if (function == 0) {
         const uint8_t pressed = j.attached ? uint8_t(j.switches_pressed & 0x0F) : 0;
         r.ax = uint16_t((r.ax & 0xFF00) | uint8_t(SWITCHES_RELEASED & ~(pressed << 4)));
         r.flags &= uint16_t(~pc::FLAG_CARRY);
@@ -42,8 +43,10 @@ void Bios::joystick_service(pc::Regs& r) {
         r.dx = j.attached ? j.axes[3] : 0;
         r.flags &= uint16_t(~pc::FLAG_CARRY);
     }
-    // A program that reads the stick in a loop is waiting for the person holding it.
-    m_.poll(poll_id::JOYSTICK, adapter ? poll_answer(j) : 0, PollKind::Input);
+    // A program that reads the stick in a loop is waiting for the person holding it. The two
+    // functions are told apart, so that reading the inputs and then the switches is not a wait.
+    m_.poll(function == 0 ? poll_id::JOYSTICK_SWITCHES : poll_id::JOYSTICK, adapter ? poll_answer(j) : 0,
+            PollKind::Input);
 }
 
 }  // namespace emu
