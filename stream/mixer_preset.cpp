@@ -1,8 +1,7 @@
-#include "stream/mixer_preset.h"
-
 #include "app/positioning.h"
 #include "driver/driver.h"
 #include "pc/pc.h"
+#include "stream/stream.h"
 
 const MixerPresetCall MIXER_PRESET[MIXER_PRESET_CALLS] = {
     {100, MIXER_PATH_PLAY_ONLY, 6},

@@ -4,10 +4,7 @@ namespace emu {
 
 void Mixer::reset() {
     select_ = 0;
-    for (int i = 0; i < INPUTS; ++i) {
-        level_[i] = 0;
-        path_[i] = MixerPath::PlayOnly;
-    }
+    inputs_.fill(MixerInputSetting{0, true});
 }
 
 void Mixer::install(IoBus& bus, uint16_t port_xlat) {
@@ -22,9 +19,9 @@ uint8_t Mixer::read(uint16_t default_port) const {
         case PORT_SELECT:
             return select_;
         case PORT_LEVEL:
-            return level_[select_];
+            return inputs_[select_].level;
         case PORT_PATH:
-            return path_[select_] == MixerPath::PlayOnly ? PATH_PLAY_ONLY_BIT : 0;
+            return inputs_[select_].play_only ? PATH_PLAY_ONLY_BIT : 0;
         default:
             return OPEN_BUS;
     }
@@ -36,22 +33,21 @@ void Mixer::write(uint16_t default_port, uint8_t value) {
             select_ = value & SELECT_MASK;
             break;
         case PORT_LEVEL:
-            change(select_, value > MAX_LEVEL ? MAX_LEVEL : value, path_[select_]);
+            change(select_, value > MAX_LEVEL ? MAX_LEVEL : value, inputs_[select_].play_only);
             break;
         case PORT_PATH:
-            change(select_, level_[select_],
-                   (value & PATH_PLAY_ONLY_BIT) ? MixerPath::PlayOnly : MixerPath::PlayRecord);
+            change(select_, inputs_[select_].level, (value & PATH_PLAY_ONLY_BIT) != 0);
             break;
         default:
             break;
     }
 }
 
-void Mixer::change(int input, uint8_t level, MixerPath path) {
-    if (level == level_[input] && path == path_[input]) return;
+void Mixer::change(int input, uint8_t level, bool play_only) {
+    MixerInputSetting& setting = inputs_[input];
+    if (level == setting.level && play_only == setting.play_only) return;
     if (before_change) before_change(input);
-    level_[input] = level;
-    path_[input] = path;
+    setting = MixerInputSetting{level, play_only};
 }
 
 }  // namespace emu

@@ -8,9 +8,11 @@
 // until a driver or a program opens an input.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 
+#include "emu/card/analog_stage.h"
 #include "emu/io_bus.h"
 
 namespace emu {
@@ -22,7 +24,7 @@ enum class MixerPath : uint8_t {
 
 class Mixer {
   public:
-    static constexpr int INPUTS = 16;
+    static constexpr int INPUTS = MIXER_INPUTS;
     static constexpr uint8_t MAX_LEVEL = 100;
     static constexpr uint16_t PORT_SELECT = 0x0788;
     static constexpr uint16_t PORT_LEVEL = 0x0789;
@@ -43,20 +45,23 @@ class Mixer {
     void write(uint16_t default_port, uint8_t value);
 
     // What the mixer is set to, for the card's audio path, tests and the host's meter.
-    uint8_t level(int input) const { return level_[input & SELECT_MASK]; }
-    MixerPath path(int input) const { return path_[input & SELECT_MASK]; }
+    uint8_t level(int input) const { return inputs_[input & SELECT_MASK].level; }
+    MixerPath path(int input) const {
+        return inputs_[input & SELECT_MASK].play_only ? MixerPath::PlayOnly : MixerPath::PlayRecord;
+    }
     uint8_t selected() const { return select_; }
+    // All sixteen, as the analogue stage takes them.
+    const std::array<MixerInputSetting, INPUTS>& inputs() const { return inputs_; }
 
     // Called just before an input's level or path changes (not on a write that changes nothing), so
     // the card can render its output up to now with the old setting.
     std::function<void(int input)> before_change;
 
   private:
-    void change(int input, uint8_t level, MixerPath path);
+    void change(int input, uint8_t level, bool play_only);
 
     uint8_t select_ = 0;
-    uint8_t level_[INPUTS] = {};
-    MixerPath path_[INPUTS] = {};
+    std::array<MixerInputSetting, INPUTS> inputs_{};
 };
 
 }  // namespace emu

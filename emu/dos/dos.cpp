@@ -208,7 +208,9 @@ void Dos::int21(pc::Regs& r) {
                 waiting = !(status.flags & pc::FLAG_ZERO);
             }
             r.ax = uint16_t((r.ax & 0xFF00) | (waiting ? 0xFF : 0x00));
-            m_.poll(poll_id::KEYBOARD_STATUS, waiting, PollKind::Input);
+            // Only a poll that finds nothing waits for input: a program may well ask twice about
+            // a key it then reads.
+            if (!waiting) m_.poll(poll_id::KEYBOARD_STATUS, 0, PollKind::Input);
             break;
         }
         case 0x25: m_.set_vector(pc::low_byte(r.ax), pc::far_ptr(r.ds, r.dx)); break;

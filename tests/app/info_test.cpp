@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,9 @@ TEST_F(InfoTest, MixerPageRowsFitAnEightyColumnScreen) {
     EXPECT_EQ(rows, 22);
 }
 
-class InfoFlagsTest : public InfoTest, public ::testing::WithParamInterface<uint16_t> {};
+// The parameter base first: the machine is large, and a base placed after it is too far from the
+// object's start for the sanitizer's type check.
+class InfoFlagsTest : public ::testing::WithParamInterface<uint16_t>, public InfoTest {};
 
 TEST_P(InfoFlagsTest, SelectedPartsArePrintedInOrder) {
     answer_prompts_with(key::ENTER);
@@ -120,17 +123,29 @@ TEST_F(InfoTest, ExtendedKeyAnswersAPromptWithBothItsBytes) {
 
 TEST_F(InfoTest, ReadKeyWithoutWaitReturnsZeroAtOnceWhenNoKeyIsWaiting) {
     // No key can ever come: a read that waited would stop the run.
-    uint16_t first = 0xDEAD, second = 0xDEAD;
+    uint16_t code = 0xDEAD;
     emu::TimeNs took = -1;
     run([&] {
         const emu::TimeNs start = m.now();
-        first = app_read_key(0);
-        second = app_read_key(0);
+        code = app_read_key(0);
         took = m.now() - start;
     });
-    EXPECT_EQ(first, 0);
-    EXPECT_EQ(second, 0);
+    EXPECT_EQ(code, 0);
     EXPECT_LT(took, 1 * MS);  // machine time: no tick went by
+}
+
+TEST_F(InfoTest, ReadKeyWithoutWaitDoesNotWaitForAKeyOnItsWay) {
+    press_at(1 * SECOND, emu::Keystroke{key::A});
+    uint16_t early = 0xDEAD, later = 0;
+    emu::TimeNs early_at = -1;
+    run([&] {
+        early = app_read_key(0);
+        early_at = m.now();
+        later = app_read_key(1);
+    });
+    EXPECT_EQ(early, 0);
+    EXPECT_LT(early_at, 1 * MS);
+    EXPECT_EQ(later, 'a');
 }
 
 TEST_F(InfoTest, ReadKeyWithWaitTakesOnlyANewKey) {
@@ -152,8 +167,11 @@ struct KeyCase {
     uint16_t bios_key;
     uint16_t code;
 };
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << "BIOS key " << std::hex << c.bios_key;
+}
 
-class ReadKeyCodeTest : public InfoTest, public ::testing::WithParamInterface<KeyCase> {};
+class ReadKeyCodeTest : public ::testing::WithParamInterface<KeyCase>, public InfoTest {};
 
 TEST_P(ReadKeyCodeTest, WaitingKeyIsReturnedAsItsCode) {
     press_at(0, emu::Keystroke{GetParam().bios_key});

@@ -74,10 +74,19 @@ TEST(HandleKey, ArrowsMoveThePositionWithinZeroTo256) {
 
 TEST(HandleKey, HoldingRightStopsAt256) {
     SoundRig rig;
-    for (int i = 0; i < 140; ++i) rig.m.keyboard().press({BIOS_RIGHT});
+    // The keyboard's typematic repeat: about 30 keys a second.
+    for (int i = 0; i < 140; ++i) rig.press_at(emu::TimeNs(i + 1) * 33'000'000, {BIOS_RIGHT});
     rig.run([&] {
         drv_open();
-        for (int i = 0; i < 140; ++i) app_handle_key();
+        // As the main loop does: handle a key whenever the console has one waiting.
+        for (int handled = 0; handled < 140;) {
+            pc::Regs r;
+            r.ax = 0x0B00;
+            pc::int86(0x21, r);
+            if (pc::low_byte(r.ax) == 0) continue;
+            app_handle_key();
+            ++handled;
+        }
     });
     EXPECT_EQ(settings.pos_x, 256);
     const std::vector<LevelCall> calls = rig.level_calls();

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -54,6 +54,11 @@ struct OptionCase {
     uint16_t swap = 0;
 };
 
+// Shown in the test's name: the command line.
+void PrintTo(const OptionCase& c, std::ostream* os) {
+    *os << joined(c.args);
+}
+
 std::string file_line(const std::string& name) {
     return "Will play the file, \"" + name + "\"\n";
 }
@@ -92,7 +97,9 @@ OptionCase ignored_case(std::vector<std::string> args) {
     return OptionCase{std::move(args), ""};
 }
 
-class OptionsTest : public ProgramTest, public ::testing::WithParamInterface<OptionCase> {};
+// The parameter base first: the machine is large, and a base placed after it is too far from the
+// object's start for the sanitizer's type check.
+class OptionsTest : public ::testing::WithParamInterface<OptionCase>, public ProgramTest {};
 
 TEST_P(OptionsTest, TakesTheOptionsAndPrintsALineForEach) {
     const OptionCase& c = GetParam();
@@ -185,7 +192,7 @@ TEST_F(ParseTest, FileNameIsKeptInPlaceInItsArgument) {
     EXPECT_EQ(settings.file_name, arg(2) + 3);
 }
 
-class HelpTest : public ProgramTest, public ::testing::WithParamInterface<const char*> {};
+class HelpTest : public ::testing::WithParamInterface<const char*>, public ProgramTest {};
 
 TEST_P(HelpTest, ShowsThePagesAndTheUsageAndEndsWithStatusZero) {
     answer_prompts_with(key::SPACE);

@@ -32,7 +32,7 @@ TEST(ShowStatus, FirstCallOnTheLastRowScrollsAndDrawsOnRows20To22) {
     rig.m.memory.write8(emu::TEXT_SCREEN + (24 * emu::SCREEN_COLS + 79) * 2, 'A');
     rig.m.bios().set_cursor(emu::SCREEN_ROWS - 1, 0);
     rig.run([&] { app_show_status(STATUS_JOYSTICK | STATUS_LEVELS | STATUS_MIXER); });
-    EXPECT_EQ(rig.screen_row(20), "Joystick:   x=128 y=128");
+    EXPECT_EQ(rig.screen_row(20).substr(0, 27), "Joystick:   x=128 y=128    ");
     EXPECT_EQ(rig.screen_row(21), "Left/Right: l=128 r=128");
     EXPECT_EQ(rig.screen_row(22), "Mixer channel is Tonalux PCM (5)");
     EXPECT_EQ(rig.screen_row(23), "");

@@ -28,10 +28,10 @@ TEST_F(TicksTest, TickChangedIsLastMinusNewAndZeroWhileTheCountStands) {
     run([&] {
         set_tick_count(0x00012345);
         first = app_tick_changed();
-        same = app_tick_changed();
         m.step(TICK_NS);
         moved = app_tick_changed();
         kept = last_tick;
+        same = app_tick_changed();
     });
     EXPECT_EQ(first, uint16_t(0 - 0x2345));  // from the freshly loaded 0
     EXPECT_EQ(same, 0);
@@ -50,7 +50,9 @@ TEST_F(TicksTest, WaitOfZeroReturnsAtOnce) {
 }
 
 // Wherever within a tick the wait starts, a wait of one returns at the next tick.
-class WaitOneTickTest : public TicksTest, public ::testing::WithParamInterface<emu::TimeNs> {};
+// The parameter base first: the machine is large, and a base placed after it is too far from the
+// object's start for the sanitizer's type check.
+class WaitOneTickTest : public ::testing::WithParamInterface<emu::TimeNs>, public TicksTest {};
 
 TEST_P(WaitOneTickTest, ReturnsAtTheNextTick) {
     uint32_t before = 0, after = 0;

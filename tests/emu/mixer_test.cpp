@@ -43,6 +43,11 @@ TEST(Mixer, RegistersActOnTheSelectedInputAndReadBack) {
     EXPECT_EQ(bus.read(0x0789), 65);
     EXPECT_EQ(bus.read(0x078B), 0x00);
     for (int input : {0, 5, 7, 12, 14, 15}) EXPECT_EQ(mixer.level(input), 0) << input;
+    // The same, as the analogue stage reads it.
+    EXPECT_EQ(mixer.inputs()[13].level, 65);
+    EXPECT_FALSE(mixer.inputs()[13].play_only);
+    EXPECT_EQ(mixer.inputs()[6].level, 87);
+    EXPECT_TRUE(mixer.inputs()[6].play_only);
 }
 
 TEST(Mixer, SelectKeepsFourBitsAndLevelsAreClampedTo100) {

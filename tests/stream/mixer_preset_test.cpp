@@ -1,8 +1,7 @@
-#include "stream/mixer_preset.h"
-
 #include <gtest/gtest.h>
 
 #include "driver/driver.h"
+#include "stream/stream.h"
 #include "support/sound_rig.h"
 
 namespace {

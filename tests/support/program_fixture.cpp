@@ -13,6 +13,12 @@ constexpr emu::TimeNs READING_NS = 10'000'000;
 ProgramTest::ProgramTest() {
     app_load_image();
     m.dos().on_console_output = [this](uint8_t c) {
+        // The console as a text-mode reader sees it: the runtime writes each "\n" as CR LF, and the
+        // pair reads back as the program's "\n" (a CR on its own stays).
+        if (c == '\n' && !console.empty() && console.back() == '\r') {
+            console.pop_back();
+            console_at.pop_back();
+        }
         console.push_back(char(c));
         console_at.push_back(m.now());
         if (answer_key_ != 0 && console.ends_with(PAGE_PROMPT))

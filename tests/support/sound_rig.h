@@ -3,9 +3,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "emu/keyboard.h"
 #include "emu/machine.h"
 #include "emu/sound_setup.h"
 #include "emu/trace.h"
@@ -55,6 +57,9 @@ class SoundRig {
     // Runs `part` as the program, freshly loaded, on this machine; returns its exit status.
     int run(const std::function<void()>& part);
 
+    // A key pressed at machine time `at`; input may come until the last such key.
+    void press_at(emu::TimeNs at, emu::Keystroke key);
+
     // The calls of the driver's entry 0 the program made, in order.
     std::vector<LevelCall> level_calls() const;
     // Row `row` of the text screen, trailing blanks dropped.
@@ -64,6 +69,10 @@ class SoundRig {
     emu::SoundHardware hw;
     CallRecorder trace;
     std::string console;
+
+  private:
+    std::vector<std::unique_ptr<emu::Timer>> key_timers_;
+    emu::TimeNs last_key_at_ = -1;
 };
 
 emu::SoundSettings driver_absent();
