@@ -10,6 +10,7 @@ constexpr uint8_t CHAR_ESC = 27;
 // A corner reading above this is scaled to just below 256.
 constexpr uint16_t CORNER_FULL_SCALE = 255;
 constexpr uint16_t CORNER_TARGET = 25600;  // 256 * 100: the scale that takes a reading to 256
+constexpr int PROMPT_ROWS = 3;             // the two prompt lines and an empty one, above the block
 
 bool console_key_waiting() {
     pc::Regs r;
@@ -55,10 +56,16 @@ void app_calibrate_joystick() {
         settings.scale_x = settings.scale_y = KEYBOARD_ONLY_SCALE;
         return;
     }
-    const uint16_t prompt_row = app_get_cursor_row();
+    uint16_t prompt_row = app_get_cursor_row();
+    const bool block_placed_here = status_top_row == -1;
     pc::printf("Please position the Joystick in the bottom right corner.\n");
     pc::printf("Press a fire button when in position\n\n");
     app_show_status(STATUS_JOYSTICK);  // the first drawing: the block goes below the prompt
+    // Near the bottom the prompt and the block's line ends scroll the screen, and the prompt with
+    // it: it then stands as many rows above the remembered row as the block stands above the row
+    // it takes when nothing scrolls.
+    const int scrolled = int(prompt_row) + PROMPT_ROWS - status_top_row;
+    if (block_placed_here && scrolled > 0 && scrolled <= prompt_row) prompt_row = uint16_t(prompt_row - scrolled);
     do {
         app_read_joystick(JOYSTICK_RAW_SCALE, JOYSTICK_RAW_SCALE);
         app_show_status(STATUS_JOYSTICK);

@@ -133,6 +133,25 @@ INSTANTIATE_TEST_SUITE_P(WorkedValues, CalibrationCorner,
                                            // one axis past 255, the other not
                                            CornerCase{254, 400, 49, 62, 124, 125, 249}));
 
+// Started low on the screen, the prompt and the status block scroll it up: the prompt lines are
+// blanked where they went, and the block is left whole.
+TEST_F(JoystickTest, ThePromptIsBlankedWhereverTheScreenScrolledIt) {
+    for (const int start_row : {5, 20, 22, 24}) {
+        app_load_image();
+        m.bios().set_cursor(start_row, 0);
+        plug(400, 300, 0x01);
+        calibrate();
+        const int top = status_top_row;
+        EXPECT_EQ(top, std::min(start_row + 3, emu::SCREEN_ROWS - 5)) << start_row;
+        for (int row = 0; row < emu::SCREEN_ROWS; ++row) {
+            const std::string text = screen_row(row);
+            EXPECT_EQ(text.find("Press"), std::string::npos) << start_row << ": row " << row;
+            EXPECT_EQ(text.find("Please"), std::string::npos) << start_row << ": row " << row;
+        }
+        EXPECT_EQ(screen_row(top), "Joystick:   x=401 y=301") << start_row;
+    }
+}
+
 TEST_F(JoystickTest, EscEndsTheCalibrationWithTheScalesUntouched) {
     plug(204, 204);
     stick_at(100 * MS, 400, 300);
