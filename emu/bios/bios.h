@@ -10,7 +10,7 @@
 //   INT 10h  video: 00h mode, 02h/03h cursor, 06h/07h scroll, 08h/09h/0Ah characters, 0Eh teletype,
 //            0Fh mode query
 //   INT 11h/12h  equipment word, memory size
-//   INT 15h  system services: 84h joystick (see joystick_service.cpp); other functions CF set, AH=86h
+//   INT 15h  system services: 84h joystick (joystick_service.cpp); other functions CF set, AH=86h
 //   INT 16h  keyboard: 00h/10h read, 01h/11h status (ZF), 02h shift flags
 //   INT 1Ah  time of day: 00h read the tick count (CX:DX, AL = midnight), 01h set it
 #pragma once

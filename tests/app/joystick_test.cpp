@@ -201,13 +201,20 @@ TEST_F(JoystickTest, OtherKeysAreReadAndDroppedOneCharacterAPass) {
 
 TEST_F(JoystickTest, WithNothingPluggedInOnlyEscGetsOut) {
     person_present = false;
-    // An empty socket reads counts of 0 and no switch: the positions are 1 and the loop waits.
-    key_at(2000 * MS, key::ESC);
-    const emu::TimeNs end = calibrate();
-    EXPECT_GE(end, 2000 * MS);
-    EXPECT_EQ(screen_row(STATUS_ROW), "Joystick:   x=1 y=1");
-    EXPECT_EQ(settings.scale_x, 50);
-    EXPECT_EQ(settings.centre_y, 128);
+    // An empty socket reads counts of 0 and no switch: the positions are 1 and the loop waits. So
+    // does a machine without a game adapter, whose BIOS reads the same and only sets carry.
+    for (const bool adapter : {true, false}) {
+        app_load_image();
+        m.bios().set_cursor(PROMPT_ROW, 0);
+        if (!adapter) m.memory.write16(0x410, uint16_t(m.memory.read16(0x410) & ~emu::EQUIPMENT_GAME_ADAPTER));
+        const emu::TimeNs start = m.now();
+        key_at(start + 2000 * MS, key::ESC);
+        const emu::TimeNs end = calibrate();
+        EXPECT_GE(end, start + 2000 * MS) << adapter;
+        EXPECT_EQ(screen_row(STATUS_ROW), "Joystick:   x=1 y=1") << adapter;
+        EXPECT_EQ(settings.scale_x, 50) << adapter;
+        EXPECT_EQ(settings.centre_y, 128) << adapter;
+    }
 }
 
 TEST_F(JoystickTest, WithNothingPluggedInAndNoKeyToComeTheWaitNeverEnds) {

@@ -88,20 +88,21 @@ protected:
     NoGameAdapterTest() : MachineTest(without_adapter()) {}
 };
 
-TEST_F(NoGameAdapterTest, WithoutAGameAdapterTheServiceIsRefused) {
-    m.bios().joystick = stick(400, 300, 0, 0, 0x01);  // even if a source sets a stick
+TEST_F(NoGameAdapterTest, WithoutAGameAdapterTheBusFloatsAndCarryIsSet) {
+    m.bios().joystick = stick(400, 300, 10, 10, 0x01);  // even if a source sets a stick
     pc::Regs inputs, switches, equipment;
     run([&] {
         inputs = joystick_call(1);
         switches = joystick_call(0);
         pc::int86(0x11, equipment);
     });
-    for (const pc::Regs& r : {inputs, switches}) {
-        EXPECT_TRUE(r.flags & pc::FLAG_CARRY);
-        EXPECT_EQ(r.ax, 0x865A);
-        EXPECT_EQ(r.bx, 0x1111);
-        EXPECT_EQ(r.cx, 0x2222);
-    }
+    EXPECT_TRUE(inputs.flags & pc::FLAG_CARRY);
+    EXPECT_EQ(inputs.ax, 0);
+    EXPECT_EQ(inputs.bx, 0);
+    EXPECT_EQ(inputs.cx, 0);
+    EXPECT_EQ(inputs.dx, 0);
+    EXPECT_TRUE(switches.flags & pc::FLAG_CARRY);
+    EXPECT_EQ(switches.ax, 0x84F0);  // no switch reads pressed
     EXPECT_FALSE(equipment.ax & emu::EQUIPMENT_GAME_ADAPTER);
 }
 
