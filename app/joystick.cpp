@@ -65,7 +65,8 @@ void app_calibrate_joystick() {
     // it: it then stands as many rows above the remembered row as the block stands above the row
     // it takes when nothing scrolls.
     const int scrolled = int(prompt_row) + PROMPT_ROWS - status_top_row;
-    if (block_placed_here && scrolled > 0 && scrolled <= prompt_row) prompt_row = uint16_t(prompt_row - scrolled);
+    if (block_placed_here && scrolled > 0 && scrolled <= prompt_row)
+        prompt_row = uint16_t(prompt_row - scrolled);
     do {
         app_read_joystick(JOYSTICK_RAW_SCALE, JOYSTICK_RAW_SCALE);
         app_show_status(STATUS_JOYSTICK);

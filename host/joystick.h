@@ -30,7 +30,7 @@ void set_joystick(emu::Machine& m, const emu::JoystickPort& port);
 
 // A live source of joystick input, looked at whenever the host looks at its keyboard.
 class JoystickSource {
-public:
+  public:
     virtual ~JoystickSource() = default;
     virtual void pump(emu::Machine& m) = 0;
 };

@@ -69,8 +69,10 @@ bool ControllerJoystick::open(int device_index) {
 }
 
 void ControllerJoystick::close() {
-    if (controller_) SDL_GameControllerClose(controller_);
-    else if (joystick_) SDL_JoystickClose(joystick_);
+    if (controller_)
+        SDL_GameControllerClose(controller_);
+    else if (joystick_)
+        SDL_JoystickClose(joystick_);
     controller_ = nullptr;
     joystick_ = nullptr;
     instance_ = -1;
@@ -80,11 +82,12 @@ void ControllerJoystick::close() {
 emu::JoystickPort ControllerJoystick::state() const {
     ControllerReading reading;
     if (controller_) {
-        static constexpr SDL_GameControllerAxis AXES[4] = {SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY,
-                                                           SDL_CONTROLLER_AXIS_RIGHTX,
-                                                           SDL_CONTROLLER_AXIS_RIGHTY};
-        static constexpr SDL_GameControllerButton BUTTONS[4] = {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B,
-                                                                SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_Y};
+        static constexpr SDL_GameControllerAxis AXES[4] = {
+            SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY, SDL_CONTROLLER_AXIS_RIGHTX,
+            SDL_CONTROLLER_AXIS_RIGHTY};
+        static constexpr SDL_GameControllerButton BUTTONS[4] = {
+            SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_X,
+            SDL_CONTROLLER_BUTTON_Y};
         for (int i = 0; i < 4; ++i) {
             reading.axes[i] = SDL_GameControllerGetAxis(controller_, AXES[i]);
             reading.buttons[i] = SDL_GameControllerGetButton(controller_, BUTTONS[i]) != 0;

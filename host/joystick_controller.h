@@ -7,10 +7,10 @@
 // plugged in takes its place.
 #pragma once
 
+#include <SDL2/SDL_gamecontroller.h>
+
 #include <cstdint>
 #include <string>
-
-#include <SDL2/SDL_gamecontroller.h>
 
 #include "host/joystick.h"
 
@@ -33,7 +33,7 @@ struct ControllerReading {
 emu::JoystickPort port_from_reading(const ControllerReading& reading);
 
 class ControllerJoystick : public JoystickSource {
-public:
+  public:
     ControllerJoystick() = default;
     ~ControllerJoystick() override;
     ControllerJoystick(const ControllerJoystick&) = delete;
@@ -51,7 +51,7 @@ public:
     // The state pump() would put on the port now.
     emu::JoystickPort state() const;
 
-private:
+  private:
     bool open(int device_index);
     void open_first();
     void close();

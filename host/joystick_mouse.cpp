@@ -16,10 +16,16 @@ uint16_t count_along(int index, int cells) {
 
 }  // namespace
 
-uint16_t count_from_column(int col) { return count_along(col, emu::SCREEN_COLS); }
-uint16_t count_from_row(int row) { return count_along(row, emu::SCREEN_ROWS); }
+uint16_t count_from_column(int col) {
+    return count_along(col, emu::SCREEN_COLS);
+}
+uint16_t count_from_row(int row) {
+    return count_along(row, emu::SCREEN_ROWS);
+}
 
-MouseJoystick::MouseJoystick(emu::Machine& m) : m_(m), port_(centred_joystick()) { set_joystick(m_, port_); }
+MouseJoystick::MouseJoystick(emu::Machine& m) : m_(m), port_(centred_joystick()) {
+    set_joystick(m_, port_);
+}
 
 void MouseJoystick::mouse_moved(int col, int row) {
     port_.axes[0] = count_from_column(col);
@@ -28,7 +34,8 @@ void MouseJoystick::mouse_moved(int col, int row) {
 }
 
 void MouseJoystick::mouse_button(bool down) {
-    port_.switches_pressed = down ? uint8_t(port_.switches_pressed | 1u) : uint8_t(port_.switches_pressed & ~1u);
+    port_.switches_pressed =
+        down ? uint8_t(port_.switches_pressed | 1u) : uint8_t(port_.switches_pressed & ~1u);
     set_joystick(m_, port_);
 }
 

@@ -13,11 +13,13 @@ JoystickSetup set_up_joystick(JoystickMode mode, bool script_moves, emu::Machine
     }
     const bool real_time = m.settings().clock == emu::ClockMode::Real;
     switch (mode) {
-        case JoystickMode::None: break;
+        case JoystickMode::None:
+            break;
         case JoystickMode::Auto:
         case JoystickMode::Controller: {
             if (!real_time) {
-                if (mode == JoystickMode::Controller) setup.error = "--joystick=controller needs --clock=real";
+                if (mode == JoystickMode::Controller)
+                    setup.error = "--joystick=controller needs --clock=real";
                 break;
             }
             auto controller = std::make_unique<ControllerJoystick>();

@@ -46,8 +46,10 @@ void Bios::joystick_service(pc::Regs& r) {
         r.cx = plugged ? j.axes[2] : 0;
         r.dx = plugged ? j.axes[3] : 0;
     }
-    if (adapter) r.flags &= uint16_t(~pc::FLAG_CARRY);
-    else r.flags |= pc::FLAG_CARRY;
+    if (adapter)
+        r.flags &= uint16_t(~pc::FLAG_CARRY);
+    else
+        r.flags |= pc::FLAG_CARRY;
     // A program that reads the stick in a loop is waiting for the person holding it. The two
     // functions are told apart, so that reading the inputs and then the switches is not a wait.
     m_.poll(function == 0 ? poll_id::JOYSTICK_SWITCHES : poll_id::JOYSTICK, plugged ? poll_answer(j) : 0,

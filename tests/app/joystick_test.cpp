@@ -37,7 +37,7 @@ struct Int15Counter : emu::TraceSink {
 // A person at the game port and the keyboard: the stick (socket A) and the keys change at machine
 // times, as a script would change them.
 class JoystickTest : public test::ProgramTest {
-protected:
+  protected:
     JoystickTest() {
         m.trace = &int15;
         m.bios().set_cursor(PROMPT_ROW, 0);
@@ -79,16 +79,16 @@ protected:
     // for them waits (otherwise it can only wait for the timed changes).
     bool person_present = true;
 
-private:
+  private:
     void input_until(emu::TimeNs at) { last_input_at_ = std::max(last_input_at_, at); }
     std::vector<std::unique_ptr<emu::Timer>> timers_;
     emu::TimeNs last_input_at_ = 0;
 };
 
 struct CornerCase {
-    uint16_t x, y;                       // corner counts
+    uint16_t x, y;                        // corner counts
     uint16_t scale_x, scale_y, centre_y;  // what the calibration leaves
-    uint16_t after_x, after_y;           // the corner read with those scales
+    uint16_t after_x, after_y;            // the corner read with those scales
 };
 
 class CalibrationCorner : public JoystickTest, public ::testing::WithParamInterface<CornerCase> {};
@@ -183,7 +183,7 @@ TEST_F(JoystickTest, AButtonAlreadyHeldEndsTheCalibrationOnTheFirstPass) {
 TEST_F(JoystickTest, OtherKeysAreReadAndDroppedOneCharacterAPass) {
     plug(400, 300);
     key_at(100 * MS, key::A);
-    key_at(200 * MS, key::RIGHT);  // an extended key: its two characters go in two passes
+    key_at(200 * MS, key::RIGHT);        // an extended key: its two characters go in two passes
     stick_at(500 * MS, 400, 300, 0x04);  // stick B's first switch counts too
     const emu::TimeNs end = calibrate();
     EXPECT_GE(end, 500 * MS);
@@ -206,7 +206,8 @@ TEST_F(JoystickTest, WithNothingPluggedInOnlyEscGetsOut) {
     for (const bool adapter : {true, false}) {
         app_load_image();
         m.bios().set_cursor(PROMPT_ROW, 0);
-        if (!adapter) m.memory.write16(0x410, uint16_t(m.memory.read16(0x410) & ~emu::EQUIPMENT_GAME_ADAPTER));
+        if (!adapter)
+            m.memory.write16(0x410, uint16_t(m.memory.read16(0x410) & ~emu::EQUIPMENT_GAME_ADAPTER));
         const emu::TimeNs start = m.now();
         key_at(start + 2000 * MS, key::ESC);
         const emu::TimeNs end = calibrate();
@@ -244,7 +245,8 @@ TEST_F(JoystickTest, SwitchByteBecomesTheButtons) {
         uint8_t al;        // what the BIOS returns for them
         uint16_t buttons;  // what the read makes of it
     };
-    const Case cases[] = {{0x01, 0xE0, 1}, {0x00, 0xF0, 0}, {0x02, 0xD0, 2}, {0x08, 0x70, 8}, {0x0F, 0x00, 0x0F}};
+    const Case cases[] = {
+        {0x01, 0xE0, 1}, {0x00, 0xF0, 0}, {0x02, 0xD0, 2}, {0x08, 0x70, 8}, {0x0F, 0x00, 0x0F}};
     for (const Case& c : cases) {
         plug(100, 100, c.pressed);
         uint8_t al = 0;
@@ -266,7 +268,7 @@ TEST_F(JoystickTest, ReadScalesTheCountsPlusOne) {
         uint16_t x, y, scale_x, scale_y, pos_x, pos_y;
     };
     const Case cases[] = {
-        {400, 300, 100, 100, 401, 301}, {400, 300, 50, 50, 201, 151}, {0, 0, 62, 84, 1, 1},
+        {400, 300, 100, 100, 401, 301}, {400, 300, 50, 50, 201, 151},      {0, 0, 62, 84, 1, 1},
         {204, 204, 62, 84, 127, 172},   {65535, 65535, 99, 1, 64880, 656},  // a 32-bit product
     };
     for (const Case& c : cases) {

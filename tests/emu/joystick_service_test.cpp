@@ -79,7 +79,7 @@ TEST_F(JoystickServiceTest, OtherSubfunctionsAreRefused) {
 }
 
 class NoGameAdapterTest : public MachineTest {
-protected:
+  protected:
     static emu::MachineSettings without_adapter() {
         emu::MachineSettings s = test::virtual_settings();
         s.game_adapter = false;

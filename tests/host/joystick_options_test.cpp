@@ -29,7 +29,9 @@ TEST(JoystickOption, ChoosesTheSource) {
         {{"--joystick=auto", "--clock=virtual"}, OFF_TERMINAL, host::JoystickMode::Auto},
         {{"--joystick=controller"}, AT_TERMINAL, host::JoystickMode::Controller},
         {{"--joystick=mouse"}, AT_TERMINAL, host::JoystickMode::Mouse},
-        {{"--joystick=controller", "--clock=real", "--console=text"}, OFF_TERMINAL, host::JoystickMode::Controller},
+        {{"--joystick=controller", "--clock=real", "--console=text"},
+         OFF_TERMINAL,
+         host::JoystickMode::Controller},
     };
     for (const Case& c : cases) {
         const host::ParsedOptions p = parse(c.args, c.where);
@@ -52,7 +54,8 @@ TEST(JoystickOption, LiveSourcesNeedTheRealClockAndTheMouseTheScreen) {
     };
     for (const Case& c : cases) {
         const std::string error = parse(c.args, c.where).error;
-        EXPECT_NE(error.find(c.error_part), std::string::npos) << ::testing::PrintToString(c.args) << ": " << error;
+        EXPECT_NE(error.find(c.error_part), std::string::npos)
+            << ::testing::PrintToString(c.args) << ": " << error;
     }
 }
 

@@ -27,8 +27,12 @@ TEST(ControllerAxis, EndsCentreAndDeadZone) {
         uint16_t count;
     };
     const Case cases[] = {
-        {-32768, 8},  {32767, 400}, {0, 204}, {host::CONTROLLER_DEAD_ZONE - 1, 204},
-        {-host::CONTROLLER_DEAD_ZONE + 1, 204}, {host::CONTROLLER_DEAD_ZONE + 155, 205},  // just past it
+        {-32768, 8},
+        {32767, 400},
+        {0, 204},
+        {host::CONTROLLER_DEAD_ZONE - 1, 204},
+        {-host::CONTROLLER_DEAD_ZONE + 1, 204},
+        {host::CONTROLLER_DEAD_ZONE + 155, 205},  // just past it
         {-(host::CONTROLLER_DEAD_ZONE + 155), 203},
     };
     for (const Case& c : cases) EXPECT_EQ(host::count_from_axis(c.value), c.count) << c.value;
@@ -70,8 +74,8 @@ TEST(MouseMapping, EdgesOfTheScreenAreTheEndsOfTheRange) {
         uint16_t from_column, from_row;
     };
     const Case cases[] = {
-        {-3, 8, 8}, {0, 8, 8}, {12, 68, 204}, {24, 127, 400}, {39, 202, 400}, {40, 206, 400}, {79, 400, 400},
-        {120, 400, 400},
+        {-3, 8, 8},     {0, 8, 8},      {12, 68, 204},  {24, 127, 400},
+        {39, 202, 400}, {40, 206, 400}, {79, 400, 400}, {120, 400, 400},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(host::count_from_column(c.cell), c.from_column) << c.cell;
@@ -82,7 +86,7 @@ TEST(MouseMapping, EdgesOfTheScreenAreTheEndsOfTheRange) {
 // --- the sources on a machine -----------------------------------------------------------------------
 
 class SourceTest : public test::ProgramTest {
-protected:
+  protected:
     // What a program would read now, through the BIOS: A's x and y and the switch byte.
     struct Read {
         uint16_t x, y;
@@ -123,7 +127,7 @@ TEST_F(SourceTest, TheMouseMovesTheStickAndItsButtonIsFireOne) {
 
 // A virtual SDL controller plugged in, moved, pulled out and plugged in again.
 class ControllerTest : public SourceTest {
-protected:
+  protected:
     void SetUp() override {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
@@ -215,14 +219,15 @@ TEST_F(SourceTest, LiveSourcesThatCannotWorkAreRefused) {
 TEST_F(SourceTest, AScriptDrivesTheCalibration) {
     host::Script script;
     std::string error;
-    ASSERT_TRUE(host::parse_script("0.5 joy 400 300\n"
-                                   "0.75 joy 400 300 1\n",
-                                   script, error))
+    ASSERT_TRUE(
+        host::parse_script("0.5 joy 400 300\n"
+                           "0.75 joy 400 300 1\n",
+                           script, error))
         << error;
     auto text_console = host::make_console(host::ConsoleMode::Text, false);
     // Whatever --joystick says.
-    const host::JoystickSetup setup =
-        host::set_up_joystick(host::JoystickMode::Mouse, host::script_moves_joystick(script), m, *text_console);
+    const host::JoystickSetup setup = host::set_up_joystick(
+        host::JoystickMode::Mouse, host::script_moves_joystick(script), m, *text_console);
     EXPECT_EQ(setup.error, "");
     EXPECT_EQ(setup.source, nullptr);
     host::ScriptPlayer player(m, std::move(script), nullptr);
