@@ -4,25 +4,23 @@ namespace emu {
 
 namespace {
 
-constexpr uint16_t DEFAULT_BASE = 0x388;
-
-// The mixer stands alone on the bus until the card model composes it.
-struct MixerBoard : Device {
+// What the driver's tables point at when the machine has no card: registers nobody decodes.
+struct NoCardMixer : Device {
     Mixer mixer;
 };
 
 }  // namespace
 
 SoundHardware install_sound_hardware(Machine& m, const SoundSettings& settings) {
-    Mixer& mixer = m.add_device<MixerBoard>().mixer;
-    mixer.install(m.io, uint16_t(settings.card_base ^ DEFAULT_BASE));
+    TonaluxCard* card = settings.card.present ? &m.add_device<TonaluxCard>(m, settings.card) : nullptr;
+    Mixer& mixer = card ? card->mixer() : m.add_device<NoCardMixer>().mixer;
     Txsound* driver = nullptr;
     if (settings.driver.loaded) {
         TxsoundSettings configured = settings.driver;
-        configured.card_base = settings.card_base;
+        configured.card_base = settings.card.base;
         driver = &m.add_device<Txsound>(m, configured);
     }
-    return SoundHardware{mixer, driver};
+    return SoundHardware{mixer, driver, card};
 }
 
 }  // namespace emu

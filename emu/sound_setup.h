@@ -6,19 +6,21 @@
 #include <cstdint>
 
 #include "emu/card/mixer.h"
+#include "emu/card/tonalux.h"
 #include "emu/machine.h"
 #include "emu/txsound.h"
 
 namespace emu {
 
 struct SoundSettings {
-    uint16_t card_base = 0x388;  // the card's jumpers; the driver is configured for the same base
+    TonaluxSettings card;  // the card's jumpers; the driver is configured for the same base
     TxsoundSettings driver;
 };
 
 struct SoundHardware {
-    Mixer& mixer;
-    Txsound* driver;  // null when not loaded
+    Mixer& mixer;         // the card's mixer (a mixer nothing reaches when there is no card)
+    Txsound* driver;      // null when not loaded
+    TonaluxCard* card;    // null when there is no card
 };
 
 SoundHardware install_sound_hardware(Machine& m, const SoundSettings& settings);

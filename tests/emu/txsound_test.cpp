@@ -172,7 +172,7 @@ TEST(Txsound, EntryZeroProgramsTheCardsMixer) {
 TEST(Txsound, ReachesACardAtATranslatedBase) {
     emu::Machine m;
     emu::SoundSettings s;
-    s.card_base = 0x288;
+    s.card.base = 0x288;
     emu::SoundHardware hw = emu::install_sound_hardware(m, s);
     entry(m, *hw.driver, 0, 70, 0x00, 5);
     EXPECT_EQ(hw.mixer.level(5), 70);
