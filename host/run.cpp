@@ -12,6 +12,7 @@
 #include "emu/program_runtime.h"
 #include "host/console.h"
 #include "host/host_clock.h"
+#include "host/joystick_setup.h"
 #include "host/script.h"
 #include "host/terminal.h"
 #include "host/trace_file.h"
@@ -86,7 +87,9 @@ int run(const Options& o) {
     machine.trace = trace.get();
     const emu::SoundHardware sound = emu::install_sound_hardware(machine, o.sound);
     (void)sound;
-    machine.set_clock_policy(make_host_clock(o.clock, *console));
+    const JoystickSetup joystick = set_up_joystick(o.joystick, script_moves_joystick(script), machine, *console);
+    if (!joystick.error.empty()) return bad_input(joystick.error);
+    machine.set_clock_policy(make_host_clock(o.clock, *console, joystick.source.get()));
     ScriptPlayer player(machine, std::move(script), screen_log.get());
     // With a person at the keyboard more input may always come; otherwise only the script's.
     if (real_time)
