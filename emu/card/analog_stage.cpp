@@ -32,7 +32,7 @@ void AnalogStage::render_frame(const std::array<MixerInputSetting, MIXER_INPUTS>
     std::array<float, MIXER_INPUTS> in{};
     in[PCM_LEFT_INPUT] = float(dac_left) / 32768.0f;
     in[PCM_RIGHT_INPUT] = float(dac_right) / 32768.0f;
-    if (line_in_) line_in_(in[LINE_IN_LEFT_INPUT], in[LINE_IN_RIGHT_INPUT]);
+    if (line_in_) line_in_(in[LINE_IN_LEFT_INPUT], in[LINE_IN_RIGHT_INPUT], rate_hz);
 
     float out[2] = {0.0f, 0.0f};
     for (int i = 0; i < MIXER_INPUTS; ++i) {

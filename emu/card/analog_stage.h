@@ -38,7 +38,8 @@ double mixer_level_gain(uint8_t level);
 
 class AnalogStage {
 public:
-    using LineIn = std::function<void(float& left, float& right)>;  // next frame, -1..1
+    // The next frame of the external line-in, -1..1, for an output running at `rate_hz`.
+    using LineIn = std::function<void(float& left, float& right, uint32_t rate_hz)>;
 
     void reset();
     void set_output(AudioOut* out) { out_ = out; }

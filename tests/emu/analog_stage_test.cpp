@@ -65,7 +65,7 @@ TEST(AnalogStage, LineInFeedsInputs3And10) {
     emu::AnalogStage stage;
     Capture out;
     stage.set_output(&out);
-    stage.set_line_in([](float& l, float& r) {
+    stage.set_line_in([](float& l, float& r, uint32_t) {
         l = 0.5f;
         r = -0.25f;
     });
