@@ -14,11 +14,7 @@ int16_t to_sample(float v) {
 }
 }  // namespace
 
-double mixer_level_gain(uint8_t level) {
-    if (level == 0) return 0.0;
-    const int clamped = std::min<int>(level, 100);
-    return std::pow(10.0, -0.5 * (100 - clamped) / 20.0);
-}
+double mixer_level_gain(uint8_t level) { return std::min<int>(level, 100) / 100.0; }
 
 void AnalogStage::reset() {
     record_loop_.fill(0.0f);
