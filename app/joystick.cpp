@@ -2,6 +2,7 @@
 
 #include "app/settings.h"
 #include "app/status.h"
+#include "app/console.h"
 #include "pc/pc.h"
 
 namespace {
@@ -11,20 +12,6 @@ constexpr uint8_t CHAR_ESC = 27;
 constexpr uint16_t CORNER_FULL_SCALE = 255;
 constexpr uint16_t CORNER_TARGET = 25600;  // 256 * 100: the scale that takes a reading to 256
 constexpr int PROMPT_ROWS = 3;             // the two prompt lines and an empty one, above the block
-
-bool console_key_waiting() {
-    pc::Regs r;
-    r.ax = 0x0B00;
-    pc::int86(0x21, r);
-    return pc::low_byte(r.ax) != 0;
-}
-
-uint8_t console_read_char() {
-    pc::Regs r;
-    r.ax = 0x0800;
-    pc::int86(0x21, r);
-    return pc::low_byte(r.ax);
-}
 
 uint16_t scaled(uint16_t count, uint16_t scale) {
     return uint16_t(uint32_t(count) * scale / 100 + 1);
@@ -70,7 +57,7 @@ void app_calibrate_joystick() {
     do {
         app_read_joystick(JOYSTICK_RAW_SCALE, JOYSTICK_RAW_SCALE);
         app_show_status(STATUS_JOYSTICK);
-        if (console_key_waiting() && console_read_char() == CHAR_ESC) return;
+        if (app_console_key_waiting() && app_console_read_char() == CHAR_ESC) return;
     } while ((settings.buttons & 0x0F) == 0);
 
     app_set_cursor(0, prompt_row);

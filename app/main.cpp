@@ -1,3 +1,4 @@
+#include "app/console.h"
 #include "app/joystick.h"
 #include "app/keys.h"
 #include "app/options.h"
@@ -10,14 +11,6 @@
 #include "stream/stream.h"
 
 namespace {
-
-// The console input status (DOS 0Bh): whether a key waits, without reading it.
-bool app_key_waiting() {
-    pc::Regs r;
-    r.ax = 0x0B00;
-    pc::int86(0x21, r);
-    return pc::low_byte(r.ax) != 0;
-}
 
 // From the sound setup until playback starts, the card layer is open with its interrupt vector
 // taken over. A console break in that window (during the calibration or the loading) closes the
@@ -50,7 +43,7 @@ void app_main(int argc, char** argv) {
     pcm_start_output();
     app_show_status(STATUS_JOYSTICK | STATUS_LEVELS | STATUS_MIXER);
     for (;;) {
-        if (app_key_waiting() && app_handle_key()) break;
+        if (app_console_key_waiting() && app_handle_key()) break;
         if (!settings.keyboard_only) {
             app_wait_ticks(1);
             app_read_joystick(settings.scale_x, settings.scale_y);
