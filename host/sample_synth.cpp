@@ -149,7 +149,7 @@ std::vector<float> synth_drums(uint32_t rate_hz, size_t samples) {
     // Snare: a band of noise and a short 190 Hz tone.
     auto snare = [&](double gain) {
         Resonator band;
-        band.tune(std::min(2200.0, rate * 0.3), 1200, rate);
+        band.tune(std::min(1000.0, rate * 0.3), 700, rate);
         return [=, &noise](size_t i) mutable {
             const double t = double(i) / rate;
             const double rattle = band.process(noise.next()) * 1.2 * std::exp(-t / 0.06);
@@ -166,13 +166,13 @@ std::vector<float> synth_drums(uint32_t rate_hz, size_t samples) {
             const double high = x - 2 * x1 + x2;
             x2 = x1;
             x1 = x;
-            return gain * 0.5 * high * std::exp(-t / 0.025);
+            return gain * 0.2 * high * std::exp(-t / 0.02);
         };
     };
     // Woodblock click: a few samples of impulse ringing a high, damped resonator.
     auto click = [&](double gain) {
         Resonator wood;
-        wood.tune(std::min(1800.0, rate * 0.3), 250, rate);
+        wood.tune(std::min(750.0, rate * 0.3), 120, rate);
         return [=](size_t i) mutable {
             const double in = i < 3 ? 1.0 : 0.0;
             return gain * wood.process(in) * 6;

@@ -28,8 +28,9 @@ int steps_of(double db) {
 
 std::string bar(double rms_db, double peak_db) {
     const int lit = steps_of(rms_db);
+    // The marker's left edge stands at the held level; it shows only beyond the lit part.
     const int peak_cell = std::min(BAR_CELLS - 1, steps_of(peak_db) / 8);
-    const bool show_peak = steps_of(peak_db) > 0;
+    const bool show_peak = steps_of(peak_db) > lit;
     std::string s;
     for (int cell = 0; cell < BAR_CELLS; ++cell) {
         const int in_cell = std::clamp(lit - 8 * cell, 0, 8);
@@ -102,6 +103,7 @@ void SpeakerMeter::add(const SpeakerFrame& frame) {
             --hold_left_[k];
         } else {
             peak = std::max(ms, peak * peak_fall_);
+            if (peak < 1e-30) peak = 0;
         }
     }
 }
