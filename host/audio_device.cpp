@@ -8,7 +8,9 @@ namespace host {
 
 AudioDevice::AudioDevice() = default;
 
-AudioDevice::~AudioDevice() { close(); }
+AudioDevice::~AudioDevice() {
+    close();
+}
 
 bool AudioDevice::open(std::string& error) {
     close();
@@ -28,7 +30,8 @@ bool AudioDevice::open(std::string& error) {
     want.callback = &AudioDevice::callback;
     want.userdata = this;
     // The device's own rate is taken, so that SDL does not resample a second time.
-    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    const SDL_AudioDeviceID id =
+        SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (id == 0) {
         error = SDL_GetError();
         close();
@@ -63,7 +66,8 @@ void AudioDevice::write(const int16_t* left_right, size_t frames, uint32_t rate_
     if (device_ == 0 || frames == 0 || rate_hz == 0) return;
     resampler_.set_rates(rate_hz, rate_hz_);
     in_.resize(2 * frames);
-    std::transform(left_right, left_right + 2 * frames, in_.begin(), [](int16_t s) { return float(s) / 32768.0f; });
+    std::transform(left_right, left_right + 2 * frames, in_.begin(),
+                   [](int16_t s) { return float(s) / 32768.0f; });
     out_.clear();
     resampler_.process(in_.data(), frames, out_);
     const size_t made = out_.size() / 2;

@@ -12,7 +12,8 @@ void AudioFanout::write(const int16_t* left_right, size_t frames, uint32_t rate_
     meter_.set_rate(rate_hz);
     if (speakers_wav_) feeds_.resize(frames * SPEAKER_COUNT);
     for (size_t i = 0; i < frames; ++i) {
-        SpeakerFrame f = decoder_.process(float(left_right[2 * i]) / 32768.0f, float(left_right[2 * i + 1]) / 32768.0f);
+        SpeakerFrame f =
+            decoder_.process(float(left_right[2 * i]) / 32768.0f, float(left_right[2 * i + 1]) / 32768.0f);
         for (float& x : f) x *= FEED_GAIN;
         meter_.add(f);
         if (speakers_wav_)

@@ -7,15 +7,16 @@ namespace host {
 namespace {
 
 bool same_file(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
 }
 
 }  // namespace
 
-std::unique_ptr<AudioFanout> make_audio_fanout(const AudioOptions& options, bool real_time, std::string& error,
-                                               std::FILE* notices) {
+std::unique_ptr<AudioFanout> make_audio_fanout(const AudioOptions& options, bool real_time,
+                                               std::string& error, std::FILE* notices) {
     auto fanout = std::make_unique<AudioFanout>(options.decoder);
     if (!options.wav_file.empty()) {
         auto wav = std::make_unique<WavWriter>();
@@ -34,8 +35,10 @@ std::unique_ptr<AudioFanout> make_audio_fanout(const AudioOptions& options, bool
     if (options.audio == AudioMode::Auto && real_time) {
         auto device = std::make_unique<AudioDevice>();
         std::string why;
-        if (device->open(why)) fanout->attach_device(std::move(device));
-        else if (notices) std::fprintf(notices, "srnd: no audio device (%s); going on without sound\n", why.c_str());
+        if (device->open(why))
+            fanout->attach_device(std::move(device));
+        else if (notices)
+            std::fprintf(notices, "srnd: no audio device (%s); going on without sound\n", why.c_str());
     }
     return fanout;
 }

@@ -14,7 +14,7 @@ namespace host {
 
 // Null, with a one-line message in `error`, when a file cannot be written. A device that does not
 // open is not an error: one line says so on `notices` and the run goes on without it.
-std::unique_ptr<AudioFanout> make_audio_fanout(const AudioOptions& options, bool real_time, std::string& error,
-                                               std::FILE* notices = stderr);
+std::unique_ptr<AudioFanout> make_audio_fanout(const AudioOptions& options, bool real_time,
+                                               std::string& error, std::FILE* notices = stderr);
 
 }  // namespace host

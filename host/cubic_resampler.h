@@ -28,8 +28,8 @@ public:
 private:
     unsigned channels_;
     uint32_t in_hz_ = 0, out_hz_ = 0;
-    double step_ = 1;   // input frames per output frame
-    double phase_ = 0;  // position of the next output between history frames 1 and 2
+    double step_ = 1;             // input frames per output frame
+    double phase_ = 0;            // position of the next output between history frames 1 and 2
     std::vector<float> history_;  // 4 frames, oldest first
 };
 

@@ -13,7 +13,8 @@ namespace host {
 
 namespace {
 
-bool read_mono(const std::string& path, std::vector<float>& mono, RawConvertReport& report, std::string& error) {
+bool read_mono(const std::string& path, std::vector<float>& mono, RawConvertReport& report,
+               std::string& error) {
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (!file) {
@@ -53,8 +54,8 @@ bool read_mono(const std::string& path, std::vector<float>& mono, RawConvertRepo
 bool convert_to_raw(const std::string& input_path, const std::string& output_path,
                     const RawConvertSettings& settings, std::string& error, RawConvertReport* report_out) {
     if (settings.rate_hz < RAW_MIN_RATE_HZ || settings.rate_hz > RAW_MAX_RATE_HZ) {
-        error = "rate " + std::to_string(settings.rate_hz) + " Hz is outside " + std::to_string(RAW_MIN_RATE_HZ) +
-                "-" + std::to_string(RAW_MAX_RATE_HZ) + " Hz";
+        error = "rate " + std::to_string(settings.rate_hz) + " Hz is outside " +
+                std::to_string(RAW_MIN_RATE_HZ) + "-" + std::to_string(RAW_MAX_RATE_HZ) + " Hz";
         return false;
     }
     RawConvertReport report;

@@ -28,6 +28,7 @@ constexpr uint32_t RAW_MAX_RATE_HZ = 96000;
 // False with a one-line message (naming the file and the reason) on failure; the output file is
 // then not written or may be incomplete.
 bool convert_to_raw(const std::string& input_path, const std::string& output_path,
-                    const RawConvertSettings& settings, std::string& error, RawConvertReport* report = nullptr);
+                    const RawConvertSettings& settings, std::string& error,
+                    RawConvertReport* report = nullptr);
 
 }  // namespace host

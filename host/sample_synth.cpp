@@ -31,7 +31,8 @@ class Resonator {
 public:
     void tune(double centre_hz, double bandwidth_hz, double rate_hz) {
         c_ = -std::exp(-TWO_PI * bandwidth_hz / rate_hz);
-        b_ = 2 * std::exp(-std::numbers::pi * bandwidth_hz / rate_hz) * std::cos(TWO_PI * centre_hz / rate_hz);
+        b_ =
+            2 * std::exp(-std::numbers::pi * bandwidth_hz / rate_hz) * std::cos(TWO_PI * centre_hz / rate_hz);
         a_ = 1 - b_ - c_;
     }
     double process(double x) {
@@ -64,11 +65,11 @@ struct Vowel {
     double f1, f2, f3;
 };
 // Formants of an adult male voice, Hz.
-constexpr std::array<Vowel, 5> VOWELS{{{730, 1090, 2440},    // a
-                                       {530, 1840, 2480},    // e
-                                       {290, 2250, 2900},    // i
-                                       {570, 840, 2410},     // o
-                                       {320, 870, 2240}}};   // u
+constexpr std::array<Vowel, 5> VOWELS{{{730, 1090, 2440},   // a
+                                       {530, 1840, 2480},   // e
+                                       {290, 2250, 2900},   // i
+                                       {570, 840, 2410},    // o
+                                       {320, 870, 2240}}};  // u
 constexpr double BANDWIDTH[3] = {80, 100, 140};
 
 double smoothstep(double x) {
@@ -108,8 +109,9 @@ std::vector<float> synth_voice(uint32_t rate_hz, size_t samples) {
             for (int k = 0; k < 3; ++k) formant[k].tune(f[k], BANDWIDTH[k], rate);
             // Pitch: a phrase contour once round the loop, a rise and fall in each syllable, vibrato;
             // whole numbers of cycles each, so the loop closes.
-            const double f0 = 125 * (1 + 0.18 * std::sin(TWO_PI * t) + 0.10 * std::sin(TWO_PI * (where + 0.75)) +
-                                     0.012 * std::sin(TWO_PI * 8 * t));
+            const double f0 =
+                125 * (1 + 0.18 * std::sin(TWO_PI * t) + 0.10 * std::sin(TWO_PI * (where + 0.75)) +
+                       0.012 * std::sin(TWO_PI * 8 * t));
             phase += f0 / rate;
             phase -= std::floor(phase);
             const double flow = glottal_flow(phase);

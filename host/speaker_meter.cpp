@@ -34,10 +34,14 @@ std::string bar(double rms_db, double peak_db) {
     std::string s;
     for (int cell = 0; cell < BAR_CELLS; ++cell) {
         const int in_cell = std::clamp(lit - 8 * cell, 0, 8);
-        if (in_cell == 8) s += FULL;
-        else if (in_cell > 0) s += EIGHTHS[in_cell];
-        else if (show_peak && cell == peak_cell) s += PEAK;
-        else s += EMPTY;
+        if (in_cell == 8)
+            s += FULL;
+        else if (in_cell > 0)
+            s += EIGHTHS[in_cell];
+        else if (show_peak && cell == peak_cell)
+            s += PEAK;
+        else
+            s += EMPTY;
     }
     return s;
 }
@@ -58,21 +62,27 @@ std::string db_text(double db) {
 }
 
 // A horizontal border whose inner columns are "─" with ASCII titles laid over them.
-std::string border(const char* left, const char* right, const std::vector<std::pair<int, std::string>>& titles) {
+std::string border(const char* left, const char* right,
+                   const std::vector<std::pair<int, std::string>>& titles) {
     std::string inner_cells[INNER];
     for (std::string& c : inner_cells) c = "─";
     for (const auto& [column, title] : titles)
-        for (size_t i = 0; i < title.size() && column + int(i) < INNER; ++i) inner_cells[column + int(i)] = title[i];
+        for (size_t i = 0; i < title.size() && column + int(i) < INNER; ++i)
+            inner_cells[column + int(i)] = title[i];
     std::string s = left;
     for (const std::string& c : inner_cells) s += c;
     return s + right;
 }
 
-std::string framed(const std::string& inner) { return "│" + inner + "│"; }
+std::string framed(const std::string& inner) {
+    return "│" + inner + "│";
+}
 
 }  // namespace
 
-SpeakerMeter::SpeakerMeter(uint32_t rate_hz) { set_rate(rate_hz); }
+SpeakerMeter::SpeakerMeter(uint32_t rate_hz) {
+    set_rate(rate_hz);
+}
 
 void SpeakerMeter::set_rate(uint32_t rate_hz) {
     if (rate_hz == 0 || rate_hz == rate_hz_) return;
@@ -108,13 +118,18 @@ void SpeakerMeter::add(const SpeakerFrame& frame) {
     }
 }
 
-double SpeakerMeter::rms_db(Speaker s) const { return to_db(mean_square_[s]); }
-double SpeakerMeter::peak_db(Speaker s) const { return to_db(peak_square_[s]); }
+double SpeakerMeter::rms_db(Speaker s) const {
+    return to_db(mean_square_[s]);
+}
+double SpeakerMeter::peak_db(Speaker s) const {
+    return to_db(peak_square_[s]);
+}
 
 std::vector<std::string> SpeakerMeter::rows(const std::string& label) const {
     auto slot = [&](Speaker s) { return bar(rms_db(s), peak_db(s)); };
     auto front = [&](auto piece) {
-        return framed(" " + piece(SPEAKER_LEFT) + " " + piece(SPEAKER_CENTRE) + " " + piece(SPEAKER_RIGHT) + " ");
+        return framed(" " + piece(SPEAKER_LEFT) + " " + piece(SPEAKER_CENTRE) + " " + piece(SPEAKER_RIGHT) +
+                      " ");
     };
     auto rear = [&](const std::string& piece) {
         const std::string side(size_t((INNER - BAR_CELLS) / 2), ' ');

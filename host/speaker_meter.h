@@ -52,8 +52,8 @@ public:
 
 private:
     uint32_t rate_hz_ = 0;
-    double smoothing_ = 0;       // per-sample weight of the new square
-    double peak_fall_ = 0;       // per-sample factor on the held mean square once the hold is over
+    double smoothing_ = 0;  // per-sample weight of the new square
+    double peak_fall_ = 0;  // per-sample factor on the held mean square once the hold is over
     uint32_t hold_samples_ = 0;
     double mean_square_[SPEAKER_COUNT] = {};
     double peak_square_[SPEAKER_COUNT] = {};

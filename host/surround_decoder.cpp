@@ -9,8 +9,7 @@ namespace host {
 namespace {
 
 constexpr float INV_SQRT2 = float(std::numbers::sqrt2 / 2);
-constexpr float PASSIVE[SPEAKER_COUNT][2] = {
-    {1, 0}, {INV_SQRT2, INV_SQRT2}, {0, 1}, {INV_SQRT2, -INV_SQRT2}};
+constexpr float PASSIVE[SPEAKER_COUNT][2] = {{1, 0}, {INV_SQRT2, INV_SQRT2}, {0, 1}, {INV_SQRT2, -INV_SQRT2}};
 // Where each feed sits on the circle of directions (a direction and its opposite sign are the same).
 constexpr double FEED_ANGLE[SPEAKER_COUNT] = {0, std::numbers::pi / 4, std::numbers::pi / 2,
                                               -std::numbers::pi / 4};
@@ -21,7 +20,9 @@ constexpr uint32_t STEERINGS_PER_SECOND = 1000;
 
 }  // namespace
 
-SurroundDecoder::SurroundDecoder(DecoderMode mode, uint32_t rate_hz) : mode_(mode) { set_rate(rate_hz); }
+SurroundDecoder::SurroundDecoder(DecoderMode mode, uint32_t rate_hz) : mode_(mode) {
+    set_rate(rate_hz);
+}
 
 void SurroundDecoder::set_rate(uint32_t rate_hz) {
     if (rate_hz == rate_hz_ || rate_hz == 0) return;
@@ -61,7 +62,7 @@ void SurroundDecoder::steer() {
         }
         return;
     }
-    const double x = level_l_ - level_r_;     // cos(2 phi) times the power
+    const double x = level_l_ - level_r_;       // cos(2 phi) times the power
     const double y = level_sum_ - level_diff_;  // sin(2 phi) times the power (= 2 <Lt Rt>)
     dominance_ = std::min(1.0, std::hypot(x, y) / total);
     angle_ = 0.5 * std::atan2(y, x);

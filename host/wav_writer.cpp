@@ -70,7 +70,8 @@ void WavWriter::write(const int16_t* frames, size_t count, uint32_t rate_hz) {
         return;
     }
     in_.resize(count * channels_);
-    std::transform(frames, frames + count * channels_, in_.begin(), [](int16_t s) { return float(s) / 32768.0f; });
+    std::transform(frames, frames + count * channels_, in_.begin(),
+                   [](int16_t s) { return float(s) / 32768.0f; });
     write(in_.data(), count, rate_hz);
 }
 

@@ -51,7 +51,7 @@ private:
 
     std::string path_;
     unsigned channels_ = 0;
-    int fd_ = -1;                       // until libsndfile takes it over
+    int fd_ = -1;  // until libsndfile takes it over
     sf_private_tag* file_ = nullptr;
     uint32_t rate_hz_ = 0;
     uint64_t frames_written_ = 0;

@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
     size_t length = host::DEMO_SAMPLES;
     std::string dir = "samples";
     app.add_option("--rate", rate_hz, "Sample rate in Hz")->check(CLI::Range(1000u, 96000u));
-    app.add_option("--length", length, "Samples in each loop (the demo plays 16384)")->check(CLI::Range(1ul, 1ul << 24));
+    app.add_option("--length", length, "Samples in each loop (the demo plays 16384)")
+        ->check(CLI::Range(1ul, 1ul << 24));
     app.add_option("dir", dir, "Folder to write voice.raw and drums.raw into");
     try {
         app.parse(argc, argv);

@@ -12,7 +12,9 @@
 
 namespace {
 
-std::string temp_path(const char* name) { return ::testing::TempDir() + name; }
+std::string temp_path(const char* name) {
+    return ::testing::TempDir() + name;
+}
 
 // Everything `notices` got.
 std::string text_of(std::FILE* f) {

@@ -25,7 +25,8 @@ TEST(AudioRingTest, KeepsOrderAcrossTheWrapAndDropsWhatDoesNotFit) {
     EXPECT_EQ(ring.push(in.data(), 10), 8u);
     EXPECT_EQ(ring.size(), 8u);
     EXPECT_EQ(ring.pop(out.data(), 8), 8u);
-    EXPECT_EQ(std::vector<float>(out.begin(), out.begin() + 16), std::vector<float>(in.begin(), in.begin() + 16));
+    EXPECT_EQ(std::vector<float>(out.begin(), out.begin() + 16),
+              std::vector<float>(in.begin(), in.begin() + 16));
     EXPECT_EQ(ring.size(), 0u);
 }
 

@@ -14,7 +14,9 @@
 
 namespace {
 
-std::string temp_path(const char* name) { return ::testing::TempDir() + name; }
+std::string temp_path(const char* name) {
+    return ::testing::TempDir() + name;
+}
 
 // Writes interleaved 16-bit frames as a WAV file.
 void write_wav(const std::string& path, int rate, int channels, const std::vector<int16_t>& samples) {

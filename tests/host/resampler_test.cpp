@@ -12,7 +12,8 @@ namespace {
 
 std::vector<float> sine(double hz, uint32_t rate, size_t n, float amplitude = 0.5f) {
     std::vector<float> v(n);
-    for (size_t i = 0; i < n; ++i) v[i] = amplitude * float(std::sin(2 * std::numbers::pi * hz * double(i) / rate));
+    for (size_t i = 0; i < n; ++i)
+        v[i] = amplitude * float(std::sin(2 * std::numbers::pi * hz * double(i) / rate));
     return v;
 }
 
@@ -35,8 +36,10 @@ double frequency_of(const std::vector<float>& v, uint32_t rate, size_t first) {
     for (size_t i = first + 1; i < v.size(); ++i)
         if (v[i - 1] < 0 && v[i] >= 0) {
             const double t = double(i - 1) + v[i - 1] / (v[i - 1] - v[i]);
-            if (first_t < 0) first_t = t;
-            else ++crossings;
+            if (first_t < 0)
+                first_t = t;
+            else
+                ++crossings;
             last_t = t;
         }
     return crossings * rate / (last_t - first_t);
@@ -46,7 +49,8 @@ struct RateCase {
     uint32_t in_hz, out_hz;
     double tone_hz;
 };
-const RateCase RATE_CASES[] = {{11025, 48000, 1000}, {11048, 44100, 2500}, {22050, 44100, 440}, {44100, 11025, 500}};
+const RateCase RATE_CASES[] = {
+    {11025, 48000, 1000}, {11048, 44100, 2500}, {22050, 44100, 440}, {44100, 11025, 500}};
 
 TEST(CubicResamplerTest, ToneKeepsItsFrequencyAndLevel) {
     for (const RateCase& c : RATE_CASES) {
@@ -78,11 +82,12 @@ TEST(CubicResamplerTest, EqualRatesPassFramesThroughTwoFramesLate) {
 TEST(SincResampleTest, ToneKeepsItsFrequencyAndWhatLiesAboveTheNewNyquistIsGone) {
     for (const RateCase& c : RATE_CASES) {
         SCOPED_TRACE(std::to_string(c.in_hz) + " -> " + std::to_string(c.out_hz));
-        const std::vector<float> out = host::sinc_resample(sine(c.tone_hz, c.in_hz, c.in_hz), c.in_hz, c.out_hz);
+        const std::vector<float> out =
+            host::sinc_resample(sine(c.tone_hz, c.in_hz, c.in_hz), c.in_hz, c.out_hz);
         EXPECT_EQ(out.size(), size_t(c.out_hz));
         EXPECT_NEAR(frequency_of(out, c.out_hz, 100), c.tone_hz, c.tone_hz * 1e-4);
-        EXPECT_NEAR(amplitude_at(std::vector<float>(out.begin(), out.end() - 100), c.tone_hz, c.out_hz, 100), 0.5,
-                    0.005);
+        EXPECT_NEAR(amplitude_at(std::vector<float>(out.begin(), out.end() - 100), c.tone_hz, c.out_hz, 100),
+                    0.5, 0.005);
     }
     // 8 kHz from 44100 Hz to 11025 Hz would fold back to 3025 Hz.
     const std::vector<float> high = host::sinc_resample(sine(8000, 44100, 44100), 44100, 11025);

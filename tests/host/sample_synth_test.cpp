@@ -85,7 +85,8 @@ TEST(SampleSynthTest, SoundsMoveToTheRearThroughTheReceiver) {
                 for (int c = 0; c < host::SPEAKER_COUNT; ++c) energy[c] += double(f[c]) * f[c];
         }
         for (int c = 0; c < host::SPEAKER_SURROUND; ++c)
-            EXPECT_GT(10 * std::log10(energy[host::SPEAKER_SURROUND] / energy[c]), 10.0) << "against feed " << c;
+            EXPECT_GT(10 * std::log10(energy[host::SPEAKER_SURROUND] / energy[c]), 10.0)
+                << "against feed " << c;
     }
 }
 

@@ -47,7 +47,8 @@ std::vector<float> white_noise(size_t n, unsigned seed) {
 
 std::vector<float> tone(size_t n, double hz, uint32_t rate_hz, float amplitude = 0.5f) {
     std::vector<float> v(n);
-    for (size_t i = 0; i < n; ++i) v[i] = amplitude * float(std::sin(2 * std::numbers::pi * hz * double(i) / rate_hz));
+    for (size_t i = 0; i < n; ++i)
+        v[i] = amplitude * float(std::sin(2 * std::numbers::pi * hz * double(i) / rate_hz));
     return v;
 }
 
@@ -57,10 +58,14 @@ Source pair_of(Pair p, std::vector<float> mono) {
     return [p, mono = std::move(mono)](size_t i) -> std::pair<float, float> {
         const float x = mono[i];
         switch (p) {
-            case Pair::InPhase: return {x, x};
-            case Pair::LeftOnly: return {x, 0.0f};
-            case Pair::RightOnly: return {0.0f, x};
-            case Pair::OutOfPhase: return {x, -x};
+            case Pair::InPhase:
+                return {x, x};
+            case Pair::LeftOnly:
+                return {x, 0.0f};
+            case Pair::RightOnly:
+                return {0.0f, x};
+            case Pair::OutOfPhase:
+                return {x, -x};
         }
         return {0, 0};
     };
@@ -75,10 +80,26 @@ struct Case {
 };
 
 const Case CASES[] = {
-    {"in phase", Pair::InPhase, host::SPEAKER_CENTRE, host::SPEAKER_SURROUND, {host::SPEAKER_LEFT, host::SPEAKER_RIGHT}},
-    {"left only", Pair::LeftOnly, host::SPEAKER_LEFT, host::SPEAKER_RIGHT, {host::SPEAKER_CENTRE, host::SPEAKER_SURROUND}},
-    {"right only", Pair::RightOnly, host::SPEAKER_RIGHT, host::SPEAKER_LEFT, {host::SPEAKER_CENTRE, host::SPEAKER_SURROUND}},
-    {"out of phase", Pair::OutOfPhase, host::SPEAKER_SURROUND, host::SPEAKER_CENTRE, {host::SPEAKER_LEFT, host::SPEAKER_RIGHT}},
+    {"in phase",
+     Pair::InPhase,
+     host::SPEAKER_CENTRE,
+     host::SPEAKER_SURROUND,
+     {host::SPEAKER_LEFT, host::SPEAKER_RIGHT}},
+    {"left only",
+     Pair::LeftOnly,
+     host::SPEAKER_LEFT,
+     host::SPEAKER_RIGHT,
+     {host::SPEAKER_CENTRE, host::SPEAKER_SURROUND}},
+    {"right only",
+     Pair::RightOnly,
+     host::SPEAKER_RIGHT,
+     host::SPEAKER_LEFT,
+     {host::SPEAKER_CENTRE, host::SPEAKER_SURROUND}},
+    {"out of phase",
+     Pair::OutOfPhase,
+     host::SPEAKER_SURROUND,
+     host::SPEAKER_CENTRE,
+     {host::SPEAKER_LEFT, host::SPEAKER_RIGHT}},
 };
 
 struct Signal {
@@ -105,7 +126,8 @@ TEST(SurroundDecoderTest, PassiveMatrixPutsEachPairInItsSpeakerWithThreeDecibelN
                 // surround feed does not give (the same noise at 11025 Hz lies within it).
                 const bool beyond_band = s.broadband && rate > 14000;
                 for (Speaker a : c.adjacent) {
-                    if (beyond_band && (a == host::SPEAKER_SURROUND || c.dominant == host::SPEAKER_SURROUND)) continue;
+                    if (beyond_band && (a == host::SPEAKER_SURROUND || c.dominant == host::SPEAKER_SURROUND))
+                        continue;
                     // The surround feed loses a little to its band limits, so it sits a shade lower.
                     EXPECT_GT(e.db(c.dominant, a), 0.0);
                     EXPECT_NEAR(e.db(c.dominant, a), 3.0, 1.0);
@@ -147,7 +169,8 @@ TEST(SurroundDecoderTest, CardsInvertedDelayedPairGoesToTheRear) {
     const std::vector<float> low = tone(rate, 300, rate);
     for (size_t delay : {1u, 2u})
         for (DecoderMode mode : {DecoderMode::Passive, DecoderMode::Active}) {
-            SCOPED_TRACE("delay " + std::to_string(delay) + (mode == DecoderMode::Active ? " active" : " passive"));
+            SCOPED_TRACE("delay " + std::to_string(delay) +
+                         (mode == DecoderMode::Active ? " active" : " passive"));
             const Energies e = measure(mode, rate, [&](size_t i) -> std::pair<float, float> {
                 return {low[i], i >= delay ? -low[i - delay] : 0.0f};
             });
@@ -155,8 +178,8 @@ TEST(SurroundDecoderTest, CardsInvertedDelayedPairGoesToTheRear) {
             // S/C = cot^2(pi f d): the passive matrix gets exactly that.
             if (mode == DecoderMode::Passive) {
                 const double x = std::numbers::pi * 300.0 * double(delay) / rate;
-                EXPECT_NEAR(e.db(host::SPEAKER_SURROUND, host::SPEAKER_CENTRE), 10 * std::log10(1 / std::pow(std::tan(x), 2)),
-                            0.5);
+                EXPECT_NEAR(e.db(host::SPEAKER_SURROUND, host::SPEAKER_CENTRE),
+                            10 * std::log10(1 / std::pow(std::tan(x), 2)), 0.5);
             }
         }
 }
@@ -177,13 +200,16 @@ TEST(SurroundDecoderTest, SurroundIsDelayedTwentyMillisecondsAndBandLimited) {
         }
         EXPECT_EQ(first_sound, delay);
         // Out-of-phase tones: 30 Hz is well below the band, 1 kHz inside it.
-        const Energies inside = measure(DecoderMode::Passive, rate, pair_of(Pair::OutOfPhase, tone(rate, 1000, rate)));
-        const Energies below = measure(DecoderMode::Passive, rate, pair_of(Pair::OutOfPhase, tone(rate, 30, rate)));
+        const Energies inside =
+            measure(DecoderMode::Passive, rate, pair_of(Pair::OutOfPhase, tone(rate, 1000, rate)));
+        const Energies below =
+            measure(DecoderMode::Passive, rate, pair_of(Pair::OutOfPhase, tone(rate, 30, rate)));
         EXPECT_NEAR(inside.db(host::SPEAKER_SURROUND, host::SPEAKER_LEFT), 3.0, 0.3);
         EXPECT_LT(below.db(host::SPEAKER_SURROUND, host::SPEAKER_LEFT), -10.0);
     }
     // At 48 kHz the 7 kHz low-pass is in: 15 kHz is well above it.
-    const Energies above = measure(DecoderMode::Passive, 48000, pair_of(Pair::OutOfPhase, tone(48000, 15000, 48000)));
+    const Energies above =
+        measure(DecoderMode::Passive, 48000, pair_of(Pair::OutOfPhase, tone(48000, 15000, 48000)));
     EXPECT_LT(above.db(host::SPEAKER_SURROUND, host::SPEAKER_LEFT), -10.0);
 }
 

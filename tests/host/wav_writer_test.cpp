@@ -26,7 +26,9 @@ WavContents read_wav(const std::string& path) {
     return w;
 }
 
-std::string temp_path(const char* name) { return ::testing::TempDir() + name; }
+std::string temp_path(const char* name) {
+    return ::testing::TempDir() + name;
+}
 
 TEST(WavWriterTest, StereoFramesComeBackExactly) {
     const std::string path = temp_path("wav_writer_stereo.wav");
