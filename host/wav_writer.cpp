@@ -17,6 +17,13 @@ int16_t to_pcm16(float x) {
     return int16_t(std::clamp(std::lround(double(x) * 32768.0), -32768L, 32767L));
 }
 
+// `what "path": why`, built by appending (GCC 12 sees a false overlap in a chain of operator+).
+std::string quoted_problem(const char* what, const std::string& path, const std::string& why) {
+    std::string s = what;
+    s.append(" \"").append(path).append("\": ").append(why);
+    return s;
+}
+
 }  // namespace
 
 WavWriter::~WavWriter() {
@@ -35,7 +42,7 @@ bool WavWriter::open(const std::string& path, unsigned channels, std::string& er
     converter_.reset();
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd_ < 0) {
-        error = "cannot write \"" + path + "\": " + std::strerror(errno);
+        error = quoted_problem("cannot write", path, std::strerror(errno));
         return false;
     }
     return true;
@@ -57,7 +64,7 @@ bool WavWriter::start(uint32_t rate_hz) {
 }
 
 void WavWriter::fail(const std::string& what) {
-    if (error_.empty()) error_ = "writing \"" + path_ + "\": " + what;
+    if (error_.empty()) error_ = quoted_problem("writing", path_, what);
 }
 
 void WavWriter::write(const int16_t* frames, size_t count, uint32_t rate_hz) {
