@@ -16,6 +16,15 @@ Machine::Machine(MachineSettings settings) : settings_(settings) {
         if (trace) trace->vector(now(), n, vector(n));
     };
     pics.install(io);
+    dma.install(io);
+    dma.on_page_wrap = [this](int channel, uint32_t physical) {
+        char msg[160];
+        std::snprintf(msg, sizeof msg,
+                      "a DMA transfer wraps within its page: channel %d reached %05X, the buffer crosses a "
+                      "%d KiB boundary",
+                      channel, unsigned(physical), channel < 4 ? 64 : 128);
+        rule_broken(msg);
+    };
     clock_ = make_clock(settings_.clock);
     system_timer_ = std::make_unique<SystemTimer>(*this);
     keyboard_ = std::make_unique<Keyboard>(*this);
@@ -138,6 +147,17 @@ void Machine::deliver(uint8_t vector_number, int irq) {
     stack_pointer_ = uint16_t(stack_pointer_ - 6);
     call(vector(vector_number), regs);
     stack_pointer_ = uint16_t(stack_pointer_ + 6);
+    // Whatever nested inside has returned by now, so the line's in-service bit (and, for the
+    // slave's lines, the master's cascade bit) must have been ended, by the routine or by the
+    // owner it chained to; left set, it blocks this line and every lower one for good.
+    if (irq >= 0 && (pics.in_service(irq) || (irq >= 8 && pics.in_service(2)))) {
+        char msg[160];
+        std::snprintf(msg, sizeof msg,
+                      "a hardware interrupt's routine returned with its 8259 in-service bit set: IRQ %d got "
+                      "no end of interrupt",
+                      irq);
+        rule_broken(msg);
+    }
     flags_ = saved_flags;  // IRET
 }
 

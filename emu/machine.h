@@ -18,6 +18,7 @@
 #include <string>
 
 #include "emu/code_registry.h"
+#include "emu/dma_pair.h"
 #include "emu/errors.h"
 #include "emu/io_bus.h"
 #include "emu/memory.h"
@@ -94,6 +95,7 @@ public:
     IoBus io;
     Scheduler scheduler;
     PicPair pics;
+    DmaPair dma{memory};
     CodeRegistry code;
     Bios& bios() { return *bios_; }
     Dos& dos() { return *dos_; }

@@ -2,7 +2,8 @@
 // 0000:0000, the BIOS data area at 0040:0000, the colour text screen at B800:0000.
 #pragma once
 
-#include <array>
+#include <vector>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 
@@ -14,8 +15,8 @@ constexpr uint32_t VECTOR_TABLE_BYTES = 0x400;
 
 class Memory {
 public:
-    Memory() { reset(); }
-    void reset() { bytes_.fill(0); }
+    Memory() : bytes_(MEMORY_BYTES, 0) {}
+    void reset() { std::fill(bytes_.begin(), bytes_.end(), uint8_t(0)); }
 
     uint8_t read8(uint32_t addr) const { return bytes_[addr & ADDRESS_MASK]; }
     uint16_t read16(uint32_t addr) const { return uint16_t(read8(addr) | (read8(addr + 1) << 8)); }
@@ -35,7 +36,7 @@ public:
     std::function<void(uint8_t)> on_vector_write;
 
 private:
-    std::array<uint8_t, MEMORY_BYTES> bytes_;
+    std::vector<uint8_t> bytes_;  // on the heap: a machine object stays small
 };
 
 }  // namespace emu

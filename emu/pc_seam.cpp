@@ -177,11 +177,19 @@ int printf(const char* format, ...) {
     va_end(args);
     if (n < 0) return n;
     const int len = n < int(sizeof text) ? n : int(sizeof text) - 1;
+    // Standard output is a text-mode stream: the runtime writes each line end as CR LF, so a line
+    // end starts the next row at column 0.
+    char out[2 * sizeof text];
+    int out_len = 0;
+    for (int i = 0; i < len; ++i) {
+        if (text[i] == '\n') out[out_len++] = '\r';
+        out[out_len++] = text[i];
+    }
     emu::Machine& m = M();
-    for (int done = 0; done < len;) {
-        const int chunk = (len - done) < STDOUT_BUFFER_BYTES ? (len - done) : STDOUT_BUFFER_BYTES;
+    for (int done = 0; done < out_len;) {
+        const int chunk = (out_len - done) < STDOUT_BUFFER_BYTES ? (out_len - done) : STDOUT_BUFFER_BYTES;
         for (int i = 0; i < chunk; ++i)
-            m.memory.write8(linear(data_address(uint16_t(STDOUT_BUFFER + i))), uint8_t(text[done + i]));
+            m.memory.write8(linear(data_address(uint16_t(STDOUT_BUFFER + i))), uint8_t(out[done + i]));
         Regs r;
         r.ax = 0x4000;
         r.bx = 1;

@@ -15,6 +15,9 @@ Bios::Bios(Machine& m) : m_(m) {
     init_data_area();
     install_vectors();
     init_pics();
+    // The POST sets channel 4 of the second DMA controller to cascade the first one, and unmasks it.
+    m_.io.write(0xD6, 0xC0);
+    m_.io.write(0xD4, 0x00);
     for (int r = 0; r < SCREEN_ROWS; ++r)
         for (int c = 0; c < SCREEN_COLS; ++c) {
             m_.memory.write8(cell(r, c), ' ');

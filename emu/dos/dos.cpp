@@ -208,7 +208,9 @@ void Dos::int21(pc::Regs& r) {
                 waiting = !(status.flags & pc::FLAG_ZERO);
             }
             r.ax = uint16_t((r.ax & 0xFF00) | (waiting ? 0xFF : 0x00));
-            m_.poll(poll_id::KEYBOARD_STATUS, waiting, PollKind::Input);
+            // Only a poll that finds nothing waits for input: a program may well ask twice about
+            // a key it then reads.
+            if (!waiting) m_.poll(poll_id::KEYBOARD_STATUS, 0, PollKind::Input);
             break;
         }
         case 0x25: m_.set_vector(pc::low_byte(r.ax), pc::far_ptr(r.ds, r.dx)); break;
@@ -242,6 +244,7 @@ void Dos::terminate(int status, bool by_break) {
     for (int i = 0; i < 3; ++i)
         m_.set_vector(uint8_t(0x22 + i), pc::far_ptr(m_.memory.read16(p + PSP_SAVED_22 + 4 * i + 2),
                                                      m_.memory.read16(p + PSP_SAVED_22 + 4 * i)));
+    check_vectors_given_back();
     for (std::FILE*& f : files_)
         if (f) {
             std::fclose(f);
@@ -250,6 +253,20 @@ void Dos::terminate(int status, bool by_break) {
     return_code_ = status & 0xFF;
     if (m_.on_program_end) m_.on_program_end(m_);
     throw ProgramTerminated{return_code_, by_break};
+}
+
+void Dos::check_vectors_given_back() {
+    // The program's memory is free once it ends: a vector still pointing there sends the next
+    // interrupt into whatever is loaded in its place.
+    std::string left;
+    for (int n = 0; n < 256; ++n) {
+        if (!m_.in_program_image(m_.vector(uint8_t(n)))) continue;
+        char name[8];
+        std::snprintf(name, sizeof name, "%s%02Xh", left.empty() ? "" : ", ", n);
+        left += name;
+    }
+    if (!left.empty())
+        m_.rule_broken("the program ended with an interrupt vector still pointing into its own image: " + left);
 }
 
 // --- memory ---------------------------------------------------------------------------------

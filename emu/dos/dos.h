@@ -57,6 +57,7 @@ private:
     bool check_break();  // true: the break was taken and the function must restart
     int read_console_char(bool wait);  // -1: no key (only when !wait)
     void terminate(int status, bool by_break);
+    void check_vectors_given_back();
     void allocate(pc::Regs& r);
     void release(pc::Regs& r);
     void resize(pc::Regs& r);

@@ -7,8 +7,21 @@ namespace {
 using test::MachineTest;
 
 class ConsoleTest : public MachineTest {
-protected:
+  protected:
     void print(const char* s) { pc::printf("%s", s); }
+    // The bytes as they are, through DOS function 40h on standard output (no C runtime between).
+    void dos_write(const char* s) {
+        const uint16_t at = 0x0100;
+        uint16_t n = 0;
+        for (; s[n]; ++n) pc::pokeb(pc::data_address(uint16_t(at + n)), uint8_t(s[n]));
+        pc::Regs r;
+        r.ax = 0x4000;
+        r.bx = 1;
+        r.cx = n;
+        r.dx = pc::data_address(at).off;
+        r.ds = pc::data_address(at).seg;
+        pc::int86(0x21, r);
+    }
     uint16_t dos(uint16_t ax) {
         pc::Regs r;
         r.ax = ax;
@@ -40,13 +53,17 @@ TEST_F(ConsoleTest, TeletypeWritesAtTheCursorAndScrollsAtTheBottom) {
     EXPECT_EQ(cursor_row(), 24) << "the cursor stays on the last row";
     EXPECT_EQ(screen_row(20), "last") << "four line ends scrolled it up four rows";
     EXPECT_EQ(screen_row(7), "row eleven");
-    EXPECT_EQ(console, "row ten\r\nrow elevenlast\n\n\n\n") << "DOS reports every console byte";
+    EXPECT_EQ(console, "row ten\r\r\nrow elevenlast\r\n\r\n\r\n\r\n")
+        << "DOS reports every console byte; the runtime's text-mode output writes a line end as CR LF";
 }
 
 TEST_F(ConsoleTest, LineEndAloneKeepsTheColumnAndLongLinesWrap) {
     set_cursor(3, 0);
-    print("abc\ndef");
+    dos_write("abc\ndef");
     EXPECT_EQ(screen_row(4), "   def") << "a bare line feed moves down, not back";
+    set_cursor(7, 0);
+    print("abc\ndef");
+    EXPECT_EQ(screen_row(8), "def") << "printf's line end starts the next row";
     set_cursor(5, 78);
     print("xyz");
     EXPECT_EQ(screen_row(5), std::string(78, ' ') + "xy");
@@ -63,6 +80,16 @@ TEST_F(ConsoleTest, ExtendedKeysAreReadAsZeroThenTheScanCode) {
     EXPECT_EQ(dos(0x0800) & 0xFF, 0x48);
     EXPECT_EQ(dos(0x0800) & 0xFF, 'a');
     EXPECT_EQ(dos(0x0B00) & 0xFF, 0x00);
+}
+
+TEST_F(ConsoleTest, AskingTwiceForAWaitingKeyIsNotIdle) {
+    press_at(1'000'000, {0x1E61});
+    while ((dos(0x0B00) & 0xFF) == 0) {
+    }
+    const emu::TimeNs arrived = m.now();
+    EXPECT_EQ(dos(0x0B00) & 0xFF, 0xFF) << "no more input can come, but the key is there";
+    EXPECT_EQ(dos(0x0800) & 0xFF, 'a');
+    EXPECT_LT(m.now() - arrived, 100'000) << "the second question did not jump ahead in time";
 }
 
 TEST_F(ConsoleTest, ReadingWaitsInVirtualTimeForTheNextScriptedKey) {

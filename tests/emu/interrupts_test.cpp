@@ -8,6 +8,7 @@ namespace {
 
 class InterruptTest : public test::MachineTest {
 protected:
+    explicit InterruptTest(emu::MachineSettings s = test::virtual_settings()) : MachineTest(s) {}
     // Installs a routine on the vector of `irq` that logs its entry (and optionally more).
     void hook(int irq, std::function<void()> body = nullptr) {
         const uint8_t n = uint8_t(irq < 8 ? 0x08 + irq : 0x68 + irq);
@@ -37,6 +38,18 @@ protected:
     std::vector<bool> in_if;
 };
 
+// What a forgotten end of interrupt does to the 8259s, seen with the machine's rule checks as
+// warnings (strict, the first return without EOI stops the run).
+class LenientInterruptTest : public InterruptTest {
+protected:
+    static emu::MachineSettings lenient() {
+        emu::MachineSettings s = test::virtual_settings();
+        s.strict = false;
+        return s;
+    }
+    LenientInterruptTest() : InterruptTest(lenient()) {}
+};
+
 TEST_F(InterruptTest, DeliveredAtTheNextSeamCallOnlyWhileIfIsSet) {
     hook(3, [this] { eoi(3); });
     unmask(3);
@@ -60,7 +73,7 @@ TEST_F(InterruptTest, MaskedLineIsHeldUntilUnmasked) {
     EXPECT_EQ(log, std::vector<int>{5});
 }
 
-TEST_F(InterruptTest, WithoutEndOfInterruptTheLineAndLowerOnesStayBlocked) {
+TEST_F(LenientInterruptTest, WithoutEndOfInterruptTheLineAndLowerOnesStayBlocked) {
     hook(3);  // never sends EOI
     hook(4, [this] { eoi(4); });
     unmask(3);
@@ -95,7 +108,7 @@ TEST_F(InterruptTest, HigherPriorityNestsWhenTheHandlerEnablesInterrupts) {
     EXPECT_EQ(log, (std::vector<int>{5, 3, -5}));
 }
 
-TEST_F(InterruptTest, SlaveLinesCascadeThroughIrq2AndNeedBothEnds) {
+TEST_F(LenientInterruptTest, SlaveLinesCascadeThroughIrq2AndNeedBothEnds) {
     hook(10);  // no EOI at all
     unmask(10);
     pulse(10);

@@ -1,0 +1,62 @@
+// The card's analogue side after the DAC: the sixteen mixer inputs, each through its path and its
+// level, summed into the stereo output.
+//   inputs 0-7 feed the left output, 8-15 the right (each source is a left/right input pair);
+//   the PCM DAC drives inputs 6 (left) and 13 (right); the external line-in drives 3 and 10;
+//   FM, CD, microphone, internal line-in, PC speaker and SB PCM are silent on this machine.
+// Level law: the driver's 0-100 scale steps the input's attenuator by 0.5 dB, 100 = 0 dB, 0 = off.
+//   A fader law in decibels is what mixers of this kind have, and it makes the positioning's
+//   50-100 range span 25 dB: enough to put a sound fully on one side.
+// Path model: "PLAY ONLY" goes straight to the output. "PLAY and RECORD" goes through the
+//   recording circuitry first: its inverting input buffer and one conversion period of the record
+//   loop (one output frame) later the signal joins the play path. An inverted, slightly delayed copy
+//   is what a matrix decoder reads as rear (S/C = cot^2(pi f d), 15-20 dB for speech at 11025 Hz);
+//   a delay alone would leave broadband sound half front, half rear.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "emu/audio_out.h"
+
+namespace emu {
+
+constexpr int MIXER_INPUTS = 16;
+constexpr int PCM_LEFT_INPUT = 6;
+constexpr int PCM_RIGHT_INPUT = 13;
+constexpr int LINE_IN_LEFT_INPUT = 3;
+constexpr int LINE_IN_RIGHT_INPUT = 10;
+
+struct MixerInputSetting {
+    uint8_t level = 0;       // 0-100
+    bool play_only = true;   // false: "PLAY and RECORD"
+};
+
+// Gain of a level on the 0-100 scale.
+double mixer_level_gain(uint8_t level);
+
+class AnalogStage {
+public:
+    using LineIn = std::function<void(float& left, float& right)>;  // next frame, -1..1
+
+    void reset();
+    void set_output(AudioOut* out) { out_ = out; }
+    void set_line_in(LineIn line_in) { line_in_ = std::move(line_in); }
+    // One output frame from the DAC's current left/right values (signed 16-bit), with the mixer
+    // as it is now. Output is batched; flush() hands the batch to the output.
+    void render_frame(const std::array<MixerInputSetting, MIXER_INPUTS>& mixer, int16_t dac_left,
+                      int16_t dac_right, uint32_t rate_hz);
+    void flush();
+    uint64_t frames_rendered() const { return frames_; }
+
+private:
+    AudioOut* out_ = nullptr;
+    LineIn line_in_;
+    std::array<float, MIXER_INPUTS> record_loop_{};  // each input one frame ago, through the record path
+    std::vector<int16_t> batch_;
+    uint32_t batch_rate_ = 0;
+    uint64_t frames_ = 0;
+};
+
+}  // namespace emu

@@ -1,0 +1,95 @@
+// The Tonalux card's PCM engine. The rate timer (counter 0, clocked at 1193180 Hz) paces channel
+// samples: while the PCM engine is enabled, each of its periods moves one channel sample (mono, or
+// left then right for stereo) between the card's converters and memory. With DMA enabled the sample
+// travels over the card's DMA channel: 8-bit samples are one byte, 12- and 16-bit samples one word
+// (low byte first), so on a byte channel a wide sample takes two DMA cycles, and on a word channel
+// one DMA cycle carries two 8-bit samples. The buffer counter (counter 1) is clocked by the DMA
+// cycles the card is granted (without DMA, by the sample periods); each time it runs out the engine
+// reports a block end.
+// Lazy: nothing is scheduled per sample. sync(now) runs the periods up to now in order, each at its
+// exact time; next_block_end() is the earliest time the buffer counter can next run out, which the
+// card schedules. A sample the DMA does not deliver in time (channel masked) is not made up: the DAC
+// holds its last value (an underrun); on recording, the sample is dropped (an overrun).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include "emu/card/counter8254.h"
+#include "emu/card/dac_stage.h"
+#include "emu/dma_pair.h"
+#include "emu/scheduler.h"
+
+namespace emu {
+
+enum class SampleSize : uint8_t { Bits8, Bits12, Bits16 };
+
+class PcmEngine {
+  public:
+    static constexpr int64_t RATE_CLOCK_HZ = 1193180;
+
+    PcmEngine(DmaPair& dma, int dma_channel, size_t dac_capacity);
+    // Power-on: counters reset, engine off, converters silent.
+    void reset();
+
+    // Brings the engine up to `now`. Every setter below expects a sync to the same time first.
+    void sync(TimeNs now);
+    // Earliest machine time at which the buffer counter can run out (NEVER when it cannot).
+    TimeNs next_block_end() const;
+    // The buffer counter ran out at `at` (called from inside sync).
+    std::function<void(TimeNs at)> on_block_end;
+
+    // The timer's control word (counter 0 and 1 are wired; counter 2 is not) and data ports.
+    void timer_control(uint8_t word);
+    void write_counter(int counter, uint8_t value);
+    void set_rate_gate(bool on) { rate_timer.set_gate(on); }
+    void set_count_gate(bool on) { buffer_counter.set_gate(on); }
+    void set_pcm_enable(bool on);
+    void set_dma_enable(bool on) { dma_enable_ = on; }
+    void set_output(bool output);
+    void set_mono(bool mono) { mono_ = mono; }
+    void set_sample_size(SampleSize size);
+    int dma_channel() const { return channel_; }
+    // The DAC's frame rate the rate timer gives now (a stereo frame takes two periods).
+    uint32_t frame_rate_hz() const { return uint32_t(RATE_CLOCK_HZ / rate_timer.period() / (mono_ ? 1 : 2)); }
+
+    // What the ADC hears on recording, per side (0 left, 1 right); silence when unset.
+    std::function<int16_t(int side)> adc_input;
+
+    Counter8254 rate_timer;      // counter 0
+    Counter8254 buffer_counter;  // counter 1
+    DacStage dac;
+
+    // Counts since power-on, for tests and the host's diagnostics.
+    uint64_t sample_periods() const { return periods_; }
+    uint64_t dma_cycles() const { return cycles_; }
+    uint64_t block_ends() const { return blocks_; }
+    uint64_t underruns() const { return underruns_; }
+    uint64_t overruns() const { return overruns_; }
+
+  private:
+    void sample_period(TimeNs at);
+    void play_sample(TimeNs at);
+    void record_sample(TimeNs at);
+    void count_cycle(TimeNs at);
+    void to_dac(int16_t value, TimeNs at);
+    int sample_bytes() const { return size_ == SampleSize::Bits8 ? 1 : 2; }
+    int unit_bytes() const { return DmaPair::is_word_channel(channel_) ? 2 : 1; }
+    int side() const { return mono_ ? 0 : (right_next_ ? 1 : 0); }
+    void clear_fifo() { fifo_bytes_ = 0; }
+
+    DmaPair& dma_;
+    int channel_;
+    uint64_t synced_clock_;  // rate-clock edges passed (the crystal's edge n is at n / 1193180 s)
+    bool pcm_enable_, dma_enable_, output_, mono_;
+    SampleSize size_;
+    bool right_next_;  // stereo: the next sample is the right one
+    int16_t held_[2];  // what the DAC holds, per side
+    int16_t pending_left_;
+    uint8_t fifo_[4];  // bytes between the DMA side and the converter side
+    int fifo_bytes_;
+    uint64_t periods_, cycles_, blocks_, underruns_, overruns_;
+};
+
+}  // namespace emu

@@ -1,0 +1,93 @@
+#include "emu/dma_pair.h"
+
+namespace emu {
+
+void DmaPair::reset() {
+    first.reset();
+    second.reset();
+    for (uint8_t& p : page_) p = 0;
+}
+
+void DmaPair::install(IoBus& bus) {
+    bus.install(
+        0x00, 0x1F,
+        [this](uint16_t port) {
+            sync_devices();
+            return first.read(uint8_t(port & 0x0F));
+        },
+        [this](uint16_t port, uint8_t v) {
+            sync_devices();
+            first.write(uint8_t(port & 0x0F), v);
+        });
+    bus.install(
+        0xC0, 0xDF,
+        [this](uint16_t port) {
+            sync_devices();
+            return second.read(uint8_t((port - 0xC0) >> 1));
+        },
+        [this](uint16_t port, uint8_t v) {
+            sync_devices();
+            second.write(uint8_t((port - 0xC0) >> 1), v);
+        });
+    bus.install(
+        0x80, 0x8F,
+        [this](uint16_t port) {
+            sync_devices();
+            return page_[port & 0x0F];
+        },
+        [this](uint16_t port, uint8_t v) {
+            sync_devices();
+            page_[port & 0x0F] = v;
+        });
+}
+
+bool DmaPair::cascade_open() const {
+    return !(second.command() & Dma8237::COMMAND_DISABLE) && !second.masked(0) &&
+           (second.mode(0) & Dma8237::MODE_SELECT_MASK) == Dma8237::MODE_CASCADE;
+}
+
+bool DmaPair::serves(int channel) const {
+    if (channel < 0 || channel > 7 || channel == 4) return false;
+    if (channel < 4) return cascade_open() && first.serves(channel);
+    return second.serves(channel);
+}
+
+uint32_t DmaPair::physical(int channel, uint16_t address) const {
+    // The ISA bus has 24 address lines; the AT's page registers drive A16-A23.
+    const uint32_t pg = page(channel);
+    if (!is_word_channel(channel)) return ((pg << 16) | address) & 0xFFFFFF;
+    return (((pg & 0xFE) << 16) | (uint32_t(address) << 1)) & 0xFFFFFF;
+}
+
+uint32_t DmaPair::physical_address(int channel) const {
+    const Dma8237& chip = channel < 4 ? first : second;
+    return physical(channel, chip.current_address(channel & 3));
+}
+
+DmaCycle DmaPair::transfer(int channel, uint16_t& data) {
+    if (!serves(channel)) return DmaCycle::NoAck;
+    Dma8237& chip = channel < 4 ? first : second;
+    const Dma8237::Grant g = chip.cycle(channel & 3);
+    const uint32_t at = physical(channel, g.address);
+    if (g.wrapped && on_page_wrap) on_page_wrap(channel, at);
+
+    const int bytes = is_word_channel(channel) ? 2 : 1;
+    if (g.type == DmaCycle::MemoryToDevice) {
+        data = 0;
+        for (int i = 0; i < bytes; ++i) {
+            const uint32_t a = at + uint32_t(i);
+            const uint8_t b = a < MEMORY_BYTES ? memory_.read8(a) : OPEN_BUS;
+            data = uint16_t(data | (b << (8 * i)));
+        }
+        if (bytes == 1) data &= 0x00FF;
+    } else if (g.type == DmaCycle::DeviceToMemory) {
+        for (int i = 0; i < bytes; ++i) {
+            const uint32_t a = at + uint32_t(i);
+            if (a < MEMORY_BYTES) memory_.write8(a, uint8_t(data >> (8 * i)));
+        }
+    }
+    if (g.terminal_count && on_terminal_count) on_terminal_count(channel);
+    return g.type;
+}
+
+}  // namespace emu

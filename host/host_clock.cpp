@@ -1,0 +1,33 @@
+#include "host/host_clock.h"
+
+#include "host/terminal.h"
+
+namespace host {
+
+void HostClock::stop_if_asked() {
+    if (const int sig = quit_signal()) throw emu::HostQuit{128 + sig};
+}
+
+void HostClock::idle(emu::Machine& m, emu::PollKind kind) {
+    stop_if_asked();
+    inner_->idle(m, kind);
+    console_.refresh(m);
+}
+
+void HostClock::tick(emu::Machine& m) {
+    stop_if_asked();
+    inner_->tick(m);
+    if ((++calls_ & 255) == 0) console_.refresh(m);
+}
+
+std::unique_ptr<emu::ClockPolicy> make_host_clock(emu::ClockMode mode, Console& console) {
+    std::unique_ptr<emu::ClockPolicy> inner;
+    if (mode == emu::ClockMode::Real)
+        inner = std::make_unique<emu::RealClock>(
+            [&console](emu::Machine& m, emu::TimeNs max_wait_ns) { console.pump(m, max_wait_ns); });
+    else
+        inner = std::make_unique<emu::VirtualClock>();
+    return std::make_unique<HostClock>(std::move(inner), console);
+}
+
+}  // namespace host

@@ -1,0 +1,30 @@
+// The clock policy of a run with a person or a script outside: the real or virtual clock, plus what
+// the host must do at the machine's seam calls - stop when a signal asked it to, and keep the
+// console's view current.
+#pragma once
+
+#include <memory>
+
+#include "emu/clock.h"
+#include "host/console.h"
+
+namespace host {
+
+class HostClock : public emu::ClockPolicy {
+  public:
+    HostClock(std::unique_ptr<emu::ClockPolicy> inner, Console& console)
+        : inner_(std::move(inner)), console_(console) {}
+    void idle(emu::Machine& m, emu::PollKind kind) override;
+    void tick(emu::Machine& m) override;
+
+  private:
+    void stop_if_asked();
+    std::unique_ptr<emu::ClockPolicy> inner_;
+    Console& console_;
+    unsigned calls_ = 0;
+};
+
+// The clock for `mode`; in real time the console's pump reads the host's keys.
+std::unique_ptr<emu::ClockPolicy> make_host_clock(emu::ClockMode mode, Console& console);
+
+}  // namespace host

@@ -1,0 +1,60 @@
+// Keys as the BIOS sees them: scan code in the high byte, character in the low byte, with US-layout
+// scan codes. The script names keys (Esc, Up, F1, Ctrl-C, a printable character); the terminals give
+// characters and function keys. Neither terminal has a Ctrl-Break key: Ctrl-\ stands for it, and
+// Ctrl-] leaves the host at once.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "emu/keyboard.h"
+
+namespace host {
+
+namespace bios_key {
+constexpr uint16_t ESC = 0x011B;
+constexpr uint16_t BACKSPACE = 0x0E08;
+constexpr uint16_t TAB = 0x0F09;
+constexpr uint16_t ENTER = 0x1C0D;
+constexpr uint16_t SPACE = 0x3920;
+constexpr uint16_t CTRL_C = 0x2E03;
+constexpr uint16_t HOME = 0x4700;
+constexpr uint16_t UP = 0x4800;
+constexpr uint16_t PGUP = 0x4900;
+constexpr uint16_t LEFT = 0x4B00;
+constexpr uint16_t RIGHT = 0x4D00;
+constexpr uint16_t END = 0x4F00;
+constexpr uint16_t DOWN = 0x5000;
+constexpr uint16_t PGDN = 0x5100;
+constexpr uint16_t INS = 0x5200;
+constexpr uint16_t DEL = 0x5300;
+constexpr uint16_t F1 = 0x3B00;  // F1-F10 are 3Bh-44h
+constexpr uint16_t F11 = 0x8500;
+constexpr uint16_t F12 = 0x8600;
+}  // namespace bios_key
+
+constexpr emu::Keystroke CTRL_BREAK{0, true};
+
+// F1..F12 (n = 1..12).
+emu::Keystroke function_key(int n);
+// A key by its script name; multi-letter names in any case ("esc", "ESC"), a single printable
+// character as itself.
+std::optional<emu::Keystroke> key_from_name(std::string_view name);
+// A printable ASCII character (20h-7Eh) with the scan code of its key.
+std::optional<emu::Keystroke> key_from_char(char c);
+
+// What a key typed at the host terminal means.
+struct HostKey {
+    enum class Kind { None, Press, Quit };
+    Kind kind = Kind::None;
+    emu::Keystroke key{0};
+};
+constexpr char32_t QUIT_CHAR = 0x1D;        // Ctrl-]
+constexpr char32_t CTRL_BREAK_CHAR = 0x1C;  // Ctrl-backslash
+// A character typed at the terminal: ASCII with its control codes (Ctrl-C, Enter, Backspace, Ctrl
+// and a letter), or any other character that code page 437 has (sent with scan code 0, as the
+// BIOS does for characters typed with Alt and the keypad).
+HostKey host_key_from_char(char32_t c);
+
+}  // namespace host

@@ -1,0 +1,246 @@
+#include "host/options.h"
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace host {
+
+namespace {
+
+// CLI11 finds the options and their values; the values are judged here, for messages that say
+// what is wanted.
+struct HostCli {
+    CLI::App app{"srnd", "srnd"};
+    std::string console, clock, script, screen_log, trace, timeout;
+    std::string memory, cpu, strict, card, card_revision, card_model, driver, driver_shadow, driver_entries,
+        dma, irq;
+
+    HostCli() {
+        app.set_help_flag("--help");
+        app.allow_extras(false);
+        app.add_option("--console", console);
+        app.add_option("--clock", clock);
+        app.add_option("--script", script);
+        app.add_option("--screen-log", screen_log);
+        app.add_option("--trace", trace);
+        app.add_option("--timeout", timeout);
+        app.add_option("--memory", memory);
+        app.add_option("--cpu", cpu);
+        app.add_option("--strict", strict);
+        app.add_option("--card", card);
+        app.add_option("--card-revision", card_revision);
+        app.add_option("--card-model", card_model);
+        app.add_option("--driver", driver);
+        app.add_option("--driver-shadow", driver_shadow);
+        app.add_option("--driver-entries", driver_entries);
+        app.add_option("--dma", dma);
+        app.add_option("--irq", irq);
+    }
+};
+
+// A positive decimal number of seconds, as strtod reads it, and nothing after it.
+bool parse_timeout(const std::string& text, emu::TimeNs& out) {
+    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '.')) return false;
+    char* end = nullptr;
+    const double seconds = std::strtod(text.c_str(), &end);
+    if (*end != '\0' || !(seconds > 0) || !(seconds < 1e9)) return false;
+    out = std::max<emu::TimeNs>(1, emu::TimeNs(std::llround(seconds * double(emu::NS_PER_SECOND))));
+    return true;
+}
+
+// A decimal number from `low` to `high`, and nothing after it.
+bool parse_decimal(const std::string& text, long low, long high, long& out) {
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    if (text.size() > 9) return false;
+    out = std::strtol(text.c_str(), nullptr, 10);
+    return out >= low && out <= high;
+}
+
+bool parse_yes_no(const std::string& text, bool& out) {
+    if (text == "yes") out = true;
+    else if (text == "no") out = false;
+    else return false;
+    return true;
+}
+
+// The machine's and the sound hardware's settings; an empty result when all are good.
+std::string machine_options(const HostCli& cli, Options& o) {
+    const CLI::App& app = cli.app;
+    long n = 0;
+    if (app.count("--memory")) {
+        if (!parse_decimal(cli.memory, 64, 640, n)) return "--memory: \"" + cli.memory + "\" is not 64-640 (KiB)";
+        o.memory_kib = unsigned(n);
+    }
+    if (app.count("--cpu")) {
+        if (cli.cpu == "8086") o.cpu = emu::CpuClass::I8086;
+        else if (cli.cpu == "286") o.cpu = emu::CpuClass::I80286;
+        else return "--cpu: \"" + cli.cpu + "\" is not 8086 or 286";
+    }
+    if (app.count("--strict") && !parse_yes_no(cli.strict, o.strict))
+        return "--strict: \"" + cli.strict + "\" is not yes or no";
+    emu::TonaluxSettings& card = o.sound.card;
+    emu::TxsoundSettings& driver = o.sound.driver;
+    if (app.count("--card") && !emu::tonalux_parse_base(cli.card, card))
+        return "--card: \"" + cli.card + "\" is not 0x388, 0x384, 0x38C, 0x288 or none";
+    if (app.count("--card-model")) {
+        emu::TonaluxPreset preset;
+        if (!emu::tonalux_preset_from_name(cli.card_model, preset))
+            return "--card-model: \"" + cli.card_model + "\" is not 0, 1, 2, 2b, 3 or unmatched";
+        emu::tonalux_apply_preset(card, preset);
+    }
+    if (app.count("--card-revision")) {
+        if (!parse_decimal(cli.card_revision, 0, 7, n))
+            return "--card-revision: \"" + cli.card_revision + "\" is not 0-7";
+        card.revision = uint8_t(n);
+    }
+    if (app.count("--driver")) {
+        if (cli.driver == "none") driver.loaded = false;
+        else if (!emu::txsound_parse_version(cli.driver, driver.version))
+            return "--driver: \"" + cli.driver + "\" is not none or a version such as 1.03";
+    }
+    if (app.count("--driver-shadow") && !parse_yes_no(cli.driver_shadow, driver.offers_shadow))
+        return "--driver-shadow: \"" + cli.driver_shadow + "\" is not yes or no";
+    if (app.count("--driver-entries")) {
+        if (!parse_decimal(cli.driver_entries, 0, 10, n))
+            return "--driver-entries: \"" + cli.driver_entries + "\" is not 0-10";
+        driver.entry_count = uint16_t(n);
+    }
+    // The card's jumpers and what its driver was told are the same setting.
+    if (app.count("--dma")) {
+        if (!parse_decimal(cli.dma, 0, 7, n)) return "--dma: \"" + cli.dma + "\" is not 0-7";
+        card.dma_channel = driver.dma_channel = uint8_t(n);
+    }
+    if (app.count("--irq")) {
+        if (!parse_decimal(cli.irq, 0, 15, n)) return "--irq: \"" + cli.irq + "\" is not 0-15";
+        card.irq = driver.irq = uint8_t(n);
+    }
+    return "";
+}
+
+}  // namespace
+
+SplitArguments split_arguments(int argc, const char* const* argv) {
+    SplitArguments split;
+    int i = 1;
+    for (; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--") {
+            ++i;
+            break;
+        }
+        if (arg.rfind("--", 0) != 0) break;
+        split.host.push_back(arg);
+    }
+    for (; i < argc; ++i) split.program.emplace_back(argv[i]);
+    return split;
+}
+
+Surroundings look_around() {
+    return {isatty(STDIN_FILENO) == 1, isatty(STDOUT_FILENO) == 1};
+}
+
+ParsedOptions parse_options(int argc, const char* const* argv, const Surroundings& where) {
+    SplitArguments split = split_arguments(argc, argv);
+    HostCli cli;
+    ParsedOptions result;
+    auto fail = [&result](std::string message) {
+        result.error = std::move(message);
+        return result;
+    };
+    std::vector<std::string> reversed(split.host.rbegin(), split.host.rend());  // CLI11 takes them last first
+    try {
+        cli.app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        result.options.help = true;
+        return result;
+    } catch (const CLI::ArgumentMismatch& e) {
+        const std::string what = e.what();
+        const std::string name = what.substr(0, what.find(':'));
+        return fail(name + ": needs a value (" + name + "=VALUE)");
+    } catch (const CLI::ParseError& e) {
+        return fail(e.what());
+    }
+    Options& o = result.options;
+    const bool person_at_terminal = where.stdin_is_terminal && where.stdout_is_terminal;
+    if (cli.app.count("--console") == 0)
+        o.console = person_at_terminal ? ConsoleMode::Screen : ConsoleMode::Text;
+    else if (cli.console == "screen")
+        o.console = ConsoleMode::Screen;
+    else if (cli.console == "text")
+        o.console = ConsoleMode::Text;
+    else if (cli.console == "cp437")
+        o.console = ConsoleMode::Cp437;
+    else
+        return fail("--console: \"" + cli.console + "\" is not screen, text or cp437");
+    if (cli.app.count("--clock") == 0)
+        o.clock = person_at_terminal ? emu::ClockMode::Real : emu::ClockMode::Virtual;
+    else if (cli.clock == "real")
+        o.clock = emu::ClockMode::Real;
+    else if (cli.clock == "virtual")
+        o.clock = emu::ClockMode::Virtual;
+    else
+        return fail("--clock: \"" + cli.clock + "\" is not real or virtual");
+    if (cli.app.count("--timeout") && !parse_timeout(cli.timeout, o.timeout_ns))
+        return fail("--timeout: \"" + cli.timeout + "\" is not a positive number of seconds");
+    for (const auto& [name, value] :
+         {std::pair{"--script", &cli.script}, std::pair{"--screen-log", &cli.screen_log},
+          std::pair{"--trace", &cli.trace}})
+        if (cli.app.count(name) && value->empty()) return fail(std::string(name) + ": needs a FILE");
+    if (o.console == ConsoleMode::Screen && !person_at_terminal)
+        return fail("--console=screen: standard input and output must be a terminal");
+    if (std::string bad = machine_options(cli, o); !bad.empty()) return fail(bad);
+    o.script_file = cli.script;
+    o.screen_log_file = cli.screen_log;
+    o.trace_file = cli.trace;
+    o.program_args = std::move(split.program);
+    return result;
+}
+
+std::string short_usage() {
+    return "Usage: srnd [--console=screen|text|cp437] [--clock=real|virtual] [--script=FILE]\n"
+           "            [--screen-log=FILE] [--trace=FILE] [--timeout=SECONDS] [--] [PROGRAM ARGUMENTS]\n"
+           "srnd --help tells more.\n";
+}
+
+std::string usage_text() {
+    return "Usage: srnd [HOST OPTIONS] [--] [PROGRAM ARGUMENTS]\n"
+           "Runs the Tonalux surround demo on an emulated PC/AT. Host options come first, each as\n"
+           "--name=value; the first argument that does not start with \"--\", or everything after a\n"
+           "bare \"--\", goes to the program unchanged (srnd -- --K hands it \"--K\").\n"
+           "\n"
+           "  --console=screen    draw the emulated 80x25 screen (the default on a terminal)\n"
+           "  --console=text      write the program's output as UTF-8 (the default otherwise)\n"
+           "  --console=cp437     write the program's output as its exact code page 437 bytes\n"
+           "  --clock=real        machine time follows the wall clock (the default at a terminal)\n"
+           "  --clock=virtual     time jumps to the next event: fast, exactly repeatable, input from\n"
+           "                      the script only (the default otherwise)\n"
+           "  --script=FILE       keys, joystick moves and screen snapshots at set machine times\n"
+           "  --screen-log=FILE   where the script's screen snapshots go\n"
+           "  --trace=FILE        the program's ports, interrupts, far calls and vector changes\n"
+           "  --timeout=SECONDS   stop a run that has not ended after this much machine time\n"
+           "\n"
+           "The machine:\n"
+           "  --memory=KIB        conventional memory, 64-640 (640)\n"
+           "  --cpu=8086|286      processor class (286)\n"
+           "  --strict=yes|no     a broken hardware rule stops the run (yes), or only warns\n"
+           "  --card=BASE|none    the Tonalux card's base port: 0x388, 0x384, 0x38C, 0x288 (0x388)\n"
+           "  --card-model=M      the board: 0, 1, 2, 2b, 3, unmatched (2, revision 3)\n"
+           "  --card-revision=N   board revision 0-7 read from its control register\n"
+           "  --dma=N --irq=N     the card's DMA channel and IRQ line, as its driver reports them (5, 7)\n"
+           "  --driver=none|V     the resident driver TXSOUND.SYS: not loaded, or version V (1.03);\n"
+           "                      1.02 and lower are too old for the demo\n"
+           "  --driver-shadow=no  the driver keeps its register shadow to itself\n"
+           "  --driver-entries=N  entries in the driver's table, 0-10 (10)\n"
+           "  --help              this text\n"
+           "\n"
+           "Keys at the terminal (real clock): Ctrl-\\ is Ctrl-Break, Ctrl-] leaves at once.\n"
+           "Exit status: the program's own; 130 after a console break or Ctrl-]; 124 on --timeout;\n"
+           "125 on a machine fault; 2 for bad options or input files.\n";
+}
+
+}  // namespace host

@@ -1,0 +1,60 @@
+// The host's command line. Host options come first, as long options with their value after "=";
+// the first argument that does not start with "--", or everything after a bare "--", goes to the
+// program unchanged (so "srnd -- --K" hands the program "--K").
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "emu/machine.h"
+#include "emu/sound_setup.h"
+
+namespace host {
+
+enum class ConsoleMode { Screen, Text, Cp437 };
+
+struct Options {
+    ConsoleMode console = ConsoleMode::Text;
+    emu::ClockMode clock = emu::ClockMode::Virtual;
+    std::string script_file;      // empty: no script
+    std::string screen_log_file;  // where the script's "screen" snapshots go
+    std::string trace_file;       // empty: no trace
+    emu::TimeNs timeout_ns = emu::NEVER;
+    std::vector<std::string> program_args;  // argv[1..] of the program
+    // The machine: conventional memory, processor class, hardware-rule checks.
+    unsigned memory_kib = 640;
+    emu::CpuClass cpu = emu::CpuClass::I80286;
+    bool strict = true;
+    // The sound card's jumpers and its resident driver.
+    emu::SoundSettings sound;
+    bool help = false;
+};
+
+struct SplitArguments {
+    std::vector<std::string> host;
+    std::vector<std::string> program;
+};
+// argv[0] is the host's own name and is skipped.
+SplitArguments split_arguments(int argc, const char* const* argv);
+
+// What the host knows about where it runs, for the defaults.
+struct Surroundings {
+    bool stdin_is_terminal = false;
+    bool stdout_is_terminal = false;
+};
+Surroundings look_around();
+
+struct ParsedOptions {
+    Options options;
+    std::string error;  // empty when the command line is good
+};
+// Defaults: the screen console when both standard input and output are terminals, text otherwise;
+// the real clock when a person is at a terminal (standard input and output are terminals), the
+// virtual clock otherwise.
+ParsedOptions parse_options(int argc, const char* const* argv, const Surroundings& where);
+
+// The full help, and the short reminder that follows a complaint about the options.
+std::string usage_text();
+std::string short_usage();
+
+}  // namespace host

@@ -1,0 +1,153 @@
+#include "host/run.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "app/settings.h"
+#include "emu/dos/dos.h"
+#include "emu/keyboard.h"
+#include "emu/program_runtime.h"
+#include "host/console.h"
+#include "host/host_clock.h"
+#include "host/script.h"
+#include "host/terminal.h"
+#include "host/trace_file.h"
+
+namespace host {
+
+namespace {
+
+// A one-line complaint about the input; nothing has run.
+int bad_input(const std::string& message) {
+    std::fprintf(stderr, "srnd: %s\n", message.c_str());
+    return STATUS_BAD_INPUT;
+}
+
+bool read_file(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream all;
+    all << in.rdbuf();
+    if (in.bad()) return false;
+    text = all.str();
+    return true;
+}
+
+std::string cannot_open(const char* what, const std::string& path) {
+    return std::string("cannot open ") + what + " \"" + path + "\": " + std::strerror(errno);
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const {
+        if (f) std::fclose(f);
+    }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+}  // namespace
+
+int run(const Options& o) {
+    // Everything that can be wrong with the input is found before anything runs.
+    Script script;
+    if (!o.script_file.empty()) {
+        std::string text, error;
+        errno = 0;
+        if (!read_file(o.script_file, text)) return bad_input(cannot_open("script", o.script_file));
+        if (!parse_script(text, script, error))
+            return bad_input("script \"" + o.script_file + "\", " + error);
+        if (script.first_screen_line && o.screen_log_file.empty())
+            return bad_input("script \"" + o.script_file + "\", line " +
+                             std::to_string(script.first_screen_line) + ": screen needs --screen-log=FILE");
+    }
+    FilePtr screen_log;
+    if (!o.screen_log_file.empty()) {
+        screen_log.reset(std::fopen(o.screen_log_file.c_str(), "w"));
+        if (!screen_log) return bad_input(cannot_open("screen log", o.screen_log_file));
+    }
+    std::FILE* trace_out = nullptr;
+    if (!o.trace_file.empty()) {
+        trace_out = std::fopen(o.trace_file.c_str(), "w");
+        if (!trace_out) return bad_input(cannot_open("trace", o.trace_file));
+    }
+    std::unique_ptr<TraceFile> trace = trace_out ? std::make_unique<TraceFile>(trace_out) : nullptr;
+
+    emu::MachineSettings settings;
+    settings.clock = o.clock;
+    settings.timeout_ns = o.timeout_ns;
+    settings.memory_kib = o.memory_kib;
+    settings.cpu = o.cpu;
+    settings.strict = o.strict;
+    const bool real_time = o.clock == emu::ClockMode::Real;
+    std::unique_ptr<Console> console = make_console(o.console, real_time);
+    emu::Machine machine(settings);
+    machine.trace = trace.get();
+    const emu::SoundHardware sound = emu::install_sound_hardware(machine, o.sound);
+    (void)sound;
+    machine.set_clock_policy(make_host_clock(o.clock, *console));
+    ScriptPlayer player(machine, std::move(script), screen_log.get());
+    // With a person at the keyboard more input may always come; otherwise only the script's.
+    if (real_time)
+        machine.input_may_come = [] { return true; };
+    else
+        machine.input_may_come = [&player, &machine] {
+            // A key already pressed but not yet taken by the BIOS is input still to come too.
+            return player.input_to_come() || machine.keyboard().queued() > 0 ||
+                   machine.keyboard().output_full();
+        };
+
+    // The program's command line, alive for the whole run.
+    std::vector<std::string> args{"SRND.EXE"};
+    args.insert(args.end(), o.program_args.begin(), o.program_args.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int argc = int(args.size());
+
+    install_signal_handlers();
+    int status = 0;
+    std::string message;
+    try {
+        console->attach(machine);
+        app_load_image();
+        emu::SeamBinding bound(machine);
+        const emu::Machine::ProgramEnd end = machine.run_program([&] { app_main(argc, argv.data()); });
+        status = end.by_break ? STATUS_BREAK : end.status;
+    } catch (const emu::RunTimeout& e) {
+        status = STATUS_TIMEOUT;
+        message = std::string("timeout: ") + e.what();
+    } catch (const emu::MachineFault& e) {
+        status = STATUS_FAULT;
+        message = std::string("machine fault: ") + e.what();
+    } catch (const emu::HostQuit& q) {
+        status = q.status;
+        if (const int sig = quit_signal())
+            message = std::string("stopped by signal ") + sigabbrev_np(sig);
+        else
+            message = "stopped by the quit key (Ctrl-])";
+    } catch (const std::exception& e) {
+        status = STATUS_FAULT;
+        message = std::string("internal error: ") + e.what();
+    }
+    if (trace) trace->finish();
+    console->finish(machine);
+    if (!message.empty()) std::fprintf(stderr, "srnd: %s\n", message.c_str());
+    return status;
+}
+
+int srnd_main(int argc, char** argv) {
+    const ParsedOptions parsed = parse_options(argc, argv, look_around());
+    if (parsed.options.help) {
+        std::fputs(usage_text().c_str(), stdout);
+        return 0;
+    }
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "srnd: %s\n%s", parsed.error.c_str(), short_usage().c_str());
+        return STATUS_BAD_INPUT;
+    }
+    return run(parsed.options);
+}
+
+}  // namespace host

@@ -1,0 +1,81 @@
+// The card's mixer paths and level law, heard at the output.
+#include "emu/card/analog_stage.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+struct Capture : emu::AudioOut {
+    std::vector<int16_t> lr;
+    uint32_t rate = 0;
+    void write(const int16_t* left_right, size_t frames, uint32_t rate_hz) override {
+        lr.insert(lr.end(), left_right, left_right + frames * 2);
+        rate = rate_hz;
+    }
+};
+
+std::array<emu::MixerInputSetting, emu::MIXER_INPUTS> pcm_mixer(uint8_t left, bool left_play_only, uint8_t right,
+                                                                  bool right_play_only) {
+    std::array<emu::MixerInputSetting, emu::MIXER_INPUTS> mixer{};
+    mixer[emu::PCM_LEFT_INPUT] = {left, left_play_only};
+    mixer[emu::PCM_RIGHT_INPUT] = {right, right_play_only};
+    return mixer;
+}
+
+TEST(MixerLevelLaw, HalfADecibelPerStepAndZeroIsOff) {
+    EXPECT_DOUBLE_EQ(emu::mixer_level_gain(100), 1.0);
+    EXPECT_NEAR(20 * std::log10(emu::mixer_level_gain(50)), -25.0, 1e-9);
+    EXPECT_NEAR(20 * std::log10(emu::mixer_level_gain(87) / emu::mixer_level_gain(65)), 11.0, 1e-9);
+    EXPECT_EQ(emu::mixer_level_gain(0), 0.0);
+    EXPECT_DOUBLE_EQ(emu::mixer_level_gain(200), 1.0) << "above the scale is full level";
+}
+
+TEST(AnalogStage, PlayOnlyIsStraightAndPlayAndRecordIsInvertedOneFrameLater) {
+    emu::AnalogStage stage;
+    Capture out;
+    stage.set_output(&out);
+    const auto mixer = pcm_mixer(100, true, 100, false);
+    const int16_t pulse[] = {0, 16384, 0, -8192, 0};
+    for (int16_t s : pulse) stage.render_frame(mixer, s, s, 11025);
+    stage.flush();
+    ASSERT_EQ(out.lr.size(), 10u);
+    EXPECT_EQ(out.rate, 11025u);
+    const std::vector<int16_t> left = {out.lr[0], out.lr[2], out.lr[4], out.lr[6], out.lr[8]};
+    const std::vector<int16_t> right = {out.lr[1], out.lr[3], out.lr[5], out.lr[7], out.lr[9]};
+    EXPECT_EQ(left, (std::vector<int16_t>{0, 16384, 0, -8192, 0}));
+    EXPECT_EQ(right, (std::vector<int16_t>{0, 0, -16384, 0, 8192}));
+}
+
+TEST(AnalogStage, LevelsScaleEachSideAndSilentSourcesAddNothing) {
+    emu::AnalogStage stage;
+    Capture out;
+    stage.set_output(&out);
+    auto mixer = pcm_mixer(50, true, 0, true);
+    mixer[1] = {100, true};  // FM at full level: silent on this machine
+    stage.render_frame(mixer, 20000, 20000, 22050);
+    stage.flush();
+    EXPECT_NEAR(out.lr[0], 20000 * std::pow(10.0, -25.0 / 20), 1.0);
+    EXPECT_EQ(out.lr[1], 0);
+}
+
+TEST(AnalogStage, LineInFeedsInputs3And10) {
+    emu::AnalogStage stage;
+    Capture out;
+    stage.set_output(&out);
+    stage.set_line_in([](float& l, float& r) {
+        l = 0.5f;
+        r = -0.25f;
+    });
+    std::array<emu::MixerInputSetting, emu::MIXER_INPUTS> mixer{};
+    mixer[emu::LINE_IN_LEFT_INPUT] = {100, true};
+    mixer[emu::LINE_IN_RIGHT_INPUT] = {100, true};
+    stage.render_frame(mixer, 0, 0, 11025);
+    stage.flush();
+    EXPECT_EQ(out.lr[0], 16384);
+    EXPECT_EQ(out.lr[1], -8192);
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+#include "host/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<const char*> argv_of(const std::vector<std::string>& args) {
+    std::vector<const char*> v{"srnd"};
+    for (const std::string& a : args) v.push_back(a.c_str());
+    return v;
+}
+
+TEST(Options, SplitBetweenHostAndProgram) {
+    using Strings = std::vector<std::string>;
+    struct Case {
+        Strings args, host, program;
+    };
+    const Case cases[] = {
+        {{}, {}, {}},
+        {{"--", "--K"}, {}, {"--K"}},
+        {{"--clock=virtual", "-H"}, {"--clock=virtual"}, {"-H"}},
+        {{"--clock=virtual", "--", "-H", "--x"}, {"--clock=virtual"}, {"-H", "--x"}},
+        {{"-K", "--", "--clock=real"}, {}, {"-K", "--", "--clock=real"}},  // the program's, unchanged
+        {{"--trace=t", "--"}, {"--trace=t"}, {}},
+        {{"--a", "x", "--b"}, {"--a"}, {"x", "--b"}},
+        {{"-", "--a"}, {}, {"-", "--a"}},
+        {{"", "--a"}, {}, {"", "--a"}},
+        {{"--", "--"}, {}, {"--"}},
+    };
+    for (const Case& c : cases) {
+        const auto argv = argv_of(c.args);
+        const host::SplitArguments s = host::split_arguments(int(argv.size()), argv.data());
+        EXPECT_EQ(s.host, c.host);
+        EXPECT_EQ(s.program, c.program);
+    }
+}
+
+host::ParsedOptions parse(const std::vector<std::string>& args, host::Surroundings where = {}) {
+    const auto argv = argv_of(args);
+    return host::parse_options(int(argv.size()), argv.data(), where);
+}
+
+TEST(Options, ValuesAndDefaults) {
+    const auto off_terminal =
+        parse({"--script=s.txt", "--trace=t.txt", "--screen-log=l.txt", "--timeout=1.5", "-K"});
+    ASSERT_EQ(off_terminal.error, "");
+    const host::Options& o = off_terminal.options;
+    EXPECT_EQ(o.console, host::ConsoleMode::Text);
+    EXPECT_EQ(o.clock, emu::ClockMode::Virtual);
+    EXPECT_EQ(o.script_file, "s.txt");
+    EXPECT_EQ(o.trace_file, "t.txt");
+    EXPECT_EQ(o.screen_log_file, "l.txt");
+    EXPECT_EQ(o.timeout_ns, 1'500'000'000);
+    EXPECT_EQ(o.program_args, std::vector<std::string>{"-K"});
+
+    const auto at_terminal = parse({}, {true, true});
+    EXPECT_EQ(at_terminal.options.console, host::ConsoleMode::Screen);
+    EXPECT_EQ(at_terminal.options.clock, emu::ClockMode::Real);
+    EXPECT_EQ(at_terminal.options.timeout_ns, emu::NEVER);
+    const auto piped_out = parse({}, {true, false});
+    EXPECT_EQ(piped_out.options.console, host::ConsoleMode::Text);
+    EXPECT_EQ(piped_out.options.clock, emu::ClockMode::Virtual);
+
+    const auto chosen = parse({"--console=cp437", "--clock=real"}, {true, true});
+    EXPECT_EQ(chosen.options.console, host::ConsoleMode::Cp437);
+    EXPECT_EQ(chosen.options.clock, emu::ClockMode::Real);
+    EXPECT_TRUE(parse({"--help"}).options.help);
+}
+
+TEST(Options, BadOptionsAreRefused) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {{"--colour=red"}, "--colour"}, {{"--console=vga"}, "vga"},         {{"--clock=fast"}, "fast"},
+        {{"--timeout=soon"}, "soon"},   {{"--timeout=0"}, "--timeout"},     {{"--timeout=-3"}, "--timeout"},
+        {{"--script"}, "--script"},     {{"--console=screen"}, "terminal"},  // standard input and output are
+                                                                             // not terminals here
+    };
+    for (const Case& c : cases) {
+        const auto r = parse(c.args);
+        EXPECT_NE(r.error.find(c.mentions), std::string::npos) << c.args[0] << ": " << r.error;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#include "host/trace_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "temp_files.h"
+
+namespace {
+
+class TraceFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        path_ = test::temp_path("trace.txt");
+        trace_ = std::make_unique<host::TraceFile>(std::fopen(path_.c_str(), "w"));
+    }
+    std::string text() {
+        trace_->finish();
+        std::ifstream in(path_);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::string path_;
+    std::unique_ptr<host::TraceFile> trace_;
+};
+
+TEST_F(TraceFileTest, LineFormats) {
+    pc::Regs r;
+    r.ax = 0x4C00;
+    r.bx = 0xab;
+    r.cx = 0x1;
+    r.dx = 0xFFFF;
+    trace_->port_in(1'999, 0x21, 0xB8);
+    trace_->port_out(2'000, 0x388, 0x0f);
+    trace_->soft_int(1'234'567, 0x21, r);
+    trace_->far_call(1'234'999, pc::far_ptr(0x0C00, 0x0010), r);
+    trace_->irq(3'000'000'000, 7);
+    trace_->vector(3'000'001'000, 0x0F, pc::far_ptr(0x0D10, 0x00A0));
+    trace_->exit(4'000'000'000, 255);
+    EXPECT_EQ(text(),
+              "1 in 0021 B8\n"
+              "2 out 0388 0F\n"
+              "1234 int 21 4C00 00AB 0001 FFFF\n"
+              "1234 call 0C00:0010 4C00 00AB 0001 FFFF\n"
+              "3000000 irq 7\n"
+              "3000001 vec 0F 0D10:00A0\n"
+              "4000000 exit 255\n");
+}
+
+TEST_F(TraceFileTest, ByteWritesOfOneVectorAreOneLine) {
+    // The program writes offset then segment, a byte at a time as memory reports them.
+    trace_->vector(1000, 0x0D, pc::far_ptr(0xF000, 0x00A0));
+    trace_->vector(1100, 0x0D, pc::far_ptr(0xF000, 0x01A0));
+    trace_->vector(1200, 0x0D, pc::far_ptr(0xF010, 0x01A0));
+    trace_->vector(1300, 0x0D, pc::far_ptr(0x0D10, 0x01A0));
+    // Another vector, then an event between two writes of the same vector: separate changes.
+    trace_->vector(2000, 0x0E, pc::far_ptr(0x0D10, 0x0200));
+    trace_->port_out(3000, 0x21, 0x00);
+    trace_->vector(4000, 0x0E, pc::far_ptr(0x0D10, 0x0210));
+    trace_->vector(5000, 0x0D, pc::far_ptr(0xF000, 0x00A0));
+    EXPECT_EQ(text(),
+              "1 vec 0D 0D10:01A0\n"
+              "2 vec 0E 0D10:0200\n"
+              "3 out 0021 00\n"
+              "4 vec 0E 0D10:0210\n"
+              "5 vec 0D F000:00A0\n");  // held back until the end, then written
+}
+
+}  // namespace
