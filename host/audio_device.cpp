@@ -1,10 +1,42 @@
 #include "host/audio_device.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace host {
+
+namespace {
+
+// The sound libraries under SDL (ALSA above all) write their own complaints to standard error while
+// they look for a device; the one line the user needs comes from SDL_GetError(). This keeps their
+// chatter off the terminal while a device is being opened.
+class QuietStderr {
+  public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+        if (null >= 0) ::close(null);
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        if (saved_ < 0) return;
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+  private:
+    int saved_;
+};
+
+}  // namespace
 
 AudioDevice::AudioDevice() = default;
 
@@ -17,6 +49,7 @@ bool AudioDevice::open(std::string& error) {
     // The host has its own handlers for SIGINT and SIGTERM; SDL must leave them alone.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "srnd");
+    QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return false;
@@ -42,6 +75,7 @@ bool AudioDevice::open(std::string& error) {
     period_frames_ = have.samples ? have.samples : DEVICE_PERIOD_FRAMES;
     ring_ = std::make_unique<AudioRing>(RING_PERIODS * period_frames_, 2);
     waiting_for_period_ = true;
+    largest_burst_ = 0;
     SDL_PauseAudioDevice(device_, 0);
     return true;
 }
@@ -71,7 +105,12 @@ void AudioDevice::write(const int16_t* left_right, size_t frames, uint32_t rate_
     out_.clear();
     resampler_.process(in_.data(), frames, out_);
     const size_t made = out_.size() / 2;
-    dropped_ += made - ring_->push(out_.data(), made);
+    largest_burst_ = std::max(largest_burst_, made);
+    const size_t limit = std::min(ring_->capacity(), largest_burst_ + 2 * size_t(period_frames_));
+    const size_t waiting = ring_->size();
+    const size_t room = limit > waiting ? limit - waiting : 0;
+    const size_t taken = ring_->push(out_.data(), std::min(made, room));
+    dropped_ += made - taken;
 }
 
 void AudioDevice::callback(void* self, uint8_t* stream, int bytes) {

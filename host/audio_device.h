@@ -2,11 +2,13 @@
 // rate on the machine's thread and handed over in a small lock-free ring; the device's callback only
 // drains the ring (an underrun plays silence).
 //
-// Latency is kept to a few device periods so that a level change is heard at once: the device buffer
-// is DEVICE_PERIOD_FRAMES, the ring holds RING_PERIODS periods at most (a machine further ahead than
-// that loses the excess), and after an underrun the callback waits until a period's worth is waiting
-// again before it plays on, so bursts from the machine do not stutter. The machine must therefore
-// render its sound "up to now" at least once a period (period_ns()).
+// Latency is kept to what the machine's bursts need, so that a level change is heard soon: the device
+// buffer is DEVICE_PERIOD_FRAMES; the machine hands over its sound in bursts ("up to now" at each
+// card access and at each end of a DMA block, 23 ms at 11025 Hz), so the ring keeps at most the
+// largest burst seen plus two periods (and never more than RING_PERIODS periods): a machine further
+// ahead than that loses the excess. After an underrun the callback waits until a period's worth is
+// waiting again before it plays on, which rebuilds the cushion the bursts need. The smaller the
+// bursts (the machine can render once a period, period_ns()), the smaller the delay.
 #pragma once
 
 #include <atomic>
@@ -22,10 +24,10 @@
 namespace host {
 
 class AudioDevice {
-public:
+  public:
     static constexpr uint32_t WANTED_RATE_HZ = 48000;
     static constexpr uint32_t DEVICE_PERIOD_FRAMES = 512;
-    static constexpr size_t RING_PERIODS = 4;
+    static constexpr size_t RING_PERIODS = 16;
 
     AudioDevice();
     ~AudioDevice();
@@ -50,7 +52,7 @@ public:
     uint64_t dropped_frames() const { return dropped_; }
     uint64_t underrun_frames() const { return underrun_.load(std::memory_order_relaxed); }
 
-private:
+  private:
     static void callback(void* self, uint8_t* stream, int bytes);
 
     uint32_t device_ = 0;
@@ -60,6 +62,7 @@ private:
     CubicResampler resampler_{2};
     std::vector<float> in_, out_;
     uint64_t dropped_ = 0;
+    size_t largest_burst_ = 0;  // device frames of the largest write so far
     std::atomic<uint64_t> underrun_{0};
     bool waiting_for_period_ = true;  // the callback's own state
     bool sdl_started_ = false;

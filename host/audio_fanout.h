@@ -16,7 +16,7 @@
 namespace host {
 
 class AudioFanout final : public emu::AudioOut {
-public:
+  public:
     // The feeds go to the meter and the speakers file 3 dB down, so that a full-scale signal on both
     // channels, which the matrix puts in the centre (or the surround) at sqrt2, still fits 16 bits.
     static constexpr float FEED_GAIN = 0.70710678f;
@@ -40,7 +40,7 @@ public:
     // not be written completely.
     bool finish(std::string& error);
 
-private:
+  private:
     SurroundDecoder decoder_;
     SpeakerMeter meter_;
     std::unique_ptr<AudioDevice> device_;

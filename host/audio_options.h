@@ -7,12 +7,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "host/surround_decoder.h"
-
-namespace CLI {
-class App;
-}
 
 namespace host {
 
@@ -27,7 +24,13 @@ struct AudioOptions {
     DecoderMode decoder = DecoderMode::Active;
 };
 
-// Adds the four options to `app`, parsed straight into `out`.
-void add_audio_options(CLI::App& app, AudioOptions& out);
+constexpr const char* AUDIO_OPTION_NAMES[] = {"--audio", "--wav", "--speakers-wav", "--decoder"};
+
+// Takes the value given to one of AUDIO_OPTION_NAMES into `out`; "" when it is good, else the
+// complaint (e.g. `--decoder: "dolby" is not active or passive`).
+std::string read_audio_option(std::string_view name, const std::string& value, AudioOptions& out);
+
+// The options' lines of the help text.
+std::string audio_usage();
 
 }  // namespace host

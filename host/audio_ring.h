@@ -12,7 +12,7 @@
 namespace host {
 
 class AudioRing {
-public:
+  public:
     // The capacity is rounded up to a power of two frames of `channels` samples.
     AudioRing(size_t capacity_frames, unsigned channels);
     AudioRing(const AudioRing&) = delete;
@@ -28,7 +28,7 @@ public:
     // Consumer: copies up to `frames` frames out; returns how many there were.
     size_t pop(float* out, size_t count);
 
-private:
+  private:
     unsigned channels_;
     size_t mask_;
     std::vector<float> samples_;

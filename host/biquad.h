@@ -5,7 +5,7 @@
 namespace host {
 
 class Biquad {
-public:
+  public:
     // Passes the signal through unchanged until designed.
     Biquad() = default;
     static Biquad low_pass(double cutoff_hz, double rate_hz);
@@ -19,7 +19,7 @@ public:
     }
     void reset() { z1_ = z2_ = 0; }
 
-private:
+  private:
     double b0_ = 1, b1_ = 0, b2_ = 0, a1_ = 0, a2_ = 0;
     double z1_ = 0, z2_ = 0;
 };

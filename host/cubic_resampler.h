@@ -12,7 +12,7 @@
 namespace host {
 
 class CubicResampler {
-public:
+  public:
     explicit CubicResampler(unsigned channels, uint32_t in_hz = 1, uint32_t out_hz = 1);
 
     unsigned channels() const { return channels_; }
@@ -25,7 +25,7 @@ public:
     // Appends the output frames for `count` input frames to `out`.
     void process(const float* in, size_t count, std::vector<float>& out);
 
-private:
+  private:
     unsigned channels_;
     uint32_t in_hz_ = 0, out_hz_ = 0;
     double step_ = 1;             // input frames per output frame

@@ -13,7 +13,7 @@ constexpr double TWO_PI = 2 * std::numbers::pi;
 
 // A small deterministic noise source (xorshift32), uniform in [-1, 1).
 class Noise {
-public:
+  public:
     explicit Noise(uint32_t seed) : state_(seed) {}
     double next() {
         state_ ^= state_ << 13;
@@ -22,13 +22,13 @@ public:
         return double(state_) / 2147483648.0 - 1.0;
     }
 
-private:
+  private:
     uint32_t state_;
 };
 
 // A two-pole resonator with unity gain at DC, as formant synthesisers use.
 class Resonator {
-public:
+  public:
     void tune(double centre_hz, double bandwidth_hz, double rate_hz) {
         c_ = -std::exp(-TWO_PI * bandwidth_hz / rate_hz);
         b_ =
@@ -42,7 +42,7 @@ public:
         return y;
     }
 
-private:
+  private:
     double a_ = 1, b_ = 0, c_ = 0, y1_ = 0, y2_ = 0;
 };
 

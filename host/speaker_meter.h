@@ -28,7 +28,7 @@
 namespace host {
 
 class SpeakerMeter {
-public:
+  public:
     static constexpr int WIDTH = 30;
     static constexpr int ROWS = 9;
     static constexpr double RMS_TIME_S = 0.050;
@@ -50,7 +50,7 @@ public:
     // The room diagram; the bottom border carries `label` (e.g. the decoder's mode) when given.
     std::vector<std::string> rows(const std::string& label = "") const;
 
-private:
+  private:
     uint32_t rate_hz_ = 0;
     double smoothing_ = 0;  // per-sample weight of the new square
     double peak_fall_ = 0;  // per-sample factor on the held mean square once the hold is over

@@ -29,7 +29,7 @@ namespace host {
 enum class DecoderMode { Passive, Active };
 
 class SurroundDecoder {
-public:
+  public:
     static constexpr double SURROUND_LOW_HZ = 100;
     static constexpr double SURROUND_HIGH_HZ = 7000;
     static constexpr double SURROUND_DELAY_S = 0.020;
@@ -53,7 +53,7 @@ public:
     double steering_angle() const { return angle_; }
     double steering_dominance() const { return dominance_; }
 
-private:
+  private:
     void steer();
 
     DecoderMode mode_;

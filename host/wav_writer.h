@@ -19,7 +19,7 @@ struct sf_private_tag;
 namespace host {
 
 class WavWriter {
-public:
+  public:
     static constexpr uint32_t DEFAULT_RATE_HZ = 11025;
 
     WavWriter() = default;
@@ -44,7 +44,7 @@ public:
     // (a full disk, say); the first failure is the one reported.
     bool close(std::string& error);
 
-private:
+  private:
     bool start(uint32_t rate_hz);
     void write_float(const float* frames, size_t count);
     void fail(const std::string& what);

@@ -15,7 +15,7 @@ namespace {
 
 // SDL picks its driver from SDL_AUDIODRIVER; each test names one and puts the old value back.
 class AudioDriver {
-public:
+  public:
     explicit AudioDriver(const char* name) {
         if (const char* old = std::getenv("SDL_AUDIODRIVER")) old_ = old, had_ = true;
         setenv("SDL_AUDIODRIVER", name, 1);
@@ -27,7 +27,7 @@ public:
             unsetenv("SDL_AUDIODRIVER");
     }
 
-private:
+  private:
     std::string old_;
     bool had_ = false;
 };

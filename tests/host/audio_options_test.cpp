@@ -2,42 +2,45 @@
 
 #include <gtest/gtest.h>
 
-#include <CLI/CLI.hpp>
 #include <string>
-#include <vector>
 
 namespace {
 
-// Parses `args` (CLI11 takes them last first) into fresh options.
-host::AudioOptions parse(std::vector<std::string> args) {
-    CLI::App app;
+TEST(AudioOptionsTest, EveryValueAndTheDefaults) {
     host::AudioOptions o;
-    host::add_audio_options(app, o);
-    std::reverse(args.begin(), args.end());
-    app.parse(args);
-    return o;
-}
-
-TEST(AudioOptionsTest, DefaultsAndEveryValue) {
-    const host::AudioOptions d = parse({});
-    EXPECT_EQ(d.audio, host::AudioMode::Auto);
-    EXPECT_EQ(d.decoder, host::DecoderMode::Active);
-    EXPECT_TRUE(d.wav_file.empty());
-    EXPECT_TRUE(d.speakers_wav_file.empty());
-
-    const host::AudioOptions o =
-        parse({"--audio=none", "--wav=card.wav", "--speakers-wav=room.wav", "--decoder=passive"});
+    EXPECT_EQ(o.audio, host::AudioMode::Auto);
+    EXPECT_EQ(o.decoder, host::DecoderMode::Active);
+    EXPECT_EQ(host::read_audio_option("--audio", "none", o), "");
     EXPECT_EQ(o.audio, host::AudioMode::None);
+    EXPECT_EQ(host::read_audio_option("--audio", "auto", o), "");
+    EXPECT_EQ(o.audio, host::AudioMode::Auto);
+    EXPECT_EQ(host::read_audio_option("--decoder", "passive", o), "");
+    EXPECT_EQ(o.decoder, host::DecoderMode::Passive);
+    EXPECT_EQ(host::read_audio_option("--decoder", "active", o), "");
+    EXPECT_EQ(o.decoder, host::DecoderMode::Active);
+    EXPECT_EQ(host::read_audio_option("--wav", "card.wav", o), "");
+    EXPECT_EQ(host::read_audio_option("--speakers-wav", "room.wav", o), "");
     EXPECT_EQ(o.wav_file, "card.wav");
     EXPECT_EQ(o.speakers_wav_file, "room.wav");
-    EXPECT_EQ(o.decoder, host::DecoderMode::Passive);
-    EXPECT_EQ(parse({"--audio=auto", "--decoder=active"}).decoder, host::DecoderMode::Active);
 }
 
-TEST(AudioOptionsTest, UnknownValuesAreRefused) {
-    for (const char* bad : {"--audio=loud", "--decoder=dolby", "--decoder=", "--audio=1"}) {
-        SCOPED_TRACE(bad);
-        EXPECT_THROW(parse({bad}), CLI::ParseError);
+TEST(AudioOptionsTest, BadValuesAreNamed) {
+    struct Case {
+        const char *name, *value, *complaint;
+    };
+    const Case cases[] = {
+        {"--audio", "loud", "--audio: \"loud\" is not auto or none"},
+        {"--audio", "", "--audio: \"\" is not auto or none"},
+        {"--decoder", "dolby", "--decoder: \"dolby\" is not active or passive"},
+        {"--decoder", "Active", "--decoder: \"Active\" is not active or passive"},
+        {"--wav", "", "--wav: needs a FILE"},
+        {"--speakers-wav", "", "--speakers-wav: needs a FILE"},
+    };
+    for (const Case& c : cases) {
+        host::AudioOptions o;
+        EXPECT_EQ(host::read_audio_option(c.name, c.value, o), c.complaint);
+        EXPECT_EQ(o.audio, host::AudioMode::Auto);  // nothing taken
+        EXPECT_EQ(o.decoder, host::DecoderMode::Active);
     }
 }
 
