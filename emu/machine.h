@@ -56,6 +56,7 @@ struct MachineSettings {
     ClockMode clock = ClockMode::Virtual;
     CpuClass cpu = CpuClass::I80286;
     unsigned memory_kib = 640;  // conventional memory size (the BIOS's INT 12h answer)
+    bool game_adapter = true;   // a game port card is fitted (joysticks plug into it)
     // What the program's seam calls cost in machine time: an ISA bus cycle is about a microsecond.
     TimeNs io_cost_ns = 1000;
     TimeNs io_delay_ns = 1000;
@@ -206,6 +207,7 @@ constexpr int KEYBOARD_STATUS = 0;
 constexpr int TICK_COUNT = 1;
 constexpr int JOYSTICK = 2;
 constexpr int KEYBOARD_WAIT = 3;
+constexpr int JOYSTICK_SWITCHES = 4;  // read apart from the inputs: one read of both is no wait
 }  // namespace poll_id
 
 }  // namespace emu

@@ -10,6 +10,8 @@
 
 namespace host {
 
+class MouseListener;
+
 class Console {
   public:
     virtual ~Console() = default;
@@ -22,6 +24,9 @@ class Console {
     virtual void refresh(emu::Machine& m) = 0;
     // The run is over: the last view, the terminal given back. Safe to call more than once.
     virtual void finish(emu::Machine& m) = 0;
+    // Reports the mouse over the screen to `listener` from attach() on; false where the console
+    // cannot (it shows no screen).
+    virtual bool follow_mouse(MouseListener* /*listener*/) { return false; }
 
     static constexpr emu::TimeNs REFRESH_NS = 20'000'000;
 };

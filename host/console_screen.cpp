@@ -10,6 +10,7 @@
 
 #include "emu/bios/bios.h"
 #include "host/cp437.h"
+#include "host/joystick_mouse.h"
 #include "host/keys.h"
 #include "host/screen_text.h"
 #include "host/terminal.h"
@@ -32,9 +33,17 @@ void end_curses() {
     endwin();
 }
 
-short pair_of(uint8_t attr) {
-    return short(1 + (attr & 7) * 8 + ((attr >> 4) & 7));
+// xterm's "any event" mouse mode: motion is reported with no button held too.
+constexpr const char* MOUSE_ANY_EVENT_ON = "\033[?1003h";
+constexpr const char* MOUSE_ANY_EVENT_OFF = "\033[?1003l";
+
+void end_curses_and_mouse() {
+    std::fputs(MOUSE_ANY_EVENT_OFF, stdout);
+    std::fflush(stdout);
+    endwin();
 }
+
+short pair_of(uint8_t attr) { return short(1 + (attr & 7) * 8 + ((attr >> 4) & 7)); }
 
 std::optional<emu::Keystroke> key_from_curses(int code) {
     switch (code) {
@@ -91,6 +100,7 @@ void ScreenConsole::attach(emu::Machine& m) {
         cbreak();  // the terminal's own Ctrl-C still stops the run
     keypad(stdscr, TRUE);
     nodelay(stdscr, TRUE);
+    if (mouse_) start_mouse();
     if (has_colors() && start_color() == OK && COLOR_PAIRS > 64) {
         colours_ = true;
         for (int fg = 0; fg < 8; ++fg)
@@ -145,7 +155,9 @@ void ScreenConsole::read_keys(emu::Machine& m) {
     wint_t ch = 0;
     for (int got = get_wch(&ch); got != ERR; got = get_wch(&ch)) {
         if (got == KEY_CODE_YES) {
-            if (ch == KEY_RESIZE) {
+            if (ch == KEY_MOUSE) {
+                read_mouse();
+            } else if (ch == KEY_RESIZE) {
                 ::clear();
                 draw(m);
             } else if (const auto key = key_from_curses(int(ch))) {
@@ -157,6 +169,25 @@ void ScreenConsole::read_keys(emu::Machine& m) {
         if (key.kind == HostKey::Kind::Quit) throw emu::HostQuit{QUIT_KEY_STATUS};
         if (key.kind == HostKey::Kind::Press) m.keyboard().press(key.key);
     }
+}
+
+// --- the mouse, for the joystick source that follows it ---------------------------------------
+
+void ScreenConsole::start_mouse() {
+    mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr);
+    mouseinterval(0);  // presses and releases as they come, no click detection
+    std::fputs(MOUSE_ANY_EVENT_ON, stdout);
+    std::fflush(stdout);
+    set_terminal_restore(end_curses_and_mouse);
+}
+
+void ScreenConsole::read_mouse() {
+    MEVENT event;
+    if (getmouse(&event) != OK) return;
+    mouse_->mouse_moved(event.x, event.y);
+    // Any button is the fire button.
+    if (event.bstate & (BUTTON1_PRESSED | BUTTON2_PRESSED | BUTTON3_PRESSED)) mouse_->mouse_button(true);
+    if (event.bstate & (BUTTON1_RELEASED | BUTTON2_RELEASED | BUTTON3_RELEASED)) mouse_->mouse_button(false);
 }
 
 void ScreenConsole::pump(emu::Machine& m, emu::TimeNs max_wait_ns) {

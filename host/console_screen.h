@@ -23,6 +23,10 @@ class ScreenConsole : public Console {
     void pump(emu::Machine& m, emu::TimeNs max_wait_ns) override;
     void refresh(emu::Machine& m) override;
     void finish(emu::Machine& m) override;
+    bool follow_mouse(MouseListener* listener) override {
+        mouse_ = listener;
+        return true;
+    }
 
     // Lines of UTF-8 text drawn to the right of the screen (from column SIDE_PANEL_COL) at each redraw.
     using SidePanel = std::function<std::vector<std::string>(emu::Machine&)>;
@@ -32,11 +36,14 @@ class ScreenConsole : public Console {
   private:
     void draw(emu::Machine& m);
     void read_keys(emu::Machine& m);
+    void start_mouse();
+    void read_mouse();
     bool read_keys_;
     bool active_ = false;
     bool colours_ = false;
     int64_t last_draw_wall_ns_ = 0;
     SidePanel side_panel_;
+    MouseListener* mouse_ = nullptr;
 };
 
 }  // namespace host

@@ -1,5 +1,6 @@
 #include "host/host_clock.h"
 
+#include "host/joystick.h"
 #include "host/terminal.h"
 
 namespace host {
@@ -20,13 +21,15 @@ void HostClock::tick(emu::Machine& m) {
     if ((++calls_ & 255) == 0) console_.refresh(m);
 }
 
-std::unique_ptr<emu::ClockPolicy> make_host_clock(emu::ClockMode mode, Console& console) {
+std::unique_ptr<emu::ClockPolicy> make_host_clock(emu::ClockMode mode, Console& console,
+                                                  JoystickSource* joystick) {
     std::unique_ptr<emu::ClockPolicy> inner;
     if (mode == emu::ClockMode::Real)
-        inner = std::make_unique<emu::RealClock>(
-            [&console](emu::Machine& m, emu::TimeNs max_wait_ns) { console.pump(m, max_wait_ns); });
-    else
-        inner = std::make_unique<emu::VirtualClock>();
+        inner = std::make_unique<emu::RealClock>([&console, joystick](emu::Machine& m, emu::TimeNs max_wait_ns) {
+            console.pump(m, max_wait_ns);
+            if (joystick) joystick->pump(m);
+        });
+    else inner = std::make_unique<emu::VirtualClock>();
     return std::make_unique<HostClock>(std::move(inner), console);
 }
 

@@ -24,7 +24,11 @@ class HostClock : public emu::ClockPolicy {
     unsigned calls_ = 0;
 };
 
-// The clock for `mode`; in real time the console's pump reads the host's keys.
-std::unique_ptr<emu::ClockPolicy> make_host_clock(emu::ClockMode mode, Console& console);
+class JoystickSource;
+
+// The clock for `mode`; in real time the console's pump reads the host's keys, and the joystick
+// source (if any) is looked at right after.
+std::unique_ptr<emu::ClockPolicy> make_host_clock(emu::ClockMode mode, Console& console,
+                                                  JoystickSource* joystick = nullptr);
 
 }  // namespace host

@@ -15,7 +15,7 @@ namespace {
 // what is wanted.
 struct HostCli {
     CLI::App app{"srnd", "srnd"};
-    std::string console, clock, script, screen_log, trace, timeout;
+    std::string console, clock, script, screen_log, trace, timeout, joystick;
     std::string memory, cpu, strict, card, card_revision, card_model, driver, driver_shadow, driver_entries,
         dma, irq;
     std::string audio[std::size(AUDIO_OPTION_NAMES)];
@@ -25,6 +25,7 @@ struct HostCli {
         app.allow_extras(false);
         app.add_option("--console", console);
         app.add_option("--clock", clock);
+        app.add_option("--joystick", joystick);
         app.add_option("--script", script);
         app.add_option("--screen-log", screen_log);
         app.add_option("--trace", trace);
@@ -194,6 +195,18 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Surrounding
          {std::pair{"--script", &cli.script}, std::pair{"--screen-log", &cli.screen_log},
           std::pair{"--trace", &cli.trace}})
         if (cli.app.count(name) && value->empty()) return fail(std::string(name) + ": needs a FILE");
+    if (cli.app.count("--joystick")) {
+        if (cli.joystick == "auto") o.joystick = JoystickMode::Auto;
+        else if (cli.joystick == "controller") o.joystick = JoystickMode::Controller;
+        else if (cli.joystick == "mouse") o.joystick = JoystickMode::Mouse;
+        else if (cli.joystick == "none") o.joystick = JoystickMode::None;
+        else return fail("--joystick: \"" + cli.joystick + "\" is not auto, controller, mouse or none");
+    }
+    if ((o.joystick == JoystickMode::Controller || o.joystick == JoystickMode::Mouse) &&
+        o.clock != emu::ClockMode::Real)
+        return fail("--joystick=" + cli.joystick + ": live input needs the real clock (--clock=real)");
+    if (o.joystick == JoystickMode::Mouse && o.console != ConsoleMode::Screen)
+        return fail("--joystick=mouse: the mouse is read over the screen console (--console=screen)");
     if (o.console == ConsoleMode::Screen && !person_at_terminal)
         return fail("--console=screen: standard input and output must be a terminal");
     if (std::string bad = machine_options(cli, o); !bad.empty()) return fail(bad);
@@ -230,6 +243,9 @@ std::string usage_text() {
            "  --screen-log=FILE   where the script's screen snapshots go\n"
            "  --trace=FILE        the program's ports, interrupts, far calls and vector changes\n"
            "  --timeout=SECONDS   stop a run that has not ended after this much machine time\n"
+           "  --joystick=SOURCE   joystick A: auto (a game controller if one is there, else none),\n"
+           "                      controller, mouse (over the screen console) or none; a script\n"
+           "                      with joy lines drives it instead\n"
            "\n"
            "The machine:\n"
            "  --memory=KIB        conventional memory, 64-640 (640)\n"

@@ -13,6 +13,8 @@
 namespace host {
 
 enum class ConsoleMode { Screen, Text, Cp437 };
+// Where joystick A's moves come from (a script with "joy" lines overrides it).
+enum class JoystickMode { Auto, Controller, Mouse, None };
 
 struct Options {
     ConsoleMode console = ConsoleMode::Text;
@@ -21,6 +23,7 @@ struct Options {
     std::string screen_log_file;  // where the script's "screen" snapshots go
     std::string trace_file;       // empty: no trace
     emu::TimeNs timeout_ns = emu::NEVER;
+    JoystickMode joystick = JoystickMode::Auto;
     std::vector<std::string> program_args;  // argv[1..] of the program
     // The machine: conventional memory, processor class, hardware-rule checks.
     unsigned memory_kib = 640;
@@ -53,7 +56,8 @@ struct ParsedOptions {
 };
 // Defaults: the screen console when both standard input and output are terminals, text otherwise;
 // the real clock when a person is at a terminal (standard input and output are terminals), the
-// virtual clock otherwise.
+// virtual clock otherwise. The controller and the mouse are live input, so they need the real clock
+// (and the mouse the screen console); in virtual time "auto" means none.
 ParsedOptions parse_options(int argc, const char* const* argv, const Surroundings& where);
 
 // The full help, and the short reminder that follows a complaint about the options.

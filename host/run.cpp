@@ -15,6 +15,7 @@
 #include "host/console.h"
 #include "host/console_screen.h"
 #include "host/host_clock.h"
+#include "host/joystick_setup.h"
 #include "host/script.h"
 #include "host/terminal.h"
 #include "host/trace_file.h"
@@ -100,7 +101,9 @@ int run(const Options& o) {
     }
     if (auto* screen = dynamic_cast<ScreenConsole*>(console.get()))
         screen->set_side_panel([&audio](emu::Machine&) { return audio->meter_rows(); });
-    machine.set_clock_policy(make_host_clock(o.clock, *console));
+    const JoystickSetup joystick = set_up_joystick(o.joystick, script_moves_joystick(script), machine, *console);
+    if (!joystick.error.empty()) return bad_input(joystick.error);
+    machine.set_clock_policy(make_host_clock(o.clock, *console, joystick.source.get()));
     ScriptPlayer player(machine, std::move(script), screen_log.get());
     // With a person at the keyboard more input may always come; otherwise only the script's.
     if (real_time)

@@ -36,7 +36,9 @@ void Bios::init_data_area() {
     mem.write16(bda::VIDEO_COLUMNS, SCREEN_COLS);
     mem.write8(bda::VIDEO_ROWS_M1, SCREEN_ROWS - 1);
     mem.write16(bda::CURSOR_SHAPE, 0x0607);
-    mem.write16(0x410, 0x0021);  // equipment: colour 80x25, a maths co-processor socket empty
+    uint16_t equipment = 0x0021;  // colour 80x25, a maths co-processor socket empty
+    if (m_.settings().game_adapter) equipment |= EQUIPMENT_GAME_ADAPTER;
+    mem.write16(0x410, equipment);
 }
 
 void Bios::init_pics() {
@@ -220,23 +222,11 @@ void Bios::time_service(pc::Regs& r) {
 
 void Bios::system_service(pc::Regs& r) {
     m_.sti();
-    if (pc::high_byte(r.ax) == 0x84 && joystick.attached) {
-        if (r.dx == 0) {
-            r.ax = uint16_t((r.ax & 0xFF00) | uint8_t((~joystick.switches_pressed & 0x0F) << 4));
-        } else if (r.dx == 1) {
-            r.ax = joystick.axes[0];
-            r.bx = joystick.axes[1];
-            r.cx = joystick.axes[2];
-            r.dx = joystick.axes[3];
-        }
-        r.flags &= uint16_t(~pc::FLAG_CARRY);
-        m_.poll(poll_id::JOYSTICK,
-                (uint64_t(joystick.axes[0]) << 32) | (uint64_t(joystick.axes[1]) << 16) | joystick.switches_pressed,
-                PollKind::Input);
+    if (pc::high_byte(r.ax) == 0x84) {
+        joystick_service(r);
         return;
     }
-    // Not supported here (no game adapter, or another function).
-    r.ax = uint16_t((r.ax & 0x00FF) | 0x8600);
+    r.ax = uint16_t((r.ax & 0x00FF) | 0x8600);  // function not supported
     r.flags |= pc::FLAG_CARRY;
 }
 

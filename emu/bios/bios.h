@@ -10,7 +10,7 @@
 //   INT 10h  video: 00h mode, 02h/03h cursor, 06h/07h scroll, 08h/09h/0Ah characters, 0Eh teletype,
 //            0Fh mode query
 //   INT 11h/12h  equipment word, memory size
-//   INT 15h  system services: joystick (84h) where a joystick is attached, else CF set, AH=86h
+//   INT 15h  system services: 84h joystick (joystick_service.cpp); other functions CF set, AH=86h
 //   INT 16h  keyboard: 00h/10h read, 01h/11h status (ZF), 02h shift flags
 //   INT 1Ah  time of day: 00h read the tick count (CX:DX, AL = midnight), 01h set it
 #pragma once
@@ -50,12 +50,18 @@ constexpr uint32_t VIDEO_ROWS_M1 = 0x484;
 
 constexpr uint32_t TICKS_PER_DAY = 0x1800B0;
 
-// What INT 15h function 84h reads: four resistive inputs and four switches (bits 4-7, 0 = pressed).
+// The game adapter's sockets as INT 15h function 84h measures them. `axes` are the counts the BIOS
+// returns for the four resistive inputs; `switches_pressed` has a set bit for each switch held. With
+// nothing attached the inputs read as absent whatever the fields hold (counts 0, no switch held).
+// Sources that drive joystick A only leave B's axes at 0, which is how an absent stick reads.
 struct JoystickPort {
     bool attached = false;
     uint16_t axes[4] = {0, 0, 0, 0};  // A x, A y, B x, B y
     uint8_t switches_pressed = 0;     // bit 0..3: A1, A2, B1, B2
 };
+
+// Equipment word bit: a game adapter is installed (the POST found one).
+constexpr uint16_t EQUIPMENT_GAME_ADAPTER = 0x1000;
 
 class Bios {
 public:
@@ -87,6 +93,7 @@ private:
     void keyboard_service(pc::Regs& r);
     void time_service(pc::Regs& r);
     void system_service(pc::Regs& r);
+    void joystick_service(pc::Regs& r);
     void irq0();
     void irq1();
     void unexpected(int irq);

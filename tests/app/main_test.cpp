@@ -28,12 +28,14 @@ TEST_F(MainTest, HelpShowsIntroductionPagesAndUsageAndEndsWith0) {
     EXPECT_EQ(console, expected_info::for_flags(7));
 }
 
-TEST_F(MainTest, WithOptionsTheRunEndsAsAFailedSoundSetupDoes) {
+TEST_F(MainTest, WithoutTheResidentDriverTheSetupFailsAndTheVectorIsGivenBack) {
+    const pc::FarPtr irq7_vector = m.vector(0x0F);
     const auto end = run_main({"-K", "-M2"});
     EXPECT_EQ(end.status, 255);
     EXPECT_EQ(console, expected_info::for_flags(1) +
                            "Taking input from the keyboard only\nmixer index 2\n\n" +
-                           "Unable to setup the sound routines!\n");
+                           "Cannot find TXSOUND.SYS\nUnable to setup the sound routines!\n");
+    EXPECT_EQ(m.vector(0x0F), irq7_vector) << "the layer's handler was removed before the end";
 }
 
 }  // namespace

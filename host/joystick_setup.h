@@ -1,0 +1,23 @@
+// The joystick of one run: a script that moves the joystick drives it; otherwise --joystick picks
+// a live source (in real time only: the virtual clock takes no input but the script's).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/console.h"
+#include "host/joystick.h"
+#include "host/options.h"
+
+namespace host {
+
+struct JoystickSetup {
+    std::unique_ptr<JoystickSource> source;  // null: nothing to look at during the run
+    std::string error;                       // non-empty: the run cannot start
+};
+
+// Puts the chosen stick (or an empty socket) on the machine's game port before the run.
+// `script_moves`: the script has joy lines (the stick then rests centred until the first one).
+JoystickSetup set_up_joystick(JoystickMode mode, bool script_moves, emu::Machine& m, Console& console);
+
+}  // namespace host
