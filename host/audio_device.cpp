@@ -105,7 +105,8 @@ void AudioDevice::write(const int16_t* left_right, size_t frames, uint32_t rate_
     out_.clear();
     resampler_.process(in_.data(), frames, out_);
     const size_t made = out_.size() / 2;
-    largest_burst_ = std::max(largest_burst_, made);
+    // The largest recent burst: one long stall of the machine raises it only for a moment.
+    largest_burst_ = std::max(made, largest_burst_ - largest_burst_ / 64);
     const size_t limit = std::min(ring_->capacity(), largest_burst_ + 2 * size_t(period_frames_));
     const size_t waiting = ring_->size();
     const size_t room = limit > waiting ? limit - waiting : 0;

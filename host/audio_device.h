@@ -5,10 +5,10 @@
 // Latency is kept to what the machine's bursts need, so that a level change is heard soon: the device
 // buffer is DEVICE_PERIOD_FRAMES; the machine hands over its sound in bursts ("up to now" at each
 // card access and at each end of a DMA block, 23 ms at 11025 Hz), so the ring keeps at most the
-// largest burst seen plus two periods (and never more than RING_PERIODS periods): a machine further
+// largest recent burst plus two periods (and never more than RING_PERIODS periods): a machine further
 // ahead than that loses the excess. After an underrun the callback waits until a period's worth is
 // waiting again before it plays on, which rebuilds the cushion the bursts need. The smaller the
-// bursts (the machine can render once a period, period_ns()), the smaller the delay.
+// bursts, the smaller the delay: AudioPacer renders the card once a period (period_ns()).
 #pragma once
 
 #include <atomic>
@@ -62,7 +62,7 @@ class AudioDevice {
     CubicResampler resampler_{2};
     std::vector<float> in_, out_;
     uint64_t dropped_ = 0;
-    size_t largest_burst_ = 0;  // device frames of the largest write so far
+    size_t largest_burst_ = 0;  // device frames of the largest recent write
     std::atomic<uint64_t> underrun_{0};
     bool waiting_for_period_ = true;  // the callback's own state
     bool sdl_started_ = false;

@@ -74,8 +74,15 @@ std::string border(const char* left, const char* right,
     return s + right;
 }
 
+// The pieces side by side (appended one by one: GCC 12 sees a false overlap in a chain of operator+).
+std::string joined(std::initializer_list<std::string> pieces) {
+    std::string s;
+    for (const std::string& p : pieces) s += p;
+    return s;
+}
+
 std::string framed(const std::string& inner) {
-    return "│" + inner + "│";
+    return joined({"│", inner, "│"});
 }
 
 }  // namespace
@@ -128,17 +135,17 @@ double SpeakerMeter::peak_db(Speaker s) const {
 std::vector<std::string> SpeakerMeter::rows(const std::string& label) const {
     auto slot = [&](Speaker s) { return bar(rms_db(s), peak_db(s)); };
     auto front = [&](auto piece) {
-        return framed(" " + piece(SPEAKER_LEFT) + " " + piece(SPEAKER_CENTRE) + " " + piece(SPEAKER_RIGHT) +
-                      " ");
+        return framed(
+            joined({" ", piece(SPEAKER_LEFT), " ", piece(SPEAKER_CENTRE), " ", piece(SPEAKER_RIGHT), " "}));
     };
     auto rear = [&](const std::string& piece) {
         const std::string side(size_t((INNER - BAR_CELLS) / 2), ' ');
-        return framed(side + piece + side);
+        return framed(joined({side, piece, side}));
     };
     const char* const letters[SPEAKER_COUNT] = {"L", "C", "R", "S"};
     std::vector<std::pair<int, std::string>> bottom_titles{{11, " back "}};
     if (!label.empty()) {
-        const std::string shown = " " + label.substr(0, 8) + " ";
+        const std::string shown = joined({" ", label.substr(0, 8), " "});
         bottom_titles.emplace_back(INNER - 1 - int(shown.size()), shown);
     }
     return {
