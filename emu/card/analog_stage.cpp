@@ -14,11 +14,7 @@ int16_t to_sample(float v) {
 }
 }  // namespace
 
-double mixer_level_gain(uint8_t level) {
-    if (level == 0) return 0.0;
-    const int clamped = std::min<int>(level, 100);
-    return std::pow(10.0, -0.5 * (100 - clamped) / 20.0);
-}
+double mixer_level_gain(uint8_t level) { return std::min<int>(level, 100) / 100.0; }
 
 void AnalogStage::reset() {
     record_loop_.fill(0.0f);
@@ -32,7 +28,7 @@ void AnalogStage::render_frame(const std::array<MixerInputSetting, MIXER_INPUTS>
     std::array<float, MIXER_INPUTS> in{};
     in[PCM_LEFT_INPUT] = float(dac_left) / 32768.0f;
     in[PCM_RIGHT_INPUT] = float(dac_right) / 32768.0f;
-    if (line_in_) line_in_(in[LINE_IN_LEFT_INPUT], in[LINE_IN_RIGHT_INPUT]);
+    if (line_in_) line_in_(in[LINE_IN_LEFT_INPUT], in[LINE_IN_RIGHT_INPUT], rate_hz);
 
     float out[2] = {0.0f, 0.0f};
     for (int i = 0; i < MIXER_INPUTS; ++i) {

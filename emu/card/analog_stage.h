@@ -3,9 +3,11 @@
 //   inputs 0-7 feed the left output, 8-15 the right (each source is a left/right input pair);
 //   the PCM DAC drives inputs 6 (left) and 13 (right); the external line-in drives 3 and 10;
 //   FM, CD, microphone, internal line-in, PC speaker and SB PCM are silent on this machine.
-// Level law: the driver's 0-100 scale steps the input's attenuator by 0.5 dB, 100 = 0 dB, 0 = off.
-//   A fader law in decibels is what mixers of this kind have, and it makes the positioning's
-//   50-100 range span 25 dB: enough to put a sound fully on one side.
+// Level law: the driver's 0-100 scale is a percentage of full amplitude (gain = level / 100).
+//   The positioning is built on it: its two weights add up to a constant, so the pair keeps one
+//   loudness, and at the centre (87 against 65) the inverted copy on the right is nearly as strong
+//   as the direct one on the left, which is what a decoder needs to hear the pair as rear. A law in
+//   decibels would make the same 22 steps a large left bias and leave the sound in front.
 // Path model: "PLAY ONLY" goes straight to the output. "PLAY and RECORD" goes through the
 //   recording circuitry first: its inverting input buffer and one conversion period of the record
 //   loop (one output frame) later the signal joins the play path. An inverted, slightly delayed copy
@@ -38,7 +40,8 @@ double mixer_level_gain(uint8_t level);
 
 class AnalogStage {
 public:
-    using LineIn = std::function<void(float& left, float& right)>;  // next frame, -1..1
+    // The next frame of the external line-in, -1..1, for an output running at `rate_hz`.
+    using LineIn = std::function<void(float& left, float& right, uint32_t rate_hz)>;
 
     void reset();
     void set_output(AudioOut* out) { out_ = out; }

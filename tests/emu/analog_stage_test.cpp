@@ -25,10 +25,11 @@ std::array<emu::MixerInputSetting, emu::MIXER_INPUTS> pcm_mixer(uint8_t left, bo
     return mixer;
 }
 
-TEST(MixerLevelLaw, HalfADecibelPerStepAndZeroIsOff) {
+TEST(MixerLevelLaw, APercentageOfFullAmplitude) {
     EXPECT_DOUBLE_EQ(emu::mixer_level_gain(100), 1.0);
-    EXPECT_NEAR(20 * std::log10(emu::mixer_level_gain(50)), -25.0, 1e-9);
-    EXPECT_NEAR(20 * std::log10(emu::mixer_level_gain(87) / emu::mixer_level_gain(65)), 11.0, 1e-9);
+    EXPECT_DOUBLE_EQ(emu::mixer_level_gain(50), 0.5);
+    EXPECT_NEAR(20 * std::log10(emu::mixer_level_gain(87) / emu::mixer_level_gain(65)), 2.53, 0.01)
+        << "the centre's two levels stay close enough for the pair to be heard together";
     EXPECT_EQ(emu::mixer_level_gain(0), 0.0);
     EXPECT_DOUBLE_EQ(emu::mixer_level_gain(200), 1.0) << "above the scale is full level";
 }
@@ -57,7 +58,7 @@ TEST(AnalogStage, LevelsScaleEachSideAndSilentSourcesAddNothing) {
     mixer[1] = {100, true};  // FM at full level: silent on this machine
     stage.render_frame(mixer, 20000, 20000, 22050);
     stage.flush();
-    EXPECT_NEAR(out.lr[0], 20000 * std::pow(10.0, -25.0 / 20), 1.0);
+    EXPECT_NEAR(out.lr[0], 10000, 1.0);
     EXPECT_EQ(out.lr[1], 0);
 }
 
@@ -65,7 +66,7 @@ TEST(AnalogStage, LineInFeedsInputs3And10) {
     emu::AnalogStage stage;
     Capture out;
     stage.set_output(&out);
-    stage.set_line_in([](float& l, float& r) {
+    stage.set_line_in([](float& l, float& r, uint32_t) {
         l = 0.5f;
         r = -0.25f;
     });
