@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -65,19 +66,22 @@ TEST(SoundRun, EachPlaceSoundsFromItsSpeaker) {
     EXPECT_EQ(speakers.info.frames, stereo.info.frames);
     // The files begin when the card starts playing, a little after the run: the windows below leave
     // room for that and for the keys' 20 ms each.
+    // The demo's extremes are 100 against 50, half the amplitude on the far side: a sound all the way
+    // to one side sits between that side and the centre (front) or the surround (rear).
     struct Window {
         const char* place;
         double from, to;
-        int speaker;  // 0 left, 1 centre, 2 right, 3 surround
+        std::vector<int> sounding;  // 0 left, 1 centre, 2 right, 3 surround; the others stay quiet
     };
     for (const Window& w :
-         {Window{"front, levels equal", 2.5, 3.3, 1}, Window{"rear, levels equal", 4.0, 4.8, 3},
-          Window{"rear, all left", 9.0, 9.8, 0}, Window{"front, all right", 16.3, 17.1, 2}}) {
+         {Window{"front, levels equal", 2.5, 3.3, {1}}, Window{"rear, levels equal", 4.0, 4.8, {3}},
+          Window{"rear, all left", 9.0, 9.8, {0, 3}}, Window{"front, all right", 16.3, 17.1, {1, 2}}}) {
         SCOPED_TRACE(w.place);
         const std::vector<double> db = levels_db(speakers, w.from, w.to);
         for (int k = 0; k < 4; ++k) {
-            if (k == w.speaker) continue;
-            EXPECT_GT(db[size_t(w.speaker)] - db[size_t(k)], 10.0) << "against feed " << k;
+            if (std::count(w.sounding.begin(), w.sounding.end(), k)) continue;
+            for (int loud : w.sounding)
+                EXPECT_GT(db[size_t(loud)] - db[size_t(k)], 10.0) << "feed " << loud << " against feed " << k;
         }
     }
 }

@@ -2,8 +2,10 @@
 // sample, through the card's analogue stage, end up in the speaker they are meant for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "emu/card/analog_stage.h"
 #include "host/audio_fanout.h"
@@ -15,14 +17,18 @@ struct Placement {
     const char* name;
     uint8_t left_level, right_level;
     bool right_play_only;
-    host::Speaker expected;
+    std::vector<host::Speaker> sounding;  // where the sound is; the other feeds stay quiet
 };
 
 const Placement PLACEMENTS[] = {
-    {"front centre", 100, 100, true, host::SPEAKER_CENTRE},
-    {"front left", 100, 50, true, host::SPEAKER_LEFT},
-    {"front right", 50, 100, true, host::SPEAKER_RIGHT},
-    {"rear", 100, 100, false, host::SPEAKER_SURROUND},
+    {"front centre", 100, 100, true, {host::SPEAKER_CENTRE}},
+    {"left alone", 100, 0, true, {host::SPEAKER_LEFT}},
+    {"right alone", 0, 100, true, {host::SPEAKER_RIGHT}},
+    {"rear", 100, 100, false, {host::SPEAKER_SURROUND}},
+    // The demo's extremes are 100 against 50: half the amplitude on the far side puts the sound
+    // between the side and the centre (front) or the side and the surround (rear).
+    {"demo's front left", 100, 50, true, {host::SPEAKER_LEFT, host::SPEAKER_CENTRE}},
+    {"demo's rear right", 50, 100, false, {host::SPEAKER_RIGHT, host::SPEAKER_SURROUND}},
 };
 
 TEST(CardToReceiverTest, EachPlacementSoundsFromItsSpeaker) {
@@ -47,10 +53,13 @@ TEST(CardToReceiverTest, EachPlacementSoundsFromItsSpeaker) {
             card.flush();
             const host::SpeakerMeter& m = receiver.meter();
             for (int k = 0; k < host::SPEAKER_COUNT; ++k) {
-                if (k == p.expected) continue;
-                const double above = m.rms_db(p.expected) - m.rms_db(host::Speaker(k));
-                // The passive matrix leaves its neighbours 3 dB down; active steering clears them.
-                EXPECT_GT(above, mode == host::DecoderMode::Active ? 10.0 : 0.5) << "against feed " << k;
+                if (std::count(p.sounding.begin(), p.sounding.end(), k)) continue;
+                for (host::Speaker loud : p.sounding) {
+                    const double above = m.rms_db(loud) - m.rms_db(host::Speaker(k));
+                    // The passive matrix leaves its neighbours 3 dB down; active steering clears them.
+                    EXPECT_GT(above, mode == host::DecoderMode::Active ? 10.0 : 0.5)
+                        << "feed " << loud << " against feed " << k;
+                }
             }
         }
 }
