@@ -18,6 +18,7 @@ struct HostCli {
     std::string console, clock, script, screen_log, trace, timeout, joystick;
     std::string memory, cpu, strict, card, card_revision, card_model, driver, driver_shadow, driver_entries,
         dma, irq;
+    std::string audio[std::size(AUDIO_OPTION_NAMES)];
 
     HostCli() {
         app.set_help_flag("--help");
@@ -40,6 +41,8 @@ struct HostCli {
         app.add_option("--driver-entries", driver_entries);
         app.add_option("--dma", dma);
         app.add_option("--irq", irq);
+        for (size_t i = 0; i < std::size(AUDIO_OPTION_NAMES); ++i)
+            app.add_option(AUDIO_OPTION_NAMES[i], audio[i]);
     }
 };
 
@@ -207,6 +210,10 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Surrounding
     if (o.console == ConsoleMode::Screen && !person_at_terminal)
         return fail("--console=screen: standard input and output must be a terminal");
     if (std::string bad = machine_options(cli, o); !bad.empty()) return fail(bad);
+    for (size_t i = 0; i < std::size(AUDIO_OPTION_NAMES); ++i)
+        if (cli.app.count(AUDIO_OPTION_NAMES[i]))
+            if (std::string bad = read_audio_option(AUDIO_OPTION_NAMES[i], cli.audio[i], o.audio); !bad.empty())
+                return fail(bad);
     o.script_file = cli.script;
     o.screen_log_file = cli.screen_log;
     o.trace_file = cli.trace;
@@ -253,6 +260,8 @@ std::string usage_text() {
            "  --driver-shadow=no  the driver keeps its register shadow to itself\n"
            "  --driver-entries=N  entries in the driver's table, 0-10 (10)\n"
            "  --help              this text\n"
+           "\n" +
+           audio_usage() +
            "\n"
            "Keys at the terminal (real clock): Ctrl-\\ is Ctrl-Break, Ctrl-] leaves at once.\n"
            "Exit status: the program's own; 130 after a console break or Ctrl-]; 124 on --timeout;\n"

@@ -8,6 +8,7 @@
 
 #include "emu/machine.h"
 #include "emu/sound_setup.h"
+#include "host/audio_options.h"
 
 namespace host {
 
@@ -30,6 +31,8 @@ struct Options {
     bool strict = true;
     // The sound card's jumpers and its resident driver.
     emu::SoundSettings sound;
+    // What is heard and recorded: the audio device, the WAV files, the surround receiver.
+    AudioOptions audio;
     bool help = false;
 };
 

@@ -10,7 +10,10 @@
 #include "emu/dos/dos.h"
 #include "emu/keyboard.h"
 #include "emu/program_runtime.h"
+#include "host/audio_pacer.h"
+#include "host/audio_setup.h"
 #include "host/console.h"
+#include "host/console_screen.h"
 #include "host/host_clock.h"
 #include "host/joystick_setup.h"
 #include "host/script.h"
@@ -74,6 +77,10 @@ int run(const Options& o) {
         if (!trace_out) return bad_input(cannot_open("trace", o.trace_file));
     }
     std::unique_ptr<TraceFile> trace = trace_out ? std::make_unique<TraceFile>(trace_out) : nullptr;
+    std::string audio_error;
+    std::unique_ptr<AudioFanout> audio =
+        make_audio_fanout(o.audio, o.clock == emu::ClockMode::Real, audio_error);
+    if (!audio) return bad_input(audio_error);
 
     emu::MachineSettings settings;
     settings.clock = o.clock;
@@ -86,7 +93,14 @@ int run(const Options& o) {
     emu::Machine machine(settings);
     machine.trace = trace.get();
     const emu::SoundHardware sound = emu::install_sound_hardware(machine, o.sound);
-    (void)sound;
+    std::unique_ptr<AudioPacer> audio_pacer;
+    if (sound.card) {
+        sound.card->set_audio_out(audio.get());
+        if (AudioDevice* device = audio->device())
+            audio_pacer = std::make_unique<AudioPacer>(machine, *sound.card, device->period_ns());
+    }
+    if (auto* screen = dynamic_cast<ScreenConsole*>(console.get()))
+        screen->set_side_panel([&audio](emu::Machine&) { return audio->meter_rows(); });
     const JoystickSetup joystick = set_up_joystick(o.joystick, script_moves_joystick(script), machine, *console);
     if (!joystick.error.empty()) return bad_input(joystick.error);
     machine.set_clock_policy(make_host_clock(o.clock, *console, joystick.source.get()));
@@ -135,8 +149,10 @@ int run(const Options& o) {
         message = std::string("internal error: ") + e.what();
     }
     if (trace) trace->finish();
+    if (sound.card) sound.card->sync();  // the last of the sound, up to the end
     console->finish(machine);
     if (!message.empty()) std::fprintf(stderr, "srnd: %s\n", message.c_str());
+    if (!audio->finish(audio_error)) std::fprintf(stderr, "srnd: %s\n", audio_error.c_str());
     return status;
 }
 

@@ -238,9 +238,10 @@ TEST(SrndBinary, RealClockFollowsTheScript) {
 
 TEST(SrndBinary, TerminatingSignalStopsTheRun) {
     REQUIRE_DEMO_PROGRAM();
-    // In real time with no script the first page waits for a person; SIGTERM ends the wait.
+    // In real time with no script the first page waits for a person; SIGTERM ends the wait. (No
+    // audio device, so that standard error holds the signal's line alone.)
     const std::string out = test::temp_path("stdout"), err = test::temp_path("stderr");
-    const pid_t pid = test::start_srnd({"--clock=real", "--console=cp437", "-H"}, out, err);
+    const pid_t pid = test::start_srnd({"--clock=real", "--console=cp437", "--audio=none", "-H"}, out, err);
     ASSERT_GT(pid, 0);
     // Once the first page is out, the program is waiting.
     for (int i = 0; i < 500 && test::read_whole_file(out).find(PROMPT) == std::string::npos; ++i)

@@ -1,0 +1,14 @@
+// Offline rate conversion of a whole mono signal with a windowed-sinc (Blackman) low-pass: going
+// down in rate removes what lies above the new Nyquist instead of folding it back. For the file
+// converter; the live path uses CubicResampler.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace host {
+
+// round(in.size() * out_hz / in_hz) samples; the same signal when the rates are equal.
+std::vector<float> sinc_resample(const std::vector<float>& in, uint32_t in_hz, uint32_t out_hz);
+
+}  // namespace host
