@@ -12,6 +12,7 @@
 #include "emu/program_runtime.h"
 #include "host/audio_pacer.h"
 #include "host/audio_setup.h"
+#include "host/line_in.h"
 #include "host/console.h"
 #include "host/console_screen.h"
 #include "host/host_clock.h"
@@ -81,6 +82,9 @@ int run(const Options& o) {
     std::unique_ptr<AudioFanout> audio =
         make_audio_fanout(o.audio, o.clock == emu::ClockMode::Real, audio_error);
     if (!audio) return bad_input(audio_error);
+    LineInFile line_in;
+    if (!o.audio.line_in_file.empty() && !line_in.open(o.audio.line_in_file, audio_error))
+        return bad_input(audio_error);
 
     emu::MachineSettings settings;
     settings.clock = o.clock;
@@ -96,6 +100,7 @@ int run(const Options& o) {
     std::unique_ptr<AudioPacer> audio_pacer;
     if (sound.card) {
         sound.card->set_audio_out(audio.get());
+        if (line_in.frames()) sound.card->analog().set_line_in(line_in.feed());
         if (AudioDevice* device = audio->device())
             audio_pacer = std::make_unique<AudioPacer>(machine, *sound.card, device->period_ns());
     }

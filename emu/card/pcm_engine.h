@@ -52,7 +52,11 @@ class PcmEngine {
     void set_sample_size(SampleSize size);
     int dma_channel() const { return channel_; }
     // The DAC's frame rate the rate timer gives now (a stereo frame takes two periods).
-    uint32_t frame_rate_hz() const { return uint32_t(RATE_CLOCK_HZ / rate_timer.period() / (mono_ ? 1 : 2)); }
+    // Frames per second, rounded to whole Hz (1193180 / 54 / 2 = 11047.96 is 11048).
+    uint32_t frame_rate_hz() const {
+        const uint64_t clocks_per_frame = uint64_t(rate_timer.period()) * (mono_ ? 1 : 2);
+        return uint32_t((uint64_t(RATE_CLOCK_HZ) + clocks_per_frame / 2) / clocks_per_frame);
+    }
 
     // What the ADC hears on recording, per side (0 left, 1 right); silence when unset.
     std::function<int16_t(int side)> adc_input;
