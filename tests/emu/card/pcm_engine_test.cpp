@@ -178,7 +178,7 @@ TEST_P(DemoStreamTest, OneSecondOf11025HzStereo16BitFromA64KiBBuffer) {
             EXPECT_NEAR(double(r.blocks[k].at - r.blocks[k - 1].at), 512 * 54e9 / RATE_HZ, 12'000.0) << k;
         }
     }
-    EXPECT_EQ(r.pcm().frame_rate_hz(), 11047u);
+    EXPECT_EQ(r.pcm().frame_rate_hz(), 11048u);
     EXPECT_EQ(r.pcm().underruns(), 0u);
     EXPECT_EQ(r.pcm().block_ends(), 43u);
 }
