@@ -2,7 +2,7 @@
 
 #include <sndfile.h>
 
-#include <cmath>
+#include "host/sinc_resample.h"
 
 namespace host {
 
@@ -27,6 +27,9 @@ bool LineInFile::open(const std::string& path, std::string& error) {
         right_[i] = all[i * size_t(info.channels) + (info.channels > 1 ? 1 : 0)];  // mono on both sides
     }
     rate_hz_ = info.samplerate;
+    out_left_.clear();
+    out_right_.clear();
+    out_rate_hz_ = 0;
     position_ = 0;
     return true;
 }
@@ -36,13 +39,22 @@ void LineInFile::next(float& left, float& right, uint32_t rate_hz) {
         left = right = 0;
         return;
     }
-    const size_t n = left_.size();
-    const size_t i = size_t(position_) % n;
-    const size_t j = (i + 1) % n;
-    const float frac = float(position_ - std::floor(position_));
-    left = left_[i] + (left_[j] - left_[i]) * frac;
-    right = right_[i] + (right_[j] - right_[i]) * frac;
-    position_ = std::fmod(position_ + double(rate_hz_) / rate_hz, double(n));
+    if (rate_hz != out_rate_hz_) {
+        // Carry on from the same place in the sound at the new rate.
+        const double place = out_left_.empty() ? 0.0 : double(position_) / double(out_left_.size());
+        out_left_ = sinc_resample(left_, uint32_t(rate_hz_), rate_hz);
+        out_right_ = sinc_resample(right_, uint32_t(rate_hz_), rate_hz);
+        out_rate_hz_ = rate_hz;
+        position_ = size_t(place * double(out_left_.size()));
+        if (out_left_.empty()) {
+            left = right = 0;
+            return;
+        }
+    }
+    if (position_ >= out_left_.size()) position_ = 0;
+    left = out_left_[position_];
+    right = out_right_[position_];
+    ++position_;
 }
 
 }  // namespace host
