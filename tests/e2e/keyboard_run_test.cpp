@@ -134,3 +134,29 @@ TEST(KeyboardRun, TooLittleMemoryFailsTheSetupWithoutAMessageOfItsOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BreakBeforePlayback, ABreakDuringTheCalibrationClosesTheLayerBeforeTheEnd) {
+    for (const char* key : {"Ctrl-C", "Ctrl-Break"}) {
+        SCOPED_TRACE(key);
+        const std::string script = test::write_temp_file("script", std::string("1.0 key ") + key + "\n");
+        const std::string trace_path = test::temp_path("trace");
+        const test::SrndRun run = test::run_srnd({"--clock=virtual", "--console=text", "--script=" + script,
+                                                  "--trace=" + trace_path, "--", "-M5"});
+        EXPECT_EQ(run.status, 255) << run.err;
+        EXPECT_NE(run.out.find("Please position the Joystick"), std::string::npos);
+        const std::string trace = test::read_whole_file(trace_path);
+        const size_t taken = trace.find(" vec 0F 0D10:");
+        ASSERT_NE(taken, std::string::npos);
+        EXPECT_NE(trace.find(" vec 0F F000:", taken), std::string::npos) << "the card's vector given back";
+    }
+}
+
+TEST(BreakBeforePlayback, DuringPlaybackTheBreakIsIgnored) {
+    const std::string script = test::write_temp_file("script", "1.0 key Ctrl-C\n1.5 key Ctrl-Break\n2.0 key Esc\n");
+    const test::SrndRun run = test::run_srnd({"--clock=virtual", "--console=text", "--script=" + script, "--", "-K"});
+    EXPECT_EQ(run.status, 0) << run.err;
+}
+
+}  // namespace
