@@ -99,6 +99,7 @@ public:
     DmaPair dma{memory};
     CodeRegistry code;
     Bios& bios() { return *bios_; }
+    const Bios& bios() const { return *bios_; }
     Dos& dos() { return *dos_; }
     Keyboard& keyboard() { return *keyboard_; }
     // Devices added after power-on (the sound card, the driver) live as long as the machine.

@@ -114,11 +114,8 @@ int run(const Options& o) {
     if (real_time)
         machine.input_may_come = [] { return true; };
     else
-        machine.input_may_come = [&player, &machine] {
-            // A key already pressed but not yet taken by the BIOS is input still to come too.
-            return player.input_to_come() || machine.keyboard().queued() > 0 ||
-                   machine.keyboard().output_full();
-        };
+        // (A key already pressed but not yet taken by the BIOS counts too: the clock sees to that.)
+        machine.input_may_come = [&player] { return player.input_to_come(); };
 
     // The program's command line, alive for the whole run.
     std::vector<std::string> args{"SRND.EXE"};
