@@ -17,7 +17,10 @@ constexpr TimeNs NS_PER_SECOND = 1'000'000'000;
 
 // Time of `count` periods of a clock of `hz`, exact to the nanosecond (rounded down).
 constexpr TimeNs clock_periods_ns(int64_t count, int64_t hz) {
-    return TimeNs((__int128(count) * NS_PER_SECOND) / hz);
+    // Whole seconds apart from the rest, so that 64 bits hold every product (the same result as
+    // count * 1e9 / hz in 128 bits, at a fraction of the cost).
+    if (count < 0 || hz <= 0 || hz > NS_PER_SECOND) return TimeNs((__int128(count) * NS_PER_SECOND) / hz);
+    return (count / hz) * NS_PER_SECOND + (count % hz) * NS_PER_SECOND / hz;
 }
 
 class Scheduler;

@@ -96,7 +96,11 @@ int run(const Options& o) {
     std::unique_ptr<Console> console = make_console(o.console, real_time);
     emu::Machine machine(settings);
     machine.trace = trace.get();
-    const emu::SoundHardware sound = emu::install_sound_hardware(machine, o.sound);
+    // The DAC's history is for tests and tools that look back at the frames; a run hands every
+    // frame on as it comes and keeps none.
+    emu::SoundSettings sound_settings = o.sound;
+    sound_settings.card.dac_capacity_frames = 0;
+    const emu::SoundHardware sound = emu::install_sound_hardware(machine, sound_settings);
     std::unique_ptr<AudioPacer> audio_pacer;
     if (sound.card) {
         sound.card->set_audio_out(audio.get());

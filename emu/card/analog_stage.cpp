@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace emu {
 
 namespace {
-constexpr size_t BATCH_FRAMES = 256;
+constexpr size_t BATCH_FRAMES = 1024;
 
 int16_t to_sample(float v) {
     const float scaled = std::round(v * 32767.0f);
@@ -17,34 +18,53 @@ int16_t to_sample(float v) {
 double mixer_level_gain(uint8_t level) { return std::min<int>(level, 100) / 100.0; }
 
 void AnalogStage::reset() {
-    record_loop_.fill(0.0f);
+    for (float& v : record_loop_) v = 0.0f;
+    have_settings_ = false;
+    term_count_ = 0;
     batch_.clear();
     batch_rate_ = 0;
     frames_ = 0;
 }
 
-void AnalogStage::render_frame(const std::array<MixerInputSetting, MIXER_INPUTS>& mixer, int16_t dac_left,
-                               int16_t dac_right, uint32_t rate_hz) {
-    std::array<float, MIXER_INPUTS> in{};
-    in[PCM_LEFT_INPUT] = float(dac_left) / 32768.0f;
-    in[PCM_RIGHT_INPUT] = float(dac_right) / 32768.0f;
-    if (line_in_) line_in_(in[LINE_IN_LEFT_INPUT], in[LINE_IN_RIGHT_INPUT], rate_hz);
-
-    float out[2] = {0.0f, 0.0f};
-    for (int i = 0; i < MIXER_INPUTS; ++i) {
-        const float gain = float(mixer_level_gain(mixer[size_t(i)].level));
-        // What went into the record loop one frame ago comes out now, inverted by its buffer.
-        const float through_record = record_loop_[size_t(i)];
-        record_loop_[size_t(i)] = -in[size_t(i)];
-        const float signal = mixer[size_t(i)].play_only ? in[size_t(i)] : through_record;
-        out[i < 8 ? 0 : 1] += gain * signal;
+void AnalogStage::take_settings(const Settings& mixer) {
+    if (have_settings_ && std::memcmp(&mixer, &settings_, sizeof mixer) == 0) return;
+    settings_ = mixer;
+    have_settings_ = true;
+    term_count_ = 0;
+    for (uint8_t slot = 0; slot < 4; ++slot) {
+        const MixerInputSetting& in = mixer[size_t(SOURCED[slot])];
+        const float gain = float(mixer_level_gain(in.level));
+        if (gain == 0.0f) continue;
+        terms_[term_count_++] = Term{slot, uint8_t(SOURCED[slot] < 8 ? 0 : 1), in.play_only, gain};
     }
+}
+
+void AnalogStage::render_frame(const Settings& mixer, int16_t dac_left, int16_t dac_right, uint32_t rate_hz) {
+    const DacFrame frame{0, dac_left, dac_right};
+    render_span(mixer, &frame, 1, rate_hz);
+}
+
+void AnalogStage::render_span(const Settings& mixer, const DacFrame* frames, size_t count, uint32_t rate_hz) {
+    if (count == 0) return;
+    take_settings(mixer);
     if (rate_hz != batch_rate_ && !batch_.empty()) flush();
     batch_rate_ = rate_hz;
-    batch_.push_back(to_sample(out[0]));
-    batch_.push_back(to_sample(out[1]));
-    ++frames_;
-    if (batch_.size() >= BATCH_FRAMES * 2) flush();
+    for (size_t f = 0; f < count; ++f) {
+        // In SOURCED order: line-in left, PCM left, line-in right, PCM right.
+        float in[4] = {0.0f, float(frames[f].left) / 32768.0f, 0.0f, float(frames[f].right) / 32768.0f};
+        if (line_in_) line_in_(in[0], in[2], rate_hz);
+        float out[2] = {0.0f, 0.0f};
+        for (int t = 0; t < term_count_; ++t) {
+            const Term& term = terms_[t];
+            // What went into the record loop one frame ago comes out now, inverted by its buffer.
+            out[term.side] += term.gain * (term.play_only ? in[term.slot] : record_loop_[term.slot]);
+        }
+        for (int k = 0; k < 4; ++k) record_loop_[k] = -in[k];
+        batch_.push_back(to_sample(out[0]));
+        batch_.push_back(to_sample(out[1]));
+        if (batch_.size() >= BATCH_FRAMES * 2) flush();
+    }
+    frames_ += count;
 }
 
 void AnalogStage::flush() {

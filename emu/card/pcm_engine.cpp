@@ -43,6 +43,9 @@ void PcmEngine::reset() {
     pending_left_ = 0;
     fifo_bytes_ = 0;
     periods_ = cycles_ = blocks_ = underruns_ = overruns_ = 0;
+    run_size_ = 0;
+    run_rate_hz_ = run_period_ = 0;
+    run_mono_ = false;
 }
 
 void PcmEngine::timer_control(uint8_t word) {
@@ -88,16 +91,27 @@ void PcmEngine::sync(TimeNs now) {
     const uint64_t target = edge_at_or_before(now);
     if (target <= synced_clock_) return;
     if (pcm_enable_) {
-        while (rate_timer.counting()) {
-            const uint64_t edge = synced_clock_ + rate_timer.clocks_to_edge();
-            if (edge > target) break;
-            rate_timer.clock(rate_timer.clocks_to_edge());
-            synced_clock_ = edge;
-            sample_period(edge_time(edge));
+        try {
+            while (rate_timer.counting()) {
+                const uint64_t edge = synced_clock_ + rate_timer.clocks_to_edge();
+                if (edge > target) break;
+                rate_timer.clock(rate_timer.clocks_to_edge());
+                synced_clock_ = edge;
+                sample_period(edge_time(edge));
+            }
+        } catch (...) {
+            hand_on_frames();  // a fault stops the run: what was converted before it is still heard
+            throw;
         }
+        hand_on_frames();
     }
     rate_timer.clock(target - synced_clock_);
     synced_clock_ = target;
+}
+
+void PcmEngine::hand_on_frames() {
+    if (run_size_ && on_frames) on_frames(run_, run_size_, run_rate_hz_);
+    run_size_ = 0;
 }
 
 TimeNs PcmEngine::next_block_end() const {
@@ -172,15 +186,20 @@ void PcmEngine::play_sample(TimeNs at) {
 
 void PcmEngine::to_dac(int16_t value, TimeNs at) {
     held_[side()] = value;
-    if (mono_) {
-        dac.push(DacFrame{at, value, value});
-        return;
-    }
-    if (!right_next_) {
+    if (!mono_ && !right_next_) {
         pending_left_ = value;
         return;
     }
-    dac.push(DacFrame{at, pending_left_, value});
+    const DacFrame frame{at, mono_ ? value : pending_left_, value};
+    dac.push(frame);
+    // The rate a frame was made at is the timer's now; it changes only at a period's edge.
+    if (rate_timer.period() != run_period_ || mono_ != run_mono_ || run_size_ == RUN_FRAMES) {
+        hand_on_frames();
+        run_period_ = rate_timer.period();
+        run_mono_ = mono_;
+        run_rate_hz_ = frame_rate_hz();
+    }
+    run_[run_size_++] = frame;
 }
 
 void PcmEngine::record_sample(TimeNs at) {
