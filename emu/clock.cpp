@@ -40,7 +40,6 @@ void RealClock::catch_up(Machine& m) {
 }
 
 void RealClock::tick(Machine& m) {
-    if ((++calls_ & 63) != 0) return;
     catch_up(m);
     if (pump_ && m.now() - last_pump_ns_ >= PUMP_EVERY_NS) {
         last_pump_ns_ = m.now();

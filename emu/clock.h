@@ -42,7 +42,6 @@ private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     TimeNs offset_ns_ = 0;  // machine time = wall time since start - offset
     TimeNs last_pump_ns_ = 0;
-    unsigned calls_ = 0;
 };
 
 }  // namespace emu

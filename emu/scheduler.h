@@ -54,13 +54,20 @@ public:
 
     // Move time forward to `t` (never back), running every timer that falls due on the way, in
     // order of due time. A timer may reschedule itself or others.
-    void advance_to(TimeNs t);
+    void advance_to(TimeNs t) {
+        if (t < next_due_) {
+            if (t > now_) now_ = t;
+            return;
+        }
+        run_timers_to(t);
+    }
     // Run the timers already due at the current time.
     void run_due() { advance_to(now_); }
 
 private:
     friend class Timer;
     void recompute();
+    void run_timers_to(TimeNs t);
     TimeNs now_ = 0;
     TimeNs next_due_ = NEVER;
     std::vector<Timer*> timers_;
