@@ -108,8 +108,9 @@ int run(const Options& o) {
         if (AudioDevice* device = audio->device())
             audio_pacer = std::make_unique<AudioPacer>(machine, *sound.card, device->period_ns());
     }
-    if (auto* screen = dynamic_cast<ScreenConsole*>(console.get()))
-        screen->set_side_panel([&audio](emu::Machine&) { return audio->meter_rows(); });
+    auto* screen = dynamic_cast<ScreenConsole*>(console.get());
+    if (screen) screen->set_side_panel([&audio](emu::Machine&) { return audio->meter_rows(); });
+    audio->set_meter_shown(screen != nullptr);
     const JoystickSetup joystick = set_up_joystick(o.joystick, script_moves_joystick(script), machine, *console);
     if (!joystick.error.empty()) return bad_input(joystick.error);
     machine.set_clock_policy(make_host_clock(o.clock, *console, joystick.source.get()));

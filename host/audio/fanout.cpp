@@ -8,6 +8,7 @@ void AudioFanout::write(const int16_t* left_right, size_t frames, uint32_t rate_
     if (frames == 0 || rate_hz == 0) return;
     if (device_) device_->write(left_right, frames, rate_hz);
     if (wav_) wav_->write(left_right, frames, rate_hz);
+    if (!feeds_consumed()) return;
     decoder_.set_rate(rate_hz);
     meter_.set_rate(rate_hz);
     if (speakers_wav_) feeds_.resize(frames * SPEAKER_COUNT);

@@ -28,6 +28,12 @@ class AudioFanout final : public emu::AudioOut {
     void attach_wav(std::unique_ptr<WavWriter> wav) { wav_ = std::move(wav); }
     void attach_speakers_wav(std::unique_ptr<WavWriter> wav) { speakers_wav_ = std::move(wav); }
 
+    // Whether anyone looks at the meter (a screen console's side panel does; by default it is
+    // read). The surround decoder only runs while its feeds have a consumer: the meter on show,
+    // the speakers file, or a listening mode that plays them.
+    void set_meter_shown(bool shown) { meter_shown_ = shown; }
+    bool feeds_consumed() const { return meter_shown_ || speakers_wav_; }
+
     void write(const int16_t* left_right, size_t frames, uint32_t rate_hz) override;
 
     const SpeakerMeter& meter() const { return meter_; }
@@ -47,6 +53,7 @@ class AudioFanout final : public emu::AudioOut {
     std::unique_ptr<WavWriter> wav_;
     std::unique_ptr<WavWriter> speakers_wav_;
     std::vector<float> feeds_;
+    bool meter_shown_ = true;
 };
 
 }  // namespace host
