@@ -90,4 +90,29 @@ DmaCycle DmaPair::transfer(int channel, uint16_t& data) {
     return g.type;
 }
 
+size_t DmaPair::read_run(int channel, uint16_t* units, size_t max) {
+    if (!serves(channel)) return 0;
+    Dma8237& chip = channel < 4 ? first : second;
+    const int ch = channel & 3;
+    if ((chip.mode(ch) & Dma8237::MODE_TYPE_MASK) != Dma8237::MODE_TYPE_READ) return 0;
+    const uint32_t plain = chip.plain_cycles(ch);
+    const size_t n = plain < max ? plain : max;
+    const bool word = is_word_channel(channel);
+    const bool down = chip.mode(ch) & Dma8237::MODE_DECREMENT;
+    const uint16_t address = chip.current_address(ch);
+    for (size_t i = 0; i < n; ++i) {
+        // Within the run the address register does not roll over: the page stays, the unit moves.
+        const uint32_t a = physical(channel, uint16_t(down ? address - i : address + i));
+        if (word) {
+            const uint8_t lo = a < MEMORY_BYTES ? memory_.read8(a) : OPEN_BUS;
+            const uint8_t hi = a + 1 < MEMORY_BYTES ? memory_.read8(a + 1) : OPEN_BUS;
+            units[i] = uint16_t(lo | (hi << 8));
+        } else {
+            units[i] = a < MEMORY_BYTES ? memory_.read8(a) : OPEN_BUS;
+        }
+    }
+    chip.run_plain_cycles(ch, uint32_t(n));
+    return n;
+}
+
 }  // namespace emu

@@ -14,6 +14,7 @@
 // second controller is enabled with channel 4 unmasked in cascade mode, as the BIOS leaves it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -37,6 +38,11 @@ class DmaPair {
     // device-to-memory cycle the device has put its unit in `data`. NoAck when the channel is not
     // served (masked, cascade, controller disabled, channel 4, or its chips cascade closed).
     DmaCycle transfer(int channel, uint16_t& data);
+    // A run of up to `max` memory-to-device units on `channel` for a device that wants that many
+    // at once: the units of the plain cycles only (see Dma8237::plain_cycles), so the run never
+    // ends a count or wraps within its page. Returns how many it moved into `units`; 0 when the
+    // next cycle must go through transfer().
+    size_t read_run(int channel, uint16_t* units, size_t max);
     // Whether a request on `channel` would be served now.
     bool serves(int channel) const;
     static bool is_word_channel(int channel) { return channel >= 4; }

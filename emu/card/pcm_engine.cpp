@@ -1,5 +1,7 @@
 #include "emu/card/pcm_engine.h"
 
+#include <algorithm>
+
 namespace emu {
 
 namespace {
@@ -21,6 +23,32 @@ uint64_t edge_at_or_before(TimeNs t) {
 uint64_t ceil_div(uint64_t a, uint64_t b) {
     return (a + b - 1) / b;
 }
+
+// The times of edges `first`, first + step, first + 2 step, ..., as edge_time gives them, one
+// after another without a division each: the quotient and remainder of edge * 1e9 / HZ carried on.
+class EdgeTimes {
+  public:
+    EdgeTimes(uint64_t first, uint64_t step)
+        : ns_(edge_time(first)),
+          rest_((first % HZ) * NS % HZ),
+          step_ns_(step * NS / HZ),
+          step_rest_(step * NS % HZ) {}
+    TimeNs now() const { return ns_; }
+    void next() {
+        ns_ += TimeNs(step_ns_);
+        rest_ += step_rest_;
+        if (rest_ >= HZ) {
+            rest_ -= HZ;
+            ++ns_;
+        }
+    }
+
+  private:
+    static constexpr uint64_t HZ = uint64_t(PcmEngine::RATE_CLOCK_HZ);
+    static constexpr uint64_t NS = uint64_t(NS_PER_SECOND);
+    TimeNs ns_;
+    uint64_t rest_, step_ns_, step_rest_;
+};
 
 }  // namespace
 
@@ -95,6 +123,7 @@ void PcmEngine::sync(TimeNs now) {
             while (rate_timer.counting()) {
                 const uint64_t edge = synced_clock_ + rate_timer.clocks_to_edge();
                 if (edge > target) break;
+                if (play_run(edge, target)) continue;
                 rate_timer.clock(rate_timer.clocks_to_edge());
                 synced_clock_ = edge;
                 sample_period(edge_time(edge));
@@ -141,6 +170,46 @@ void PcmEngine::sample_period(TimeNs at) {
     else
         record_sample(at);
     if (!mono_) right_next_ = !right_next_;
+}
+
+// Periods from `first_edge` on that each take exactly one DMA unit and end nothing (no block, no
+// DMA count, no page), their units fetched in one go: what sample_period does for each, at a
+// fraction of the cost. The period that ends something is left to sample_period. Returns the
+// periods done, 0 when the next one is not such a period.
+uint64_t PcmEngine::play_run(uint64_t first_edge, uint64_t target) {
+    if (!dma_enable_ || !output_ || fifo_bytes_ != 0 || sample_bytes() != unit_bytes() || !rate_timer.periodic())
+        return 0;
+    const uint64_t period = rate_timer.period_after_edge();
+    uint64_t n = 1 + (target - first_edge) / period;
+    if (buffer_counter.counting()) n = std::min<uint64_t>(n, buffer_counter.clocks_to_edge() - 1);
+    n = std::min<uint64_t>(n, RUN_UNITS);
+    if (n == 0) return 0;
+    uint16_t units[RUN_UNITS];
+    n = dma_.read_run(channel_, units, size_t(n));
+    if (n == 0) return 0;
+    const uint64_t last_edge = first_edge + (n - 1) * period;
+    rate_timer.clock(last_edge - synced_clock_);
+    synced_clock_ = last_edge;
+    buffer_counter.clock(n);
+    periods_ += n;
+    cycles_ += n;
+    EdgeTimes at(first_edge, period);
+    for (uint64_t i = 0; i < n; ++i, at.next()) {
+        to_dac(sample_from_unit(units[i]), at.now());
+        if (!mono_) right_next_ = !right_next_;
+    }
+    return n;
+}
+
+int16_t PcmEngine::sample_from_unit(uint16_t unit) const {
+    switch (size_) {
+        case SampleSize::Bits8:
+            return int16_t((int(unit & 0xFF) - 128) * 256);
+        case SampleSize::Bits12:
+            return int16_t(unit & 0xFFF0);
+        default:
+            return int16_t(unit);
+    }
 }
 
 void PcmEngine::count_cycle(TimeNs at) {

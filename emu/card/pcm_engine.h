@@ -78,6 +78,8 @@ class PcmEngine {
 
   private:
     void sample_period(TimeNs at);
+    uint64_t play_run(uint64_t first_edge, uint64_t target);
+    int16_t sample_from_unit(uint16_t unit) const;
     void play_sample(TimeNs at);
     void record_sample(TimeNs at);
     void count_cycle(TimeNs at);
@@ -89,6 +91,7 @@ class PcmEngine {
     void hand_on_frames();
 
     static constexpr size_t RUN_FRAMES = 1024;
+    static constexpr size_t RUN_UNITS = 512;  // DMA units fetched at once
 
     DmaPair& dma_;
     int channel_;
