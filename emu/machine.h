@@ -148,6 +148,20 @@ public:
     void raise_irq(int irq, bool level) { pics.set_irq(irq, level); }
     // INT n through the vector table (firmware calling firmware: not traced as the program's).
     void interrupt(uint8_t n, pc::Regs& regs);
+    // What `depth` nested INTs do around `body`, for firmware that runs a routine of its own
+    // without the vector table because it has seen the vectors still hold its routines: IF clear
+    // on entry, the stack 6 bytes deeper a level, on return IF as the caller had it and a pending
+    // interrupt then taken. (The console's string output goes this way, a character at a time.)
+    template <class Body>
+    void run_nested(int depth, Body&& body) {
+        const uint16_t caller_if = flags_ & pc::FLAG_INTERRUPT;
+        cli();
+        stack_pointer_ = uint16_t(stack_pointer_ - 6 * depth);
+        body();
+        stack_pointer_ = uint16_t(stack_pointer_ + 6 * depth);
+        flags_ = uint16_t((flags_ & ~pc::FLAG_INTERRUPT) | caller_if);
+        deliver_pending();
+    }
     // Far call to a registered routine; a fault if none is there.
     void call(pc::FarPtr target, pc::Regs& regs);
     // Deliver the pending hardware interrupts now if IF is set and the 8259s have one.

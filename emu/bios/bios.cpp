@@ -77,6 +77,7 @@ void Bios::install_vectors() {
         add(uint8_t(0x68 + irq), "BIOS unexpected interrupt", [this, irq](pc::Regs&) { unexpected(irq); });
     }
     add(0x10, "BIOS video", [this](pc::Regs& r) { video(r); });
+    video_routine_ = m_.vector(0x10);
     add(0x11, "BIOS equipment", [this](pc::Regs& r) { r.ax = m_.memory.read16(0x410); });
     add(0x12, "BIOS memory size", [this](pc::Regs& r) { r.ax = m_.memory.read16(bda::MEMORY_KIB); });
     add(0x15, "BIOS system services", [this](pc::Regs& r) { system_service(r); });

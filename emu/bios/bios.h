@@ -74,6 +74,9 @@ public:
     int cursor_col() const;
     void set_cursor(int row, int col);
     void teletype(uint8_t ch);
+    // INT 10h's own routine: teletype output through it is the same as calling teletype while
+    // the vector still holds it.
+    pc::FarPtr video_routine() const { return video_routine_; }
     uint32_t tick_count() const;
 
     // The game port, set by the host or the script; read by INT 15h function 84h.
@@ -102,6 +105,7 @@ private:
     bool store_key(uint16_t key);
 
     Machine& m_;
+    pc::FarPtr video_routine_;
 };
 
 }  // namespace emu
