@@ -9,9 +9,17 @@ namespace emu {
 namespace {
 constexpr size_t BATCH_FRAMES = 1024;
 
+// Full scale to 16 bits, rounded half away from zero and clipped. Clipping before rounding gives
+// the same result and keeps the value in range for the integer conversion (a NaN is silence).
 int16_t to_sample(float v) {
-    const float scaled = std::round(v * 32767.0f);
-    return int16_t(std::clamp(scaled, -32768.0f, 32767.0f));
+    float x = v * 32767.0f;
+    if (!(x == x)) return 0;
+    x = std::clamp(x, -32768.0f, 32767.0f);
+    const float whole = float(int32_t(x));  // toward zero
+    const float rest = x - whole;           // exact
+    if (rest >= 0.5f) return int16_t(whole + 1.0f);
+    if (rest <= -0.5f) return int16_t(whole - 1.0f);
+    return int16_t(whole);
 }
 }  // namespace
 

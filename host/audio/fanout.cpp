@@ -16,7 +16,7 @@ void AudioFanout::write(const int16_t* left_right, size_t frames, uint32_t rate_
         SpeakerFrame f =
             decoder_.process(float(left_right[2 * i]) / 32768.0f, float(left_right[2 * i + 1]) / 32768.0f);
         for (float& x : f) x *= FEED_GAIN;
-        meter_.add(f);
+        if (meter_shown_) meter_.add(f);
         if (speakers_wav_)
             for (int k = 0; k < SPEAKER_COUNT; ++k) feeds_[i * SPEAKER_COUNT + size_t(k)] = f[k];
     }
