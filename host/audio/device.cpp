@@ -1,18 +1,19 @@
 #include "host/audio/device.h"
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 
+#include "host/sdl/sdl_library.h"
+
 namespace host {
 
 namespace {
 
 // The sound libraries under SDL (ALSA above all) write their own complaints to standard error while
-// they look for a device; the one line the user needs comes from SDL_GetError(). This keeps their
+// they look for a device; the one line the user needs comes from sdl().GetError(). This keeps their
 // chatter off the terminal while a device is being opened.
 class QuietStderr {
   public:
@@ -46,12 +47,13 @@ AudioDevice::~AudioDevice() {
 
 bool AudioDevice::open(std::string& error) {
     close();
+    if (!load_sdl(error)) return false;
     // The host has its own handlers for SIGINT and SIGTERM; SDL must leave them alone.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "srnd");
+    sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl().SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "srnd");
     QuietStderr quiet;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        error = SDL_GetError();
+    if (sdl().InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = sdl().GetError();
         return false;
     }
     sdl_started_ = true;
@@ -64,9 +66,9 @@ bool AudioDevice::open(std::string& error) {
     want.userdata = this;
     // The device's own rate is taken, so that SDL does not resample a second time.
     const SDL_AudioDeviceID id =
-        SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+        sdl().OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (id == 0) {
-        error = SDL_GetError();
+        error = sdl().GetError();
         close();
         return false;
     }
@@ -76,18 +78,18 @@ bool AudioDevice::open(std::string& error) {
     ring_ = std::make_unique<AudioRing>(RING_PERIODS * period_frames_, 2);
     waiting_for_period_ = true;
     largest_burst_ = 0;
-    SDL_PauseAudioDevice(device_, 0);
+    sdl().PauseAudioDevice(device_, 0);
     return true;
 }
 
 void AudioDevice::close() {
     if (device_ != 0) {
-        SDL_CloseAudioDevice(device_);  // waits for a callback that is running
+        sdl().CloseAudioDevice(device_);  // waits for a callback that is running
         device_ = 0;
     }
     ring_.reset();
     if (sdl_started_) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl().QuitSubSystem(SDL_INIT_AUDIO);
         sdl_started_ = false;
     }
 }
