@@ -51,6 +51,9 @@ class PcmEngine {
     void set_mono(bool mono) { mono_ = mono; }
     void set_sample_size(SampleSize size);
     int dma_channel() const { return channel_; }
+    // The card's DREQ line: it wants a DMA unit at every sample period while the engine runs with
+    // DMA enabled (the line is not dropped between the periods in this lazy model).
+    bool requests_dma() const { return pcm_enable_ && dma_enable_ && rate_timer.counting(); }
     // The DAC's frame rate the rate timer gives now (a stereo frame takes two periods).
     // Frames per second, rounded to whole Hz (1193180 / 54 / 2 = 11047.96 is 11048).
     uint32_t frame_rate_hz() const {

@@ -257,6 +257,28 @@ TEST(Pcm, TwelveBitSamplesDropTheLowFourBits) {
     EXPECT_EQ(r.dac()[0], (emu::DacFrame{r.dac()[0].at_ns, 0x1230, int16_t(0xFFF0)}));
 }
 
+TEST(Pcm, TheCardsDmaRequestShowsInTheStatusRegisterWhileItPlays) {
+    struct Case {
+        int channel;
+        uint16_t status_port;
+        uint8_t request_bit;
+    };
+    for (const Case& c : {Case{1, 0x08, 0x20}, Case{5, 0xD0, 0x20}, Case{3, 0x08, 0x80}}) {
+        SCOPED_TRACE(c.channel);
+        CardRig r;
+        r.fit(c.channel);
+        r.hook_block_handler();
+        r.program_dma(c.channel, 0x58, BUFFER, 0x0FFF);
+        EXPECT_EQ(r.in(c.status_port) & 0xF0, 0) << "DMA enabled, the engine not yet running";
+        r.start_card(108, 1024, 8, true);
+        EXPECT_EQ(r.in(c.status_port) & 0xF0, c.request_bit) << "running: the card requests";
+        r.run_for(1'000'000);
+        EXPECT_EQ(r.in(c.status_port) & 0xF0, c.request_bit);
+        r.out(TonaluxCard::PORT_CROSS_CTRL, uint8_t(r.cross & ~0x40));  // PCM enable off
+        EXPECT_EQ(r.in(c.status_port) & 0xF0, 0);
+    }
+}
+
 // --- gates, enables and the DMA side -----------------------------------------------------------
 
 TEST(Pcm, PausingTheRateGateHoldsThePlaceAndResumingGoesOn) {
