@@ -223,6 +223,39 @@ INSTANTIATE_TEST_SUITE_P(Blocks, BufferCounter,
                                            CountCase{12, 1, 4, 4, 1024}, CountCase{12, 5, 4, 4, 1024},
                                            CountCase{16, 6, 64, 2, 16384}));
 
+TEST(BlockPeriod, IsOneBlockOfSamplesForEverySizeChannelCountAndChannelWidth) {
+    // A 4 KiB buffer in 4 blocks of 1024 bytes at 11025 Hz: a block holds 1024 samples of 8 bits or
+    // 512 of 12 or 16, one sample per rate-timer period (divisor 108 mono, 54 stereo), on a byte
+    // channel and a word channel alike.
+    struct Case {
+        uint16_t bits;
+        uint16_t channels;  // 0 mono, 1 stereo
+        uint8_t dma_channel;
+    };
+    std::vector<Case> cases;
+    for (const uint16_t bits : {uint16_t(8), uint16_t(12), uint16_t(16)})
+        for (const uint16_t channels : {uint16_t(0), uint16_t(1)})
+            for (const uint8_t dma_channel : {uint8_t(1), uint8_t(5)}) cases.push_back({bits, channels, dma_channel});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bits << "-bit, " << (c.channels ? "stereo" : "mono")
+                                        << ", channel " << int(c.dma_channel));
+        CardRigSettings s;
+        s.card.dma_channel = c.dma_channel;
+        CardRig rig(s);
+        rig.open(4, 4, 11025, c.channels, c.bits);
+        std::vector<emu::TimeNs> blocks;
+        irq_set_callback(test::add_program_routine(rig.m, [&] { blocks.push_back(rig.m.now()); }));
+        ASSERT_EQ(pcm_start_output(), 0);
+        ASSERT_TRUE(rig.run_until([&] { return blocks.size() >= 9; }, 3'000'000'000));
+        const double periods = c.bits == 8 ? 1024 : 512;
+        const double divisor = c.channels ? 54 : 108;
+        const double expect_ns = periods * divisor * 1e9 / 1193180;
+        // Interrupts are taken between the rig's 1 ms steps: eight periods, within a millisecond.
+        EXPECT_NEAR(double(blocks[8] - blocks[0]) / 8, expect_ns, 1e6 / 8);
+        EXPECT_EQ(rig.card->pcm().underruns(), 0u);
+    }
+}
+
 TEST(StartRefusal, BlockCountsThatGiveNoBlockLengthAreNotStarted) {
     CardRig rig;
     rig.open_for_demo();
