@@ -272,6 +272,54 @@ TEST(StartRefusal, BlockCountsThatGiveNoBlockLengthAreNotStarted) {
     EXPECT_EQ(pcm_start_output(), 0) << "one block of 64512 bytes is fine";
 }
 
+TEST(RefusedSettings, ARefusedLineIsNeitherOpenedNorShutAtThe8259s) {
+    // The driver reports a line the layer refuses: no handler is installed, and neither the start
+    // nor the stop may touch a mask bit (the default 80h would open IRQ 7 or IRQ 15).
+    for (const uint8_t line : {uint8_t(6), uint8_t(8), uint8_t(9), uint8_t(13), uint8_t(14)}) {
+        SCOPED_TRACE(int(line));
+        CardRigSettings s;
+        s.card.irq = line;
+        CardRig rig(s);
+        const uint8_t vector = uint8_t(line < 8 ? 0x08 + line : 0x68 + line);
+        const pc::FarPtr bios_vector = rig.vector(vector);
+        const uint8_t master = rig.pic_mask(), slave = rig.pic_mask(true);
+        rig.open_for_demo();
+        EXPECT_EQ(layer.irq, line);
+        EXPECT_TRUE(layer.saved_vector.is_null());
+        ASSERT_EQ(pcm_start_output(), 0);
+        EXPECT_EQ(rig.pic_mask(), master);
+        EXPECT_EQ(rig.pic_mask(true), slave);
+        EXPECT_TRUE(rig.run_until([&] { return rig.card->pcm().dma_cycles() > 8192; }))
+            << "the sound plays all the same";
+        pcm_stop();
+        pcm_close();
+        EXPECT_EQ(rig.pic_mask(), master);
+        EXPECT_EQ(rig.pic_mask(true), slave);
+        EXPECT_EQ(rig.vector(vector), bios_vector);
+    }
+}
+
+TEST(RefusedSettings, ARefusedDmaChannelKeepsTheChannelBeforeItAndCountsInItsUnits) {
+    // Channel 4 is the cascade: the layer stays on channel 1's ports, so the buffer counter must
+    // take channel 1's byte count, not the word channels' half of it.
+    struct Case {
+        uint16_t bits;
+        uint16_t count;
+    };
+    for (const Case& c : {Case{8, 1024}, Case{16, 1024}, Case{12, 1024}}) {
+        SCOPED_TRACE(c.bits);
+        CardRigSettings s;
+        s.card.dma_channel = 4;
+        CardRig rig(s);
+        rig.open(4, 4, 11025, 1, c.bits);
+        EXPECT_EQ(layer.dma_channel, 4) << "as the driver reported it";
+        rig.trace.clear();
+        ASSERT_EQ(pcm_start_output(), 0);
+        EXPECT_EQ(rig.trace.writes_to(0x0B), std::vector<uint8_t>{0x59}) << "channel 1 programmed";
+        EXPECT_EQ(rig.trace.writes_to(0x1389), (std::vector<uint8_t>{pc::low_byte(c.count), pc::high_byte(c.count)}));
+    }
+}
+
 TEST(StartRefusal, NoRateNoStart) {
     CardRig rig;
     card_init();
