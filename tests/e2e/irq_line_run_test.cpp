@@ -30,8 +30,8 @@ std::vector<TraceLine> read_trace(const std::string& text) {
 
 struct LineCase {
     const char* bus_line;
-    std::string machine_irq;           // as the trace names the delivered interrupt
-    std::string vector;                // the vector the layer takes over
+    std::string machine_irq;             // as the trace names the delivered interrupt
+    std::string vector;                  // the vector the layer takes over
     std::vector<std::string> eoi_ports;  // the program's writes of 20h, in order, after each block
 };
 
@@ -46,8 +46,8 @@ TEST(IrqLineRun, TheBlockInterruptComesAt43HzAndTheVectorIsGivenBack) {
         SCOPED_TRACE(std::string("--irq=") + c.bus_line);
         const std::string trace_path = test::temp_path("irq_trace");
         const test::SrndRun run =
-            test::run_srnd({"--clock=virtual", "--console=text", "--script=" + script, "--trace=" + trace_path,
-                            std::string("--irq=") + c.bus_line, "--", "-K"});
+            test::run_srnd({"--clock=virtual", "--console=text", "--script=" + script,
+                            "--trace=" + trace_path, std::string("--irq=") + c.bus_line, "--", "-K"});
         ASSERT_EQ(run.status, 0) << run.err;
         const std::vector<TraceLine> trace = read_trace(test::read_whole_file(trace_path));
 
