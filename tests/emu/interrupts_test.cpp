@@ -126,7 +126,7 @@ TEST_F(LenientInterruptTest, SlaveLinesCascadeThroughIrq2AndNeedBothEnds) {
     EXPECT_EQ(log, (std::vector<int>{10, 11}));
 }
 
-TEST_F(InterruptTest, TheBussIrq2ArrivesAsIrq9AtTheIrq2VectorThroughTheBios) {
+TEST_F(InterruptTest, BusLine2ArrivesAsIrq9AtTheIrq2VectorThroughTheBios) {
     // Software written for IRQ 2 hooks INT 0Ah and ends the interrupt at the master only; the
     // POST has left IRQ 9 open and the BIOS's INT 71h ends it at the slave first.
     EXPECT_EQ(m.io.read(0x21) & 0x04, 0) << "the cascade is open";
