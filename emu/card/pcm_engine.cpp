@@ -145,10 +145,11 @@ void PcmEngine::hand_on_frames() {
 
 TimeNs PcmEngine::next_block_end() const {
     if (!pcm_enable_ || !rate_timer.counting() || !buffer_counter.counting()) return NEVER;
-    const uint64_t cycles = buffer_counter.clocks_to_edge();
+    uint64_t cycles = buffer_counter.clocks_to_edge();
     // Sample periods until the cycle that runs the counter out, if every request is granted.
     uint64_t periods = cycles;
     if (dma_enable_) {
+        cycles = ceil_div(cycles, uint64_t(counts_per_cycle()));
         const uint64_t w = uint64_t(unit_bytes());
         const uint64_t s = uint64_t(sample_bytes());
         const uint64_t f = uint64_t(fifo_bytes_);
@@ -162,7 +163,7 @@ TimeNs PcmEngine::next_block_end() const {
 void PcmEngine::sample_period(TimeNs at) {
     ++periods_;
     if (!dma_enable_) {
-        count_cycle(at);  // no data path without DMA: the buffer counter counts the periods
+        count(at, 1);  // no data path without DMA: the buffer counter counts the periods
         return;
     }
     if (output_)
@@ -181,7 +182,8 @@ uint64_t PcmEngine::play_run(uint64_t first_edge, uint64_t target) {
         return 0;
     const uint64_t period = rate_timer.period_after_edge();
     uint64_t n = 1 + (target - first_edge) / period;
-    if (buffer_counter.counting()) n = std::min<uint64_t>(n, buffer_counter.clocks_to_edge() - 1);
+    const uint64_t counts = uint64_t(counts_per_cycle());
+    if (buffer_counter.counting()) n = std::min<uint64_t>(n, (buffer_counter.clocks_to_edge() - 1) / counts);
     n = std::min<uint64_t>(n, RUN_UNITS);
     if (n == 0) return 0;
     uint16_t units[RUN_UNITS];
@@ -190,7 +192,7 @@ uint64_t PcmEngine::play_run(uint64_t first_edge, uint64_t target) {
     const uint64_t last_edge = first_edge + (n - 1) * period;
     rate_timer.clock(last_edge - synced_clock_);
     synced_clock_ = last_edge;
-    buffer_counter.clock(n);
+    buffer_counter.clock(n * counts);
     periods_ += n;
     cycles_ += n;
     EdgeTimes at(first_edge, period);
@@ -212,10 +214,11 @@ int16_t PcmEngine::sample_from_unit(uint16_t unit) const {
     }
 }
 
-void PcmEngine::count_cycle(TimeNs at) {
-    if (buffer_counter.clock(1) == 0) return;
-    ++blocks_;
-    if (on_block_end) on_block_end(at);
+void PcmEngine::count(TimeNs at, uint64_t clocks) {
+    for (uint64_t edges = buffer_counter.clock(clocks); edges > 0; --edges) {
+        ++blocks_;
+        if (on_block_end) on_block_end(at);
+    }
 }
 
 void PcmEngine::play_sample(TimeNs at) {
@@ -229,7 +232,7 @@ void PcmEngine::play_sample(TimeNs at) {
         if (c != DmaCycle::MemoryToDevice) data = 0xFFFF;
         for (int i = 0; i < unit; ++i) fifo_[fifo_bytes_++] = uint8_t(data >> (8 * i));
         ++cycles_;
-        count_cycle(at);
+        count(at, counts_per_cycle());
     }
     if (fifo_bytes_ < need) {
         ++underruns_;
@@ -296,7 +299,7 @@ void PcmEngine::record_sample(TimeNs at) {
         for (int i = unit; i < fifo_bytes_; ++i) fifo_[i - unit] = fifo_[i];
         fifo_bytes_ -= unit;
         ++cycles_;
-        count_cycle(at);
+        count(at, counts_per_cycle());
     }
 }
 
