@@ -10,16 +10,11 @@ namespace {
 constexpr size_t BATCH_FRAMES = 1024;
 
 // Full scale to 16 bits, rounded half away from zero and clipped. Clipping before rounding gives
-// the same result and keeps the value in range for the integer conversion (a NaN is silence).
+// the same result; a float plus one half is exact in double, so truncating it rounds exactly.
 int16_t to_sample(float v) {
-    float x = v * 32767.0f;
-    if (!(x == x)) return 0;
-    x = std::clamp(x, -32768.0f, 32767.0f);
-    const float whole = float(int32_t(x));  // toward zero
-    const float rest = x - whole;           // exact
-    if (rest >= 0.5f) return int16_t(whole + 1.0f);
-    if (rest <= -0.5f) return int16_t(whole - 1.0f);
-    return int16_t(whole);
+    const float x = std::clamp(v * 32767.0f, -32768.0f, 32767.0f);
+    if (!(x == x)) return 0;  // a NaN from the line-in is silence
+    return int16_t(int32_t(double(x) + (x < 0.0f ? -0.5 : 0.5)));
 }
 }  // namespace
 
@@ -57,6 +52,7 @@ void AnalogStage::render_span(const Settings& mixer, const DacFrame* frames, siz
     take_settings(mixer);
     if (rate_hz != batch_rate_ && !batch_.empty()) flush();
     batch_rate_ = rate_hz;
+    batch_.reserve(BATCH_FRAMES * 2);
     for (size_t f = 0; f < count; ++f) {
         // In SOURCED order: line-in left, PCM left, line-in right, PCM right.
         float in[4] = {0.0f, float(frames[f].left) / 32768.0f, 0.0f, float(frames[f].right) / 32768.0f};

@@ -195,10 +195,22 @@ uint64_t PcmEngine::play_run(uint64_t first_edge, uint64_t target) {
     buffer_counter.clock(n * counts);
     periods_ += n;
     cycles_ += n;
+    // What to_dac does for each sample, with the rate and the mono setting fixed for the run.
+    keep_run_at_current_rate();
     EdgeTimes at(first_edge, period);
     for (uint64_t i = 0; i < n; ++i, at.next()) {
-        to_dac(sample_from_unit(units[i]), at.now());
-        if (!mono_) right_next_ = !right_next_;
+        const int16_t value = sample_from_unit(units[i]);
+        if (!mono_ && !right_next_) {
+            held_[0] = pending_left_ = value;
+            right_next_ = true;
+            continue;
+        }
+        held_[mono_ ? 0 : 1] = value;
+        const DacFrame frame{at.now(), mono_ ? value : pending_left_, value};
+        dac.push(frame);
+        if (run_size_ == RUN_FRAMES) hand_on_frames();
+        run_[run_size_++] = frame;
+        if (!mono_) right_next_ = false;
     }
     return n;
 }
@@ -264,14 +276,18 @@ void PcmEngine::to_dac(int16_t value, TimeNs at) {
     }
     const DacFrame frame{at, mono_ ? value : pending_left_, value};
     dac.push(frame);
-    // The rate a frame was made at is the timer's now; it changes only at a period's edge.
-    if (rate_timer.period() != run_period_ || mono_ != run_mono_ || run_size_ == RUN_FRAMES) {
-        hand_on_frames();
-        run_period_ = rate_timer.period();
-        run_mono_ = mono_;
-        run_rate_hz_ = frame_rate_hz();
-    }
+    keep_run_at_current_rate();
+    if (run_size_ == RUN_FRAMES) hand_on_frames();
     run_[run_size_++] = frame;
+}
+
+void PcmEngine::keep_run_at_current_rate() {
+    // The rate a frame was made at is the timer's now; it changes only at a period's edge.
+    if (rate_timer.period() == run_period_ && mono_ == run_mono_) return;
+    hand_on_frames();
+    run_period_ = rate_timer.period();
+    run_mono_ = mono_;
+    run_rate_hz_ = frame_rate_hz();
 }
 
 void PcmEngine::record_sample(TimeNs at) {

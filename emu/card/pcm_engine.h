@@ -96,6 +96,7 @@ class PcmEngine {
     int side() const { return mono_ ? 0 : (right_next_ ? 1 : 0); }
     void clear_fifo() { fifo_bytes_ = 0; }
     void hand_on_frames();
+    void keep_run_at_current_rate();
 
     static constexpr size_t RUN_FRAMES = 1024;
     static constexpr size_t RUN_UNITS = 512;  // DMA units fetched at once
