@@ -124,8 +124,21 @@ size_t DmaPair::read_run(int channel, uint16_t* units, size_t max) {
     const bool word = is_word_channel(channel);
     const bool down = chip.mode(ch) & Dma8237::MODE_DECREMENT;
     const uint16_t address = chip.current_address(ch);
+    // Within the run the address register does not roll over: the page stays and the units lie
+    // one after another from the first one's place.
+    const uint32_t first_at = physical(channel, address);
+    const uint32_t bytes = word ? 2 : 1;
+    const uint32_t last_at = down ? first_at + bytes - 1 : first_at + uint32_t(n) * bytes - 1;  // its last byte
+    if (n > 0 && last_at < MEMORY_BYTES && (!down || first_at >= uint32_t(n - 1) * bytes)) {
+        const uint8_t* mem = memory_.data();
+        for (size_t i = 0; i < n; ++i) {
+            const uint8_t* p = mem + (down ? first_at - uint32_t(i) * bytes : first_at + uint32_t(i) * bytes);
+            units[i] = word ? uint16_t(p[0] | (p[1] << 8)) : p[0];
+        }
+        chip.run_plain_cycles(ch, uint32_t(n));
+        return n;
+    }
     for (size_t i = 0; i < n; ++i) {
-        // Within the run the address register does not roll over: the page stays, the unit moves.
         const uint32_t a = physical(channel, uint16_t(down ? address - i : address + i));
         if (word) {
             const uint8_t lo = a < MEMORY_BYTES ? memory_.read8(a) : OPEN_BUS;
