@@ -10,7 +10,7 @@ set(SRND_COM_COMPILE_OPTIONS
     -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
 set(SRND_COM_LINK_OPTIONS
     -m16 -nostdlib -no-pie -static -Wl,-T,${CMAKE_SOURCE_DIR}/pc16/srnd.ld -Wl,--build-id=none
-    -Wl,--no-warn-rwx-segments -Wl,-Map,${CMAKE_BINARY_DIR}/SRND.map)
+    -Wl,--no-warn-rwx-segments)
 
 set(CMAKE_REQUIRED_FLAGS "-m16 -march=i386 -ffreestanding -nostdinc++")
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
@@ -36,13 +36,27 @@ add_executable(srnd_com pc16/start.S ${SRND_COM_SOURCES})
 srnd_com_target(srnd_com)
 target_include_directories(srnd_com PRIVATE ${CMAKE_SOURCE_DIR})
 target_include_directories(srnd_com SYSTEM PRIVATE ${CMAKE_SOURCE_DIR}/pc16/include)
-target_link_options(srnd_com PRIVATE ${SRND_COM_LINK_OPTIONS})
+target_link_options(srnd_com PRIVATE ${SRND_COM_LINK_OPTIONS} -Wl,-Map,${CMAKE_BINARY_DIR}/SRND.map)
 set_target_properties(srnd_com PROPERTIES OUTPUT_NAME srnd_com.elf LINK_DEPENDS ${CMAKE_SOURCE_DIR}/pc16/srnd.ld)
 add_custom_command(TARGET srnd_com POST_BUILD
                    COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:srnd_com> ${CMAKE_BINARY_DIR}/SRND.COM
                    COMMENT "SRND.COM")
 
 if(SRND_TESTS)
+  # The seam's own check on a real processor (tests/dosbox/): the runtime without the program.
+  set(SRND_COM_SEAM_SOURCES ${SRND_COM_SOURCES})
+  list(FILTER SRND_COM_SEAM_SOURCES INCLUDE REGEX "/pc16/")
+  list(FILTER SRND_COM_SEAM_SOURCES EXCLUDE REGEX "/pc16/main\\.cpp$")
+  add_executable(seam_check_com pc16/start.S ${SRND_COM_SEAM_SOURCES} tests/dosbox/seam_check.cpp)
+  srnd_com_target(seam_check_com)
+  target_include_directories(seam_check_com PRIVATE ${CMAKE_SOURCE_DIR})
+  target_include_directories(seam_check_com SYSTEM PRIVATE ${CMAKE_SOURCE_DIR}/pc16/include)
+  target_link_options(seam_check_com PRIVATE ${SRND_COM_LINK_OPTIONS})
+  set_target_properties(seam_check_com PROPERTIES OUTPUT_NAME seam_check_com.elf)
+  add_custom_command(TARGET seam_check_com POST_BUILD
+                     COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:seam_check_com> ${CMAKE_BINARY_DIR}/SEAMCHK.COM
+                     COMMENT "SEAMCHK.COM")
+
   # The DOSBox check's key feeder (see tests/dosbox/).
   add_executable(keyfeed_com tests/dosbox/keyfeed.S)
   srnd_com_target(keyfeed_com)

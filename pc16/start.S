@@ -177,11 +177,16 @@ no_memory_text:
     movw %ax, F_ES(%si)
     movw F_FLAGS_NOW(%si), %ax
     andw $~STATUS_FLAGS, %ax
-    movw %ss:R_FLAGS(%di), %cx
-    andw $STATUS_FLAGS, %cx
-    orw %cx, %ax
+    movw %ss:R_FLAGS(%di), %bx
+    andw $STATUS_FLAGS, %bx
+    orw %bx, %ax
     movw %ax, F_FLAGS_NOW(%si)
     .endif
+    // The flags to leave with go where the routine's offset was, so that nothing after the POPF
+    // can change them.
+    movw %dx, %ds
+    movw F_FLAGS_NOW(%si), %ax
+    movw %ax, F_ROUTINE(%si)
     cli
     addw %cx, %cs:pc16_foreign_sp
     .endm
@@ -192,8 +197,8 @@ no_memory_text:
     popw %es
     popw %ds
     popal
-    popfw
     addw $2, %sp
+    popfw
     .if \interrupt
     iret
     .else

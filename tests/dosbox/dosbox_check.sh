@@ -2,12 +2,16 @@
 # SRND.COM on DOSBox (no sound card, no driver) against the host build on the same machine:
 #   SRND -K   the same bytes, the driver message and the setup failure, exit code 255
 #   SRND -H   the same bytes: the pages and the usage, each page prompt answered by KEYFEED.COM
-# Usage: dosbox_check.sh HOST_SRND SRND.COM KEYFEED.COM. Exit 77 (skipped) without dosbox or SRND.COM.
+#   SEAMCHK   the 16-bit seam itself on the processor: the lines of seam_check.expected, exit code 7
+# Usage: dosbox_check.sh HOST_SRND SRND.COM KEYFEED.COM SEAMCHK.COM seam_check.expected
+# Exit 77 (skipped) without dosbox or without SRND.COM.
 set -euo pipefail
 
 host_srnd=$1
 srnd_com=$2
 keyfeed_com=$3
+seamchk_com=$4
+seam_expected=$5
 
 skip() {
     echo "SKIPPED: $1"
@@ -21,6 +25,9 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/c"
 cp "$srnd_com" "$work/c/SRND.COM"
 cp "$keyfeed_com" "$work/c/KEYFEED.COM"
+cp "$seamchk_com" "$work/c/SEAMCHK.COM"
+# Its output is a DOS text: CR LF line ends.
+sed 's/$/\r/' "$seam_expected" >"$work/seam_expected.txt"
 
 # What the host build writes: its exact console bytes, on a machine without card and driver.
 host=(--console=cp437 --clock=virtual --card=none --driver=none)
@@ -55,6 +62,15 @@ mpu401=none
 [autoexec]
 mount c $work/c
 c:
+SEAMCHK > S.TXT
+IF ERRORLEVEL 8 GOTO SBAD
+IF ERRORLEVEL 7 GOTO S7
+:SBAD
+ECHO other> SCODE.TXT
+GOTO K
+:S7
+ECHO 7> SCODE.TXT
+:K
 SRND -K > K.TXT
 IF ERRORLEVEL 255 GOTO K255
 ECHO other> KCODE.TXT
@@ -86,15 +102,15 @@ fi
 failed=0
 check_same() {  # what, host file, DOSBox file
     if [ ! -f "$3" ]; then
-        echo "FAIL: $1: SRND.COM wrote no output file"
+        echo "FAIL: $1: no output file in DOSBox"
         failed=1
     elif ! cmp -s "$2" "$3"; then
-        echo "FAIL: $1: SRND.COM's bytes differ from the host build's:"
+        echo "FAIL: $1: the bytes in DOSBox differ from what was expected:"
         cmp "$2" "$3" || true
         diff <(od -c "$2") <(od -c "$3") | head -20 || true
         failed=1
     else
-        echo "ok: $1: $(wc -c <"$3") bytes as the host build"
+        echo "ok: $1: the same $(wc -c <"$3") bytes"
     fi
 }
 check_code() {  # what, expected, DOSBox file
@@ -107,6 +123,8 @@ check_code() {  # what, expected, DOSBox file
         echo "ok: $1: exit code $2"
     fi
 }
+check_same "SEAMCHK" "$work/seam_expected.txt" "$work/c/S.TXT"
+check_code "SEAMCHK" 7 "$work/c/SCODE.TXT"
 check_same "SRND -K" "$work/host_k.txt" "$work/c/K.TXT"
 check_code "SRND -K" 255 "$work/c/KCODE.TXT"
 check_same "SRND -H" "$work/host_h.txt" "$work/c/H.TXT"
