@@ -4,9 +4,9 @@
 #include <random>
 #include <vector>
 
-#include "host/audio_fanout.h"
-#include "host/sinc_resample.h"
-#include "host/surround_decoder.h"
+#include "host/audio/fanout.h"
+#include "host/dsp/sinc_resample.h"
+#include "host/receiver/surround_decoder.h"
 
 namespace {
 

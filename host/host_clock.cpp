@@ -1,7 +1,7 @@
 #include "host/host_clock.h"
 
-#include "host/joystick.h"
-#include "host/terminal.h"
+#include "host/joystick/joystick.h"
+#include "host/console/terminal.h"
 
 namespace host {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "emu/clock.h"
-#include "host/console.h"
+#include "host/console/console.h"
 
 namespace host {
 

@@ -8,13 +8,12 @@
 
 #include "emu/machine.h"
 #include "emu/sound_setup.h"
-#include "host/audio_options.h"
+#include "host/audio/options.h"
+#include "host/console/console.h"
+#include "host/joystick/setup.h"
 
 namespace host {
 
-enum class ConsoleMode { Screen, Text, Cp437 };
-// Where joystick A's moves come from (a script with "joy" lines overrides it).
-enum class JoystickMode { Auto, Controller, Mouse, None };
 
 struct Options {
     ConsoleMode console = ConsoleMode::Text;

@@ -4,8 +4,8 @@
 
 #include "emu/bios/bios.h"
 #include "emu/keyboard.h"
-#include "host/keys.h"
-#include "host/screen_text.h"
+#include "host/console/keys.h"
+#include "host/console/screen_text.h"
 
 namespace host {
 
@@ -269,6 +269,11 @@ void ScriptPlayer::perform(const ScriptAction& a) {
             }
             break;
     }
+}
+
+bool script_moves_joystick(const Script& script) {
+    return std::any_of(script.actions.begin(), script.actions.end(),
+                       [](const ScriptAction& a) { return a.kind == ScriptAction::Kind::Joy; });
 }
 
 }  // namespace host

@@ -44,6 +44,9 @@ struct Script {
 // Parses the whole text; on a bad line returns false with "line N: why" in `error`.
 bool parse_script(std::string_view text, Script& out, std::string& error);
 
+// Whether the script moves the joystick (it then drives joystick A, whatever --joystick says).
+bool script_moves_joystick(const Script& script);
+
 // Machine time as seconds for messages: "2.5", "0.02".
 std::string format_seconds(emu::TimeNs t);
 

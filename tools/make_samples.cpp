@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "host/raw_sample.h"
-#include "host/sample_synth.h"
+#include "host/samples/raw_sample.h"
+#include "host/samples/sample_synth.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Makes the demo's voice and drum samples from synthesis", "make_samples"};

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "host/raw_convert.h"
-#include "host/raw_sample.h"
+#include "host/samples/raw_convert.h"
+#include "host/samples/raw_sample.h"
 
 int main(int argc, char** argv) {
     CLI::App app{

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/srnd_process.h"
+#include "support/srnd_process.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "host/srnd_process.h"
+#include "support/srnd_process.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "emu/bios/bios.h"
 #include "emu/keyboard.h"
 #include "emu/machine.h"
-#include "temp_files.h"
+#include "support/temp_files.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "srnd_process.h"
+#include "support/srnd_process.h"
 
 namespace {
 

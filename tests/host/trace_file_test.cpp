@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "temp_files.h"
+#include "support/temp_files.h"
 
 namespace {
 

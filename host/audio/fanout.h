@@ -1,0 +1,52 @@
+// Where the card's analogue stereo output goes on the host: the audio device, the stereo WAV, and
+// the surround receiver, whose four feeds go on to the speaker meter and the four-channel WAV.
+// Everything runs on the machine's thread; only the device's callback runs elsewhere.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "emu/audio_out.h"
+#include "host/audio/device.h"
+#include "host/receiver/speaker_meter.h"
+#include "host/receiver/surround_decoder.h"
+#include "host/audio/wav_writer.h"
+
+namespace host {
+
+class AudioFanout final : public emu::AudioOut {
+  public:
+    // The feeds go to the meter and the speakers file 3 dB down, so that a full-scale signal on both
+    // channels, which the matrix puts in the centre (or the surround) at sqrt2, still fits 16 bits.
+    static constexpr float FEED_GAIN = 0.70710678f;
+
+    explicit AudioFanout(DecoderMode mode);
+
+    // Each part is optional; the fanout owns what it is given.
+    void attach_device(std::unique_ptr<AudioDevice> device) { device_ = std::move(device); }
+    void attach_wav(std::unique_ptr<WavWriter> wav) { wav_ = std::move(wav); }
+    void attach_speakers_wav(std::unique_ptr<WavWriter> wav) { speakers_wav_ = std::move(wav); }
+
+    void write(const int16_t* left_right, size_t frames, uint32_t rate_hz) override;
+
+    const SpeakerMeter& meter() const { return meter_; }
+    const SurroundDecoder& decoder() const { return decoder_; }
+    // The meter's rows, with the decoder's mode in its frame.
+    std::vector<std::string> meter_rows() const;
+    AudioDevice* device() { return device_.get(); }
+
+    // Closes the device and the files; false with one line per failure in `error` if a file could
+    // not be written completely.
+    bool finish(std::string& error);
+
+  private:
+    SurroundDecoder decoder_;
+    SpeakerMeter meter_;
+    std::unique_ptr<AudioDevice> device_;
+    std::unique_ptr<WavWriter> wav_;
+    std::unique_ptr<WavWriter> speakers_wav_;
+    std::vector<float> feeds_;
+};
+
+}  // namespace host

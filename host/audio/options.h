@@ -1,0 +1,38 @@
+// The host's sound options:
+//   --audio=auto|none          auto (the default): the card's output to the default audio device
+//                              when the clock is real; none: no device
+//   --wav=FILE                 the card's stereo output, 16-bit, at its rate
+//   --speakers-wav=FILE        the surround receiver's feeds: left, centre, right, surround
+//   --decoder=active|passive   the receiver's matrix (active, the default, steers like Pro Logic)
+//   --line-in=FILE             an audio file played into the card's external line-in jack
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "host/receiver/surround_decoder.h"
+
+namespace host {
+
+enum class AudioMode { Auto, None };
+
+struct AudioOptions {
+    AudioMode audio = AudioMode::Auto;
+    std::string wav_file;           // empty: no recording
+    std::string speakers_wav_file;  // empty: no recording
+    // Active by default: the passive matrix keeps every sound within 3 dB on the neighbouring
+    // speakers, so the meter would hardly show a sound moving between left, centre and right.
+    DecoderMode decoder = DecoderMode::Active;
+    std::string line_in_file;  // empty: nothing plugged into the external line-in
+};
+
+constexpr const char* AUDIO_OPTION_NAMES[] = {"--audio", "--wav", "--speakers-wav", "--decoder", "--line-in"};
+
+// Takes the value given to one of AUDIO_OPTION_NAMES into `out`; "" when it is good, else the
+// complaint (e.g. `--decoder: "dolby" is not active or passive`).
+std::string read_audio_option(std::string_view name, const std::string& value, AudioOptions& out);
+
+// The options' lines of the help text.
+std::string audio_usage();
+
+}  // namespace host

@@ -1,0 +1,180 @@
+#include "host/console/keys.h"
+
+#include <cctype>
+#include <string>
+
+#include "host/console/cp437.h"
+
+namespace host {
+
+namespace {
+
+// Scan codes of the US layout for the printable characters 20h-7Eh, shifted or not.
+constexpr uint8_t scan_of_printable(char c) {
+    switch (c) {
+        case ' ':
+            return 0x39;
+        case '1':
+        case '!':
+            return 0x02;
+        case '2':
+        case '@':
+            return 0x03;
+        case '3':
+        case '#':
+            return 0x04;
+        case '4':
+        case '$':
+            return 0x05;
+        case '5':
+        case '%':
+            return 0x06;
+        case '6':
+        case '^':
+            return 0x07;
+        case '7':
+        case '&':
+            return 0x08;
+        case '8':
+        case '*':
+            return 0x09;
+        case '9':
+        case '(':
+            return 0x0A;
+        case '0':
+        case ')':
+            return 0x0B;
+        case '-':
+        case '_':
+            return 0x0C;
+        case '=':
+        case '+':
+            return 0x0D;
+        case '[':
+        case '{':
+            return 0x1A;
+        case ']':
+        case '}':
+            return 0x1B;
+        case ';':
+        case ':':
+            return 0x27;
+        case '\'':
+        case '"':
+            return 0x28;
+        case '`':
+        case '~':
+            return 0x29;
+        case '\\':
+        case '|':
+            return 0x2B;
+        case ',':
+        case '<':
+            return 0x33;
+        case '.':
+        case '>':
+            return 0x34;
+        case '/':
+        case '?':
+            return 0x35;
+        default:
+            break;
+    }
+    constexpr const char* LETTERS_BY_SCAN = "qwertyuiop....asdfghjkl.....zxcvbnm";  // from 10h
+    const char lower = char(std::tolower(static_cast<unsigned char>(c)));
+    for (int i = 0; LETTERS_BY_SCAN[i]; ++i)
+        if (LETTERS_BY_SCAN[i] == lower && lower != '.') return uint8_t(0x10 + i);
+    return 0;
+}
+
+struct NamedKey {
+    const char* name;
+    emu::Keystroke key;
+};
+
+constexpr NamedKey NAMED_KEYS[] = {
+    {"Esc", {bios_key::ESC}},
+    {"Enter", {bios_key::ENTER}},
+    {"Space", {bios_key::SPACE}},
+    {"Tab", {bios_key::TAB}},
+    {"Backspace", {bios_key::BACKSPACE}},
+    {"Up", {bios_key::UP}},
+    {"Down", {bios_key::DOWN}},
+    {"Left", {bios_key::LEFT}},
+    {"Right", {bios_key::RIGHT}},
+    {"Home", {bios_key::HOME}},
+    {"End", {bios_key::END}},
+    {"PgUp", {bios_key::PGUP}},
+    {"PgDn", {bios_key::PGDN}},
+    {"Ins", {bios_key::INS}},
+    {"Del", {bios_key::DEL}},
+    {"Ctrl-C", {bios_key::CTRL_C}},
+    {"Ctrl-Break", CTRL_BREAK},
+};
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+emu::Keystroke function_key(int n) {
+    if (n == 11) return {bios_key::F11};
+    if (n == 12) return {bios_key::F12};
+    return {uint16_t(bios_key::F1 + ((n - 1) << 8))};
+}
+
+std::optional<emu::Keystroke> key_from_char(char c) {
+    if (c < 0x20 || c > 0x7E) return std::nullopt;
+    return emu::Keystroke{uint16_t(scan_of_printable(c) << 8 | uint8_t(c))};
+}
+
+std::optional<emu::Keystroke> key_from_name(std::string_view name) {
+    if (name.size() == 1) return key_from_char(name[0]);
+    for (const NamedKey& k : NAMED_KEYS)
+        if (same_ignoring_case(name, k.name)) return k.key;
+    if (name.size() >= 2 && (name[0] == 'F' || name[0] == 'f')) {
+        const std::string digits(name.substr(1));
+        if (digits.size() <= 2 && std::isdigit(static_cast<unsigned char>(digits[0])) && digits[0] != '0' &&
+            (digits.size() == 1 || std::isdigit(static_cast<unsigned char>(digits[1])))) {
+            const int n = std::stoi(digits);
+            if (n >= 1 && n <= 12) return function_key(n);
+        }
+    }
+    return std::nullopt;
+}
+
+HostKey host_key_from_char(char32_t c) {
+    using Kind = HostKey::Kind;
+    switch (c) {
+        case QUIT_CHAR:
+            return {Kind::Quit, {}};
+        case CTRL_BREAK_CHAR:
+            return {Kind::Press, CTRL_BREAK};
+        case 0x1B:
+            return {Kind::Press, {bios_key::ESC}};
+        case '\r':
+        case '\n':
+            return {Kind::Press, {bios_key::ENTER}};
+        case '\t':
+            return {Kind::Press, {bios_key::TAB}};
+        case 0x08:
+        case 0x7F:
+            return {Kind::Press, {bios_key::BACKSPACE}};
+        default:
+            break;
+    }
+    if (c >= 1 && c <= 26)  // Ctrl and a letter: the letter's key, the control code (Ctrl-C is 2E03h)
+        return {Kind::Press, {uint16_t(scan_of_printable(char('a' + c - 1)) << 8 | c)}};
+    if (c >= 0x20 && c <= 0x7E) return {Kind::Press, *key_from_char(char(c))};
+    if (c >= 0x80) {
+        if (const auto code = unicode_to_cp437(c); code && *code >= 0x80) return {Kind::Press, {*code}};
+    }
+    return {};
+}
+
+}  // namespace host

@@ -1,0 +1,220 @@
+#include "host/console/screen.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <optional>
+
+#include "emu/bios/bios.h"
+#include "host/console/cp437.h"
+#include "host/console/keys.h"
+#include "host/console/screen_text.h"
+#include "host/console/terminal.h"
+#include "host/console/wall_clock.h"
+
+// Curses as functions, not macros with short names (refresh, move, timeout).
+#define NCURSES_NOMACROS
+#include <ncursesw/curses.h>
+
+namespace host {
+
+namespace {
+
+constexpr int ESCAPE_DELAY_MS = 25;
+// The CGA's colour numbers (blue is 1, red 4) as curses numbers them (red 1, blue 4).
+constexpr short CURSES_COLOUR[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+void end_curses() {
+    endwin();
+}
+
+// xterm's "any event" mouse mode: motion is reported with no button held too.
+constexpr const char* MOUSE_ANY_EVENT_ON = "\033[?1003h";
+constexpr const char* MOUSE_ANY_EVENT_OFF = "\033[?1003l";
+
+void end_curses_and_mouse() {
+    std::fputs(MOUSE_ANY_EVENT_OFF, stdout);
+    std::fflush(stdout);
+    endwin();
+}
+
+short pair_of(uint8_t attr) { return short(1 + (attr & 7) * 8 + ((attr >> 4) & 7)); }
+
+std::optional<emu::Keystroke> key_from_curses(int code) {
+    switch (code) {
+        case KEY_UP:
+            return emu::Keystroke{bios_key::UP};
+        case KEY_DOWN:
+            return emu::Keystroke{bios_key::DOWN};
+        case KEY_LEFT:
+            return emu::Keystroke{bios_key::LEFT};
+        case KEY_RIGHT:
+            return emu::Keystroke{bios_key::RIGHT};
+        case KEY_HOME:
+            return emu::Keystroke{bios_key::HOME};
+        case KEY_END:
+            return emu::Keystroke{bios_key::END};
+        case KEY_PPAGE:
+            return emu::Keystroke{bios_key::PGUP};
+        case KEY_NPAGE:
+            return emu::Keystroke{bios_key::PGDN};
+        case KEY_IC:
+            return emu::Keystroke{bios_key::INS};
+        case KEY_DC:
+            return emu::Keystroke{bios_key::DEL};
+        case KEY_ENTER:
+            return emu::Keystroke{bios_key::ENTER};
+        case KEY_BACKSPACE:
+            return emu::Keystroke{bios_key::BACKSPACE};
+        default:
+            break;
+    }
+    for (int n = 1; n <= 12; ++n)
+        if (code == KEY_F(n)) return function_key(n);
+    return std::nullopt;
+}
+
+}  // namespace
+
+ScreenConsole::~ScreenConsole() {
+    if (active_) restore_terminal();
+}
+
+void ScreenConsole::attach(emu::Machine& m) {
+    // Curses draws wide characters only in a UTF-8 locale; the glyphs need one.
+    if (!std::setlocale(LC_ALL, "")) std::setlocale(LC_ALL, "C.UTF-8");
+    set_escdelay(ESCAPE_DELAY_MS);
+    initscr();
+    set_terminal_restore(end_curses);
+    active_ = true;
+    noecho();
+    nonl();
+    if (read_keys_)
+        raw();  // Ctrl-C, Ctrl-\ and Ctrl-Z are keys for the program
+    else
+        cbreak();  // the terminal's own Ctrl-C still stops the run
+    keypad(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    if (mouse_) start_mouse();
+    if (has_colors() && start_color() == OK && COLOR_PAIRS > 64) {
+        colours_ = true;
+        for (int fg = 0; fg < 8; ++fg)
+            for (int bg = 0; bg < 8; ++bg)
+                init_pair(short(1 + fg * 8 + bg), CURSES_COLOUR[fg], CURSES_COLOUR[bg]);
+    }
+    draw(m);
+}
+
+void ScreenConsole::draw(emu::Machine& m) {
+    last_draw_wall_ns_ = wall_ns();
+    emu::Bios& bios = m.bios();
+    for (int row = 0; row < emu::SCREEN_ROWS && row < LINES; ++row) {
+        for (int col = 0; col < emu::SCREEN_COLS && col < COLS; ++col) {
+            const uint8_t attr = bios.attr_at(row, col);
+            wchar_t glyph[2] = {wchar_t(cp437_to_unicode(bios.char_at(row, col))), 0};
+            attr_t look = (attr & 0x08) ? A_BOLD : A_NORMAL;
+            short pair = 0;
+            if (colours_)
+                pair = pair_of(attr);
+            else if (attr & 0x70)
+                look |= A_REVERSE;
+            cchar_t cell;
+            setcchar(&cell, glyph, look, pair, nullptr);
+            mvadd_wch(row, col, &cell);
+        }
+    }
+    if (side_panel_ && COLS > SIDE_PANEL_COL) {
+        const std::vector<std::string> lines = side_panel_(m);
+        for (int row = 0; row < LINES && row < int(lines.size()); ++row) {
+            ::move(row, SIDE_PANEL_COL);
+            clrtoeol();
+            addnstr(lines[size_t(row)].c_str(), -1);
+        }
+    }
+    const int row = bios.cursor_row(), col = bios.cursor_col();
+    if (row >= 0 && row < emu::SCREEN_ROWS && col >= 0 && col < emu::SCREEN_COLS && row < LINES &&
+        col < COLS) {
+        curs_set(1);
+        ::move(row, col);
+    } else {
+        curs_set(0);
+    }
+    ::refresh();
+}
+
+void ScreenConsole::refresh(emu::Machine& m) {
+    if (active_ && wall_ns() - last_draw_wall_ns_ >= REFRESH_NS) draw(m);
+}
+
+void ScreenConsole::read_keys(emu::Machine& m) {
+    wint_t ch = 0;
+    for (int got = get_wch(&ch); got != ERR; got = get_wch(&ch)) {
+        if (got == KEY_CODE_YES) {
+            if (ch == KEY_MOUSE) {
+                read_mouse();
+            } else if (ch == KEY_RESIZE) {
+                ::clear();
+                draw(m);
+            } else if (const auto key = key_from_curses(int(ch))) {
+                m.keyboard().press(*key);
+            }
+            continue;
+        }
+        const HostKey key = host_key_from_char(char32_t(ch));
+        if (key.kind == HostKey::Kind::Quit) throw emu::HostQuit{QUIT_KEY_STATUS};
+        if (key.kind == HostKey::Kind::Press) m.keyboard().press(key.key);
+    }
+}
+
+// --- the mouse, for the joystick source that follows it ---------------------------------------
+
+void ScreenConsole::start_mouse() {
+    mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr);
+    mouseinterval(0);  // presses and releases as they come, no click detection
+    std::fputs(MOUSE_ANY_EVENT_ON, stdout);
+    std::fflush(stdout);
+    set_terminal_restore(end_curses_and_mouse);
+}
+
+void ScreenConsole::read_mouse() {
+    MEVENT event;
+    if (getmouse(&event) != OK) return;
+    mouse_->mouse_moved(event.x, event.y);
+    // Any button is the fire button.
+    if (event.bstate & (BUTTON1_PRESSED | BUTTON2_PRESSED | BUTTON3_PRESSED)) mouse_->mouse_button(true);
+    if (event.bstate & (BUTTON1_RELEASED | BUTTON2_RELEASED | BUTTON3_RELEASED)) mouse_->mouse_button(false);
+}
+
+void ScreenConsole::pump(emu::Machine& m, emu::TimeNs max_wait_ns) {
+    if (!active_) return;
+    refresh(m);
+    read_keys(m);
+    if (max_wait_ns > 0) {
+        // Sleep until a key comes or the wait is over, but not past the next redraw.
+        const emu::TimeNs wait = std::min<emu::TimeNs>(max_wait_ns, REFRESH_NS);
+        struct pollfd fd {
+            STDIN_FILENO, POLLIN, 0
+        };
+        const struct timespec ts { 0, long(wait) };
+        if (ppoll(&fd, 1, &ts, nullptr) > 0) read_keys(m);
+    }
+}
+
+void ScreenConsole::finish(emu::Machine& m) {
+    if (!active_) return;
+    draw(m);
+    active_ = false;
+    restore_terminal();
+    // The last screen stays in the terminal, as a DOS session leaves its output, without the blank
+    // rows at the bottom.
+    int last = emu::SCREEN_ROWS;
+    while (last > 0 && screen_row_utf8(m, last - 1).empty()) --last;
+    for (int row = 0; row < last; ++row) std::printf("%s\n", screen_row_utf8(m, row).c_str());
+    std::fflush(stdout);
+}
+
+}  // namespace host

@@ -1,0 +1,133 @@
+#include "host/console/text.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "emu/dos/dos.h"
+#include "host/console/cp437.h"
+#include "host/console/terminal.h"
+#include "host/console/wall_clock.h"
+
+namespace host {
+
+namespace {
+
+constexpr size_t WRITE_AT_BYTES = 4096;
+constexpr int ESCAPE_WAIT_MS = 25;  // a lone ESC is the Esc key when nothing follows this soon
+
+struct termios saved_termios;
+
+void restore_termios() {
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_termios);
+}
+
+}  // namespace
+
+void append_console_byte(std::string& out, uint8_t byte, ConsoleMode mode, bool to_terminal) {
+    if (mode == ConsoleMode::Cp437 && !to_terminal) {
+        out += char(byte);
+        return;
+    }
+    if (byte == '\n' || byte == '\r' || byte == '\b') {
+        out += char(byte);
+        return;
+    }
+    if (byte == 0x07) return;
+    const bool control = byte < 0x20 || byte == 0x7F;
+    if (mode == ConsoleMode::Cp437 && !control && !(byte >= 0x80 && byte < 0xA0)) {
+        out += char(byte);
+        return;
+    }
+    if (byte >= 0x20 && byte < 0x7F)
+        out += char(byte);
+    else
+        append_utf8(out, cp437_to_unicode(byte));
+}
+
+TextConsole::TextConsole(ConsoleMode mode, bool read_keys)
+    : mode_(mode), read_keys_(read_keys), to_terminal_(isatty(STDOUT_FILENO) == 1) {}
+
+TextConsole::~TextConsole() {
+    write_out();
+    if (raw_input_) restore_terminal();
+}
+
+void TextConsole::attach(emu::Machine& m) {
+    m.dos().on_console_output = [this](uint8_t byte) {
+        append_console_byte(pending_, byte, mode_, to_terminal_);
+        if (pending_.size() >= WRITE_AT_BYTES) write_out();
+    };
+    if (read_keys_ && isatty(STDIN_FILENO) == 1 && tcgetattr(STDIN_FILENO, &saved_termios) == 0) {
+        // Keys one at a time, no echo, and Ctrl-C, Ctrl-\ and Ctrl-Z as keys for the program.
+        struct termios raw = saved_termios;
+        raw.c_lflag &= tcflag_t(~(ICANON | ECHO | ISIG | IEXTEN));
+        raw.c_iflag &= tcflag_t(~(IXON | ICRNL | INLCR));
+        raw.c_cc[VMIN] = 0;
+        raw.c_cc[VTIME] = 0;
+        set_terminal_restore(restore_termios);
+        raw_input_ = tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) == 0;
+        if (!raw_input_) set_terminal_restore(nullptr);
+    }
+}
+
+void TextConsole::write_out() {
+    if (pending_.empty()) return;
+    std::fwrite(pending_.data(), 1, pending_.size(), stdout);
+    std::fflush(stdout);
+    pending_.clear();
+}
+
+void TextConsole::refresh(emu::Machine&) {
+    const int64_t now = wall_ns();
+    if (now - last_refresh_wall_ns_ < REFRESH_NS) return;
+    last_refresh_wall_ns_ = now;
+    write_out();
+}
+
+bool TextConsole::wait_for_input(emu::TimeNs max_wait_ns) {
+    struct pollfd fd {
+        STDIN_FILENO, POLLIN, 0
+    };
+    const struct timespec wait { max_wait_ns / emu::NS_PER_SECOND, long(max_wait_ns % emu::NS_PER_SECOND) };
+    return ppoll(&fd, 1, &wait, nullptr) > 0 && (fd.revents & POLLIN);
+}
+
+void TextConsole::pump(emu::Machine& m, emu::TimeNs max_wait_ns) {
+    write_out();  // what the program wrote is seen before it waits
+    if (!raw_input_) {
+        if (max_wait_ns > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(max_wait_ns));
+        return;
+    }
+    if (!wait_for_input(max_wait_ns)) return;
+    for (;;) {
+        uint8_t bytes[256];
+        const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+        if (n <= 0) break;
+        for (ssize_t i = 0; i < n; ++i) decoder_.feed(bytes[i]);
+        if (!decoder_.pending()) break;
+        if (!wait_for_input(emu::TimeNs(ESCAPE_WAIT_MS) * 1'000'000)) {
+            decoder_.timeout();
+            break;
+        }
+    }
+    for (const HostKey& key : decoder_.take()) {
+        if (key.kind == HostKey::Kind::Quit) throw emu::HostQuit{QUIT_KEY_STATUS};
+        m.keyboard().press(key.key);
+    }
+}
+
+void TextConsole::finish(emu::Machine&) {
+    write_out();
+    if (raw_input_) {
+        restore_terminal();
+        raw_input_ = false;
+    }
+}
+
+}  // namespace host

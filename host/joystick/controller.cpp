@@ -1,0 +1,122 @@
+#include "host/joystick/controller.h"
+
+#include <SDL2/SDL.h>
+
+namespace host {
+
+uint16_t count_from_axis(int16_t value) {
+    constexpr int FULL = 32768 - CONTROLLER_DEAD_ZONE;
+    constexpr int LOW_SPAN = JOYSTICK_COUNT_CENTRE - JOYSTICK_COUNT_LOW;
+    constexpr int HIGH_SPAN = JOYSTICK_COUNT_HIGH - JOYSTICK_COUNT_CENTRE;
+    const int v = value;
+    if (v > -CONTROLLER_DEAD_ZONE && v < CONTROLLER_DEAD_ZONE) return JOYSTICK_COUNT_CENTRE;
+    // Outside the dead zone the count runs linearly to the end of the range, rounded to nearest.
+    if (v > 0) {
+        const int beyond = v - CONTROLLER_DEAD_ZONE;  // at most FULL - 1
+        return uint16_t(JOYSTICK_COUNT_CENTRE + (beyond * HIGH_SPAN + (FULL - 1) / 2) / (FULL - 1));
+    }
+    const int beyond = -v - CONTROLLER_DEAD_ZONE;  // at most FULL
+    return uint16_t(JOYSTICK_COUNT_CENTRE - (beyond * LOW_SPAN + FULL / 2) / FULL);
+}
+
+emu::JoystickPort port_from_reading(const ControllerReading& reading) {
+    emu::JoystickPort port;
+    port.attached = true;
+    for (int i = 0; i < 4; ++i) {
+        if (i < 2 || reading.has_stick_b) port.axes[i] = count_from_axis(reading.axes[i]);
+        if (reading.buttons[i]) port.switches_pressed = uint8_t(port.switches_pressed | (1u << i));
+    }
+    return port;
+}
+
+ControllerJoystick::~ControllerJoystick() {
+    close();
+    if (started_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+bool ControllerJoystick::start(std::string& error) {
+    // The host handles its own signals; no window exists, so events must not wait for focus.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    started_ = true;
+    open_first();
+    return true;
+}
+
+void ControllerJoystick::open_first() {
+    for (int i = 0; i < SDL_NumJoysticks() && !connected(); ++i) open(i);
+}
+
+bool ControllerJoystick::open(int device_index) {
+    if (SDL_IsGameController(device_index)) {
+        controller_ = SDL_GameControllerOpen(device_index);
+        joystick_ = controller_ ? SDL_GameControllerGetJoystick(controller_) : nullptr;
+    } else {
+        joystick_ = SDL_JoystickOpen(device_index);
+    }
+    if (!joystick_) {
+        close();
+        return false;
+    }
+    instance_ = SDL_JoystickInstanceID(joystick_);
+    const char* name = SDL_JoystickName(joystick_);
+    name_ = name ? name : "";
+    return true;
+}
+
+void ControllerJoystick::close() {
+    if (controller_)
+        SDL_GameControllerClose(controller_);
+    else if (joystick_)
+        SDL_JoystickClose(joystick_);
+    controller_ = nullptr;
+    joystick_ = nullptr;
+    instance_ = -1;
+    name_.clear();
+}
+
+emu::JoystickPort ControllerJoystick::state() const {
+    ControllerReading reading;
+    if (controller_) {
+        static constexpr SDL_GameControllerAxis AXES[4] = {
+            SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY, SDL_CONTROLLER_AXIS_RIGHTX,
+            SDL_CONTROLLER_AXIS_RIGHTY};
+        static constexpr SDL_GameControllerButton BUTTONS[4] = {
+            SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_X,
+            SDL_CONTROLLER_BUTTON_Y};
+        for (int i = 0; i < 4; ++i) {
+            reading.axes[i] = SDL_GameControllerGetAxis(controller_, AXES[i]);
+            reading.buttons[i] = SDL_GameControllerGetButton(controller_, BUTTONS[i]) != 0;
+        }
+        reading.has_stick_b = true;
+    } else if (joystick_) {
+        const int axes = SDL_JoystickNumAxes(joystick_);
+        const int buttons = SDL_JoystickNumButtons(joystick_);
+        for (int i = 0; i < 4; ++i) {
+            if (i < axes) reading.axes[i] = SDL_JoystickGetAxis(joystick_, i);
+            if (i < buttons) reading.buttons[i] = SDL_JoystickGetButton(joystick_, i) != 0;
+        }
+        reading.has_stick_b = axes >= 4;
+    }
+    // With no device: at rest, nothing held.
+    return port_from_reading(reading);
+}
+
+void ControllerJoystick::pump(emu::Machine& m) {
+    if (!started_) return;
+    SDL_Event event;
+    bool plugging = false;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_JOYDEVICEREMOVED && event.jdevice.which == instance_) close();
+        plugging |= event.type == SDL_JOYDEVICEADDED || event.type == SDL_JOYDEVICEREMOVED;
+    }
+    // The one in use went away, or one came: take the first device there is.
+    if (plugging && !connected()) open_first();
+    set_joystick(m, state());
+}
+
+}  // namespace host

@@ -1,0 +1,164 @@
+#include "host/receiver/speaker_meter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace host {
+
+namespace {
+
+constexpr int BAR_CELLS = 8;
+constexpr int BAR_STEPS = BAR_CELLS * 8;
+constexpr int INNER = SpeakerMeter::WIDTH - 2;
+const char* const EIGHTHS[8] = {"", "▏", "▎", "▍", "▌", "▋", "▊", "▉"};
+constexpr const char* FULL = "█";
+constexpr const char* EMPTY = "·";
+constexpr const char* PEAK = "▏";
+
+double to_db(double mean_square) {
+    return mean_square > 0 ? 10 * std::log10(mean_square) : -1000.0;
+}
+
+// Eighths of the bar lit by `db`, 0..BAR_STEPS.
+int steps_of(double db) {
+    const double steps = (db - SpeakerMeter::FLOOR_DB) / -SpeakerMeter::FLOOR_DB * BAR_STEPS;
+    return int(std::clamp(std::lround(steps), 0L, long(BAR_STEPS)));
+}
+
+std::string bar(double rms_db, double peak_db) {
+    const int lit = steps_of(rms_db);
+    // The marker's left edge stands at the held level; it shows only beyond the lit part.
+    const int peak_cell = std::min(BAR_CELLS - 1, steps_of(peak_db) / 8);
+    const bool show_peak = steps_of(peak_db) > lit;
+    std::string s;
+    for (int cell = 0; cell < BAR_CELLS; ++cell) {
+        const int in_cell = std::clamp(lit - 8 * cell, 0, 8);
+        if (in_cell == 8)
+            s += FULL;
+        else if (in_cell > 0)
+            s += EIGHTHS[in_cell];
+        else if (show_peak && cell == peak_cell)
+            s += PEAK;
+        else
+            s += EMPTY;
+    }
+    return s;
+}
+
+std::string centred(const std::string& ascii, int width) {
+    const int left = std::max(0, (width - int(ascii.size())) / 2);
+    std::string s(size_t(left), ' ');
+    s += ascii;
+    s.resize(size_t(std::max(width, int(s.size()))), ' ');
+    return s;
+}
+
+std::string db_text(double db) {
+    if (db <= SpeakerMeter::FLOOR_DB) return "--";
+    char text[16];
+    std::snprintf(text, sizeof text, "%ld dB", std::lround(db));
+    return text;
+}
+
+// A horizontal border whose inner columns are "─" with ASCII titles laid over them.
+std::string border(const char* left, const char* right,
+                   const std::vector<std::pair<int, std::string>>& titles) {
+    std::string inner_cells[INNER];
+    for (std::string& c : inner_cells) c = "─";
+    for (const auto& [column, title] : titles)
+        for (size_t i = 0; i < title.size() && column + int(i) < INNER; ++i)
+            inner_cells[column + int(i)] = title[i];
+    std::string s = left;
+    for (const std::string& c : inner_cells) s += c;
+    return s + right;
+}
+
+// The pieces side by side (appended one by one: GCC 12 sees a false overlap in a chain of operator+).
+std::string joined(std::initializer_list<std::string> pieces) {
+    std::string s;
+    for (const std::string& p : pieces) s += p;
+    return s;
+}
+
+std::string framed(const std::string& inner) {
+    return joined({"│", inner, "│"});
+}
+
+}  // namespace
+
+SpeakerMeter::SpeakerMeter(uint32_t rate_hz) {
+    set_rate(rate_hz);
+}
+
+void SpeakerMeter::set_rate(uint32_t rate_hz) {
+    if (rate_hz == 0 || rate_hz == rate_hz_) return;
+    rate_hz_ = rate_hz;
+    const double rate = rate_hz;
+    smoothing_ = 1 - std::exp(-1 / (RMS_TIME_S * rate));
+    peak_fall_ = std::pow(10.0, -PEAK_FALL_DB_PER_S / 10 / rate);
+    hold_samples_ = uint32_t(std::lround(PEAK_HOLD_S * rate));
+}
+
+void SpeakerMeter::reset() {
+    for (int k = 0; k < SPEAKER_COUNT; ++k) {
+        mean_square_[k] = peak_square_[k] = 0;
+        hold_left_[k] = 0;
+    }
+}
+
+void SpeakerMeter::add(const SpeakerFrame& frame) {
+    for (int k = 0; k < SPEAKER_COUNT; ++k) {
+        double& ms = mean_square_[k];
+        ms += smoothing_ * (double(frame[k]) * frame[k] - ms);
+        if (ms < 1e-30) ms = 0;  // keep long silences out of denormal arithmetic
+        double& peak = peak_square_[k];
+        if (ms >= peak) {
+            peak = ms;
+            hold_left_[k] = hold_samples_;
+        } else if (hold_left_[k] > 0) {
+            --hold_left_[k];
+        } else {
+            peak = std::max(ms, peak * peak_fall_);
+            if (peak < 1e-30) peak = 0;
+        }
+    }
+}
+
+double SpeakerMeter::rms_db(Speaker s) const {
+    return to_db(mean_square_[s]);
+}
+double SpeakerMeter::peak_db(Speaker s) const {
+    return to_db(peak_square_[s]);
+}
+
+std::vector<std::string> SpeakerMeter::rows(const std::string& label) const {
+    auto slot = [&](Speaker s) { return bar(rms_db(s), peak_db(s)); };
+    auto front = [&](auto piece) {
+        return framed(
+            joined({" ", piece(SPEAKER_LEFT), " ", piece(SPEAKER_CENTRE), " ", piece(SPEAKER_RIGHT), " "}));
+    };
+    auto rear = [&](const std::string& piece) {
+        const std::string side(size_t((INNER - BAR_CELLS) / 2), ' ');
+        return framed(joined({side, piece, side}));
+    };
+    const char* const letters[SPEAKER_COUNT] = {"L", "C", "R", "S"};
+    std::vector<std::pair<int, std::string>> bottom_titles{{11, " back "}};
+    if (!label.empty()) {
+        const std::string shown = joined({" ", label.substr(0, 8), " "});
+        bottom_titles.emplace_back(INNER - 1 - int(shown.size()), shown);
+    }
+    return {
+        border("┌", "┐", {{10, " front "}}),
+        front([&](Speaker s) { return centred(letters[s], BAR_CELLS); }),
+        front(slot),
+        front([&](Speaker s) { return centred(db_text(rms_db(s)), BAR_CELLS); }),
+        framed(std::string(INNER, ' ')),
+        rear(centred(letters[SPEAKER_SURROUND], BAR_CELLS)),
+        rear(slot(SPEAKER_SURROUND)),
+        rear(centred(db_text(rms_db(SPEAKER_SURROUND)), BAR_CELLS)),
+        border("└", "┘", bottom_titles),
+    };
+}
+
+}  // namespace host

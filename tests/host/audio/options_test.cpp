@@ -1,0 +1,47 @@
+#include "host/audio/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(AudioOptionsTest, EveryValueAndTheDefaults) {
+    host::AudioOptions o;
+    EXPECT_EQ(o.audio, host::AudioMode::Auto);
+    EXPECT_EQ(o.decoder, host::DecoderMode::Active);
+    EXPECT_EQ(host::read_audio_option("--audio", "none", o), "");
+    EXPECT_EQ(o.audio, host::AudioMode::None);
+    EXPECT_EQ(host::read_audio_option("--audio", "auto", o), "");
+    EXPECT_EQ(o.audio, host::AudioMode::Auto);
+    EXPECT_EQ(host::read_audio_option("--decoder", "passive", o), "");
+    EXPECT_EQ(o.decoder, host::DecoderMode::Passive);
+    EXPECT_EQ(host::read_audio_option("--decoder", "active", o), "");
+    EXPECT_EQ(o.decoder, host::DecoderMode::Active);
+    EXPECT_EQ(host::read_audio_option("--wav", "card.wav", o), "");
+    EXPECT_EQ(host::read_audio_option("--speakers-wav", "room.wav", o), "");
+    EXPECT_EQ(o.wav_file, "card.wav");
+    EXPECT_EQ(o.speakers_wav_file, "room.wav");
+}
+
+TEST(AudioOptionsTest, BadValuesAreNamed) {
+    struct Case {
+        const char *name, *value, *complaint;
+    };
+    const Case cases[] = {
+        {"--audio", "loud", "--audio: \"loud\" is not auto or none"},
+        {"--audio", "", "--audio: \"\" is not auto or none"},
+        {"--decoder", "dolby", "--decoder: \"dolby\" is not active or passive"},
+        {"--decoder", "Active", "--decoder: \"Active\" is not active or passive"},
+        {"--wav", "", "--wav: needs a FILE"},
+        {"--speakers-wav", "", "--speakers-wav: needs a FILE"},
+    };
+    for (const Case& c : cases) {
+        host::AudioOptions o;
+        EXPECT_EQ(host::read_audio_option(c.name, c.value, o), c.complaint);
+        EXPECT_EQ(o.audio, host::AudioMode::Auto);  // nothing taken
+        EXPECT_EQ(o.decoder, host::DecoderMode::Active);
+    }
+}
+
+}  // namespace

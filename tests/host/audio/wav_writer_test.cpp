@@ -1,0 +1,123 @@
+#include "host/audio/wav_writer.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct WavContents {
+    bool ok = false;
+    SF_INFO info{};
+    std::vector<int16_t> samples;
+};
+
+WavContents read_wav(const std::string& path) {
+    WavContents w;
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &w.info);
+    if (!f) return w;
+    w.samples.resize(size_t(w.info.frames * w.info.channels));
+    w.ok = sf_readf_short(f, w.samples.data(), w.info.frames) == w.info.frames;
+    sf_close(f);
+    return w;
+}
+
+std::string temp_path(const char* name) {
+    return ::testing::TempDir() + name;
+}
+
+TEST(WavWriterTest, StereoFramesComeBackExactly) {
+    const std::string path = temp_path("wav_writer_stereo.wav");
+    std::vector<int16_t> frames;
+    for (int i = 0; i < 3000; ++i) {
+        frames.push_back(int16_t(i * 11 - 16000));
+        frames.push_back(int16_t(i % 2 ? -32768 : 32767));
+    }
+    host::WavWriter w;
+    std::string error;
+    ASSERT_TRUE(w.open(path, 2, error)) << error;
+    w.write(frames.data(), 1000, 11048);
+    w.write(frames.data() + 2000, 2000, 11048);
+    ASSERT_TRUE(w.close(error)) << error;
+    const WavContents back = read_wav(path);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(back.info.samplerate, 11048);
+    EXPECT_EQ(back.info.channels, 2);
+    EXPECT_EQ(back.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    EXPECT_EQ(back.samples, frames);
+}
+
+TEST(WavWriterTest, FourFloatChannelsAreRoundedAndClipped) {
+    const std::string path = temp_path("wav_writer_four.wav");
+    const std::vector<float> frames{0.5f, -0.25f, 1.5f, -2.0f, 0.0f, 1.0f / 32768, -1.0f, 0.999f};
+    host::WavWriter w;
+    std::string error;
+    ASSERT_TRUE(w.open(path, 4, error)) << error;
+    w.write(frames.data(), 2, 22050);
+    ASSERT_TRUE(w.close(error)) << error;
+    const WavContents back = read_wav(path);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(back.info.channels, 4);
+    EXPECT_EQ(back.samples, (std::vector<int16_t>{16384, -8192, 32767, -32768, 0, 1, -32768, 32735}));
+}
+
+TEST(WavWriterTest, LaterRateIsConvertedToTheFirst) {
+    const std::string path = temp_path("wav_writer_rates.wav");
+    host::WavWriter w;
+    std::string error;
+    ASSERT_TRUE(w.open(path, 2, error)) << error;
+    const std::vector<int16_t> silence(2 * 22050, 0);
+    w.write(silence.data(), 11025, 11025);  // one second at 11025 Hz
+    // Then one second of a 1 kHz tone at 22050 Hz: it must stay one second of 1 kHz.
+    std::vector<int16_t> tone;
+    for (int i = 0; i < 22050; ++i) {
+        const auto s = int16_t(std::lround(10000 * std::sin(2 * std::numbers::pi * 1000 * i / 22050.0)));
+        tone.push_back(s);
+        tone.push_back(s);
+    }
+    w.write(tone.data(), 22050, 22050);
+    ASSERT_TRUE(w.close(error)) << error;
+    const WavContents back = read_wav(path);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(back.info.samplerate, 11025);
+    EXPECT_NEAR(double(back.info.frames), 22050, 2);
+    int rising = 0;
+    for (size_t i = 11025 + 10; i < size_t(back.info.frames); ++i)
+        rising += back.samples[2 * (i - 1)] < 0 && back.samples[2 * i] >= 0;
+    EXPECT_NEAR(rising, 1000, 2);
+}
+
+TEST(WavWriterTest, FileWithoutFramesIsAnEmptyWav) {
+    const std::string path = temp_path("wav_writer_empty.wav");
+    {
+        host::WavWriter w;
+        std::string error;
+        ASSERT_TRUE(w.open(path, 4, error)) << error;
+    }  // closed by the destructor
+    const WavContents back = read_wav(path);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(back.info.frames, 0);
+    EXPECT_EQ(back.info.channels, 4);
+    EXPECT_EQ(back.info.samplerate, int(host::WavWriter::DEFAULT_RATE_HZ));
+}
+
+TEST(WavWriterTest, FailuresNameThePathAndTheReason) {
+    host::WavWriter w;
+    std::string error;
+    EXPECT_FALSE(w.open("/nonexistent-dir/x.wav", 2, error));
+    EXPECT_EQ(error, "cannot write \"/nonexistent-dir/x.wav\": No such file or directory");
+    EXPECT_FALSE(w.open(::testing::TempDir(), 2, error));  // a folder
+    EXPECT_NE(error.find("Is a directory"), std::string::npos) << error;
+    // A device that takes nothing: the failure is reported when the file is closed.
+    ASSERT_TRUE(w.open("/dev/full", 2, error)) << error;
+    const std::vector<int16_t> frames(2 * 10000, 1);
+    w.write(frames.data(), 10000, 11025);
+    EXPECT_FALSE(w.close(error));
+    EXPECT_EQ(error.rfind("writing \"/dev/full\": ", 0), 0u) << error;
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+#include "host/receiver/speaker_meter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+constexpr uint32_t RATE = 11025;
+
+// Feeds a square wave of amplitude `a` (RMS a, so 20 log10 a dB) on one speaker for `seconds`.
+void feed(host::SpeakerMeter& m, host::Speaker s, float a, double seconds) {
+    const auto n = size_t(seconds * RATE);
+    for (size_t i = 0; i < n; ++i) {
+        host::SpeakerFrame f{};
+        f[s] = (i & 1) ? a : -a;
+        m.add(f);
+    }
+}
+
+// Columns of a row: its UTF-8 code points (every glyph the meter uses is one column wide).
+size_t columns(const std::string& row) {
+    size_t n = 0;
+    for (unsigned char c : row) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+TEST(SpeakerMeterTest, RmsRisesAndFallsWithFiftyMillisecondBallistics) {
+    host::SpeakerMeter m(RATE);
+    const double level = 20 * std::log10(0.5);  // -6.02 dB
+    feed(m, host::SPEAKER_CENTRE, 0.5f, 0.050);
+    EXPECT_NEAR(m.rms_db(host::SPEAKER_CENTRE), level + 10 * std::log10(1 - std::exp(-1.0)), 0.1);  // -2 dB
+    feed(m, host::SPEAKER_CENTRE, 0.5f, 0.250);
+    EXPECT_NEAR(m.rms_db(host::SPEAKER_CENTRE), level, 0.05);
+    EXPECT_LE(m.rms_db(host::SPEAKER_LEFT), host::SpeakerMeter::FLOOR_DB);
+    feed(m, host::SPEAKER_LEFT, 0.5f, 0.050);  // the centre gets silence meanwhile
+    EXPECT_NEAR(m.rms_db(host::SPEAKER_CENTRE), level - 4.34, 0.1);
+}
+
+TEST(SpeakerMeterTest, PeakHoldsOneSecondThenFallsTwentyDecibelsASecond) {
+    host::SpeakerMeter m(RATE);
+    feed(m, host::SPEAKER_SURROUND, 0.5f, 0.3);
+    const double top = m.peak_db(host::SPEAKER_SURROUND);
+    EXPECT_NEAR(top, m.rms_db(host::SPEAKER_SURROUND), 0.01);
+    feed(m, host::SPEAKER_LEFT, 0.5f, 0.9);
+    EXPECT_NEAR(m.peak_db(host::SPEAKER_SURROUND), top, 0.01);  // still held
+    EXPECT_LT(m.rms_db(host::SPEAKER_SURROUND), top - 40);
+    feed(m, host::SPEAKER_LEFT, 0.5f, 0.6);  // 1.5 s after the sound stopped: half a second of fall
+    EXPECT_NEAR(m.peak_db(host::SPEAKER_SURROUND), top - 10, 0.5);
+    feed(m, host::SPEAKER_SURROUND, 0.1f, 3);  // the fall ends on the RMS (-20 dB), not below it
+    EXPECT_NEAR(m.rms_db(host::SPEAKER_SURROUND), -20, 0.01);
+    EXPECT_EQ(m.peak_db(host::SPEAKER_SURROUND), m.rms_db(host::SPEAKER_SURROUND));
+}
+
+TEST(SpeakerMeterTest, RowsDrawTheRoomAtFixedWidth) {
+    host::SpeakerMeter m(RATE);
+    feed(m, host::SPEAKER_RIGHT, 1.0f, 0.5);
+    const auto rows = m.rows("active");
+    ASSERT_EQ(rows.size(), size_t(host::SpeakerMeter::ROWS));
+    for (const std::string& r : rows) EXPECT_EQ(columns(r), size_t(host::SpeakerMeter::WIDTH)) << r;
+    EXPECT_NE(rows[0].find("front"), std::string::npos);
+    EXPECT_NE(rows[1].find("L"), std::string::npos);
+    EXPECT_NE(rows[5].find("S"), std::string::npos);
+    EXPECT_NE(rows.back().find("back"), std::string::npos);
+    EXPECT_NE(rows.back().find("active"), std::string::npos);
+    // Right at full scale: its bar is full and reads 0 dB; the others are empty and read "--".
+    EXPECT_NE(rows[2].find("████████ │"), std::string::npos) << rows[2];
+    EXPECT_NE(rows[2].find("│ ········ ········ "), std::string::npos) << rows[2];
+    EXPECT_NE(rows[3].find("0 dB"), std::string::npos) << rows[3];
+    EXPECT_NE(rows[3].find("--"), std::string::npos) << rows[3];
+    EXPECT_NE(rows[7].find("--"), std::string::npos) << rows[7];
+}
+
+TEST(SpeakerMeterTest, BarLengthFollowsTheLevelAndMarksThePeak) {
+    host::SpeakerMeter m(RATE);
+    // -30 dB: half the 60 dB scale, four of the eight cells.
+    feed(m, host::SPEAKER_LEFT, float(std::pow(10.0, -30 / 20.0)), 0.5);
+    EXPECT_NE(m.rows()[2].find("│ ████····"), std::string::npos) << m.rows()[2];
+    EXPECT_NE(m.rows()[3].find("-30 dB"), std::string::npos) << m.rows()[3];
+    // Louder for a moment, then back: the peak stays marked beyond the bar.
+    feed(m, host::SPEAKER_LEFT, float(std::pow(10.0, -7.5 / 20.0)), 0.5);
+    feed(m, host::SPEAKER_LEFT, float(std::pow(10.0, -30 / 20.0)), 0.5);
+    EXPECT_NE(m.rows()[2].find("│ ████···▏"), std::string::npos) << m.rows()[2];
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+// Runs the built srnd binary as a user would, with standard input from /dev/null, and collects its
+// exit status and its two output streams.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/temp_files.h"
+
+namespace test {
+
+struct SrndRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+inline std::string shell_quoted(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+inline SrndRun run_srnd(const std::vector<std::string>& args) {
+    const std::string out_path = temp_path("stdout");
+    const std::string err_path = temp_path("stderr");
+    std::string command = shell_quoted(SRND_BINARY);
+    for (const std::string& a : args) command += " " + shell_quoted(a);
+    command += " </dev/null >" + shell_quoted(out_path) + " 2>" + shell_quoted(err_path);
+    const int raw = std::system(command.c_str());
+    SrndRun run;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.out = read_whole_file(out_path);
+    run.err = read_whole_file(err_path);
+    return run;
+}
+
+// Starts srnd in the background (standard input from /dev/null, output to files); returns its pid.
+inline pid_t start_srnd(const std::vector<std::string>& args, const std::string& out_path,
+                        const std::string& err_path) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::freopen("/dev/null", "r", stdin);
+        std::freopen(out_path.c_str(), "w", stdout);
+        std::freopen(err_path.c_str(), "w", stderr);
+        std::vector<char*> argv{const_cast<char*>(SRND_BINARY)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(SRND_BINARY, argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+inline int wait_for_status(pid_t pid) {
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+// The demo program's parts are in this tree (the host alone cannot show its pages).
+inline bool demo_program_present() {
+    return std::filesystem::exists(std::string(SRND_SOURCE_DIR) + "/app/main.cpp");
+}
+
+}  // namespace test
