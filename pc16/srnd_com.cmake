@@ -3,10 +3,11 @@
 # Included from the top CMakeLists.txt; skipped with a message when the compiler cannot do -m16.
 include(CheckCXXSourceCompiles)
 
+# A 386 needs no stack alignment beyond 4 bytes; the entry code calls routines at any even SP.
 set(SRND_COM_COMPILE_OPTIONS
     -std=c++20 -m16 -march=i386 -Os -ffreestanding -nostdinc++ -fno-exceptions -fno-rtti
     -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-pic -fno-pie -fno-stack-protector
-    -fno-threadsafe-statics -fno-delete-null-pointer-checks --param=min-pagesize=0
+    -fno-threadsafe-statics -fno-delete-null-pointer-checks --param=min-pagesize=0 -mpreferred-stack-boundary=2
     -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
 set(SRND_COM_LINK_OPTIONS
     -m16 -nostdlib -no-pie -static -Wl,-T,${CMAKE_SOURCE_DIR}/pc16/srnd.ld -Wl,--build-id=none

@@ -57,7 +57,7 @@ no_memory_text:
 // A routine entered from a foreign stack (an interrupt in DOS, the BIOS or the driver) runs on the
 // next slice of the interrupt stack, so nested entries from foreign stacks never share one.
 //
-// Caller frame, from the caller's SP after the pushes:
+// Caller frame, from the caller's SP after the pushes (F_FLAGS_NOW: the FLAGS at entry):
 #define F_ES 0
 #define F_DS 2
 #define F_EDI 4
@@ -68,8 +68,10 @@ no_memory_text:
 #define F_ECX 28
 #define F_EAX 32
 #define F_FLAGS_NOW 36
-#define F_ROUTINE 38
-#define F_PUSHED_FLAGS 44
+#define F_GS 38
+#define F_FS 40
+#define F_ROUTINE 42
+#define F_PUSHED_FLAGS 48
 // pc::Regs: ax bx cx dx si di ds es flags
 #define R_AX 0
 #define R_BX 2
@@ -83,6 +85,8 @@ no_memory_text:
 #define R_BYTES 18
 
     .macro ROUTINE_ENTRY interrupt
+    pushw %fs                   // peekb and pokeb use FS: an interrupt between its load and its use
+    pushw %gs                   // must give it back
     pushfw
     pushal
     pushw %ds
@@ -198,6 +202,8 @@ no_memory_text:
     popw %ds
     popal
     addw $2, %sp
+    popw %gs
+    popw %fs
     popfw
     .if \interrupt
     iret

@@ -19,6 +19,7 @@ uint16_t seen_sp = 0;
 void interrupt_routine(pc::Regs& regs) {
     seen = regs;
     seen_sp = pc::stack_pointer();
+    (void)pc::peekb(pc::far_ptr(0x0040, 0x006C));  // loads FS, which the interrupted code may be using
     regs.ax = 0xBEEF;  // dropped: an interrupt gives the interrupted registers back
 }
 
@@ -102,6 +103,10 @@ void check_entries() {
     pc::int86(0x60, r);
     pc::printf("interrupt: given %04X %04X %04X %04X %04X %04X %04X, kept %04X %04X %04X %04X %04X %04X\n", seen.ax,
                seen.bx, seen.cx, seen.dx, seen.si, seen.di, seen.es, r.ax, r.bx, r.cx, r.dx, r.si, r.di);
+
+    uint16_t fs_after;
+    asm volatile("movw %1, %%fs\n\tint $0x60\n\tmovw %%fs, %0" : "=r"(fs_after) : "r"(uint16_t(0x1234)) : "memory");
+    pc::printf("interrupt keeps FS: %s\n", yes(fs_after == 0x1234));
 
     r = sample_regs();
     pc::call_int(isr, r);
