@@ -3,8 +3,8 @@
 // own routines, and the small part of the DOS C runtime the program uses.
 //
 // The program (app/, stream/, card/, driver/) includes only this header, its own headers and pure
-// standard C functions (sscanf, isdigit). Everything here could be implemented a second time for a
-// real 16-bit DOS machine; the implementation in this tree runs the program on the emulated PC in emu/.
+// standard C functions (sscanf, isdigit). It has two implementations: emu/pc_seam.cpp runs the
+// program on the emulated PC in emu/, and pc16/ on a real 16-bit DOS machine (SRND.COM).
 #pragma once
 
 #include <cstdint>
