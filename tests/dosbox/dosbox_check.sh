@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# SRND.COM on DOSBox (no sound card, no driver) against the host build on the same machine:
-#   SRND -K   the same bytes, the driver message and the setup failure, exit code 255
-#   SRND -H   the same bytes: the pages and the usage, each page prompt answered by KEYFEED.COM
-#   SEAMCHK   the 16-bit seam itself on the processor: the lines of seam_check.expected, exit code 7
+# SRND.COM on DOSBox (no sound card, no driver) against the host build on the same machine: each
+# run in the table below must write the host build's exact console bytes and end with its exit code
+# (as IF ERRORLEVEL sees it). KEYFEED.COM answers the page prompts. SEAMCHK.COM, the 16-bit seam's
+# own check, must write seam_check.expected and end with 7.
 # Usage: dosbox_check.sh HOST_SRND SRND.COM KEYFEED.COM SEAMCHK.COM seam_check.expected
 # Exit 77 (skipped) without dosbox or without SRND.COM.
 set -euo pipefail
@@ -20,6 +20,14 @@ skip() {
 command -v dosbox >/dev/null || skip "dosbox is not installed (./build.sh installs it)"
 [ -f "$srnd_com" ] || skip "no SRND.COM (the compiler cannot build 16-bit code)"
 
+# name (the output file's), exit code, the program's arguments
+runs=(
+    "K|255|-K"                                   # the driver message and the setup failure
+    "H|0|-H"                                     # the pages and the usage
+    "NONE|255|"                                  # no arguments: the pages and the usage, then 255
+    "OPTS|255|-M3 /r22050 -x -Fvoice.raw -M9 -R" # every option's line, then the setup failure
+)
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/c"
@@ -27,22 +35,46 @@ cp "$srnd_com" "$work/c/SRND.COM"
 cp "$keyfeed_com" "$work/c/KEYFEED.COM"
 cp "$seamchk_com" "$work/c/SEAMCHK.COM"
 # Its output is a DOS text: CR LF line ends.
-sed 's/$/\r/' "$seam_expected" >"$work/seam_expected.txt"
+sed 's/$/\r/' "$seam_expected" >"$work/SEAM.expected"
+echo 7 >"$work/SEAM.code"
 
-# What the host build writes: its exact console bytes, on a machine without card and driver.
+# What the host build writes: its exact console bytes, on a machine without card and driver, a key
+# for each page prompt.
 host=(--console=cp437 --clock=virtual --card=none --driver=none)
-set +e
-"$host_srnd" "${host[@]}" -K >"$work/host_k.txt"
-host_k_status=$?
 printf '1 key Enter\n2 key Enter\n3 key Enter\n' >"$work/keys.txt"
-"$host_srnd" "${host[@]}" --script="$work/keys.txt" -H >"$work/host_h.txt"
-host_h_status=$?
-set -e
-[ "$host_k_status" -eq 255 ] || { echo "FAIL: the host build's -K ended with $host_k_status, not 255"; exit 1; }
-[ "$host_h_status" -eq 0 ] || { echo "FAIL: the host build's -H ended with $host_h_status, not 0"; exit 1; }
+# DOSBox without sound devices. An exit code is exactly N when ERRORLEVEL N holds and N+1 does not.
+batch="SEAMCHK > SEAM.TXT
+IF ERRORLEVEL 8 GOTO SEAMBAD
+IF ERRORLEVEL 7 GOTO SEAMOK
+:SEAMBAD
+ECHO other> SEAM.COD
+GOTO SEAMEND
+:SEAMOK
+ECHO 7> SEAM.COD
+:SEAMEND
+KEYFEED
+"
+names=(SEAM)
+for run in "${runs[@]}"; do
+    IFS='|' read -r name code args <<<"$run"
+    names+=("$name")
+    # shellcheck disable=SC2086  # the arguments are words
+    "$host_srnd" "${host[@]}" --script="$work/keys.txt" $args >"$work/$name.expected" && status=0 || status=$?
+    echo "$status" >"$work/$name.code"
+    [ "$status" -eq "$code" ] || { echo "FAIL: the host build's $name run ended with $status, not $code"; exit 1; }
+    above=""
+    [ "$code" -lt 255 ] && above="IF ERRORLEVEL $((code + 1)) GOTO ${name}BAD"
+    batch+="SRND $args > $name.TXT
+$above
+IF NOT ERRORLEVEL $code GOTO ${name}BAD
+ECHO $code> $name.COD
+GOTO ${name}END
+:${name}BAD
+ECHO other> $name.COD
+:${name}END
+"
+done
 
-# DOSBox without sound devices; the batch records each exit code as IF ERRORLEVEL sees it. -K runs
-# before KEYFEED is resident, so no key reaches it.
 cat >"$work/dosbox.conf" <<EOF
 [sdl]
 output=surface
@@ -62,31 +94,7 @@ mpu401=none
 [autoexec]
 mount c $work/c
 c:
-SEAMCHK > S.TXT
-IF ERRORLEVEL 8 GOTO SBAD
-IF ERRORLEVEL 7 GOTO S7
-:SBAD
-ECHO other> SCODE.TXT
-GOTO K
-:S7
-ECHO 7> SCODE.TXT
-:K
-SRND -K > K.TXT
-IF ERRORLEVEL 255 GOTO K255
-ECHO other> KCODE.TXT
-GOTO H
-:K255
-ECHO 255> KCODE.TXT
-:H
-KEYFEED
-SRND -H > H.TXT
-IF ERRORLEVEL 1 GOTO HBAD
-ECHO 0> HCODE.TXT
-GOTO END
-:HBAD
-ECHO other> HCODE.TXT
-:END
-exit
+${batch}exit
 EOF
 set +e
 HOME="$work" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 dosbox -conf "$work/dosbox.conf" \
@@ -100,35 +108,27 @@ if [ "$dosbox_status" -ne 0 ]; then
 fi
 
 failed=0
-check_same() {  # what, host file, DOSBox file
-    if [ ! -f "$3" ]; then
-        echo "FAIL: $1: no output file in DOSBox"
+for name in "${names[@]}"; do
+    out="$work/c/$name.TXT"
+    if [ ! -f "$out" ]; then
+        echo "FAIL: $name: no output file in DOSBox"
         failed=1
-    elif ! cmp -s "$2" "$3"; then
-        echo "FAIL: $1: the bytes in DOSBox differ from what was expected:"
-        cmp "$2" "$3" || true
-        diff <(od -c "$2") <(od -c "$3") | head -20 || true
-        failed=1
-    else
-        echo "ok: $1: the same $(wc -c <"$3") bytes"
-    fi
-}
-check_code() {  # what, expected, DOSBox file
-    local got
-    got=$(tr -d '\r\n ' <"$3" 2>/dev/null || echo none)
-    if [ "$got" != "$2" ]; then
-        echo "FAIL: $1: exit code $got, not $2"
+    elif ! cmp -s "$work/$name.expected" "$out"; then
+        echo "FAIL: $name: the bytes in DOSBox differ from the expected ones:"
+        diff <(od -c "$work/$name.expected") <(od -c "$out") | head -20 || true
         failed=1
     else
-        echo "ok: $1: exit code $2"
+        echo "ok: $name: the same $(wc -c <"$out") bytes"
     fi
-}
-check_same "SEAMCHK" "$work/seam_expected.txt" "$work/c/S.TXT"
-check_code "SEAMCHK" 7 "$work/c/SCODE.TXT"
-check_same "SRND -K" "$work/host_k.txt" "$work/c/K.TXT"
-check_code "SRND -K" 255 "$work/c/KCODE.TXT"
-check_same "SRND -H" "$work/host_h.txt" "$work/c/H.TXT"
-check_code "SRND -H" 0 "$work/c/HCODE.TXT"
-grep -q "Cannot find TXSOUND.SYS" "$work/c/K.TXT" 2>/dev/null || { echo "FAIL: -K: no driver message"; failed=1; }
-grep -q "Unable to setup the sound routines!" "$work/c/K.TXT" 2>/dev/null || { echo "FAIL: -K: no setup failure"; failed=1; }
+    got=$(tr -d '\r\n ' <"$work/c/$name.COD" 2>/dev/null || echo none)
+    if [ "$got" != "$(cat "$work/$name.code")" ]; then
+        echo "FAIL: $name: exit code $got, not $(cat "$work/$name.code")"
+        failed=1
+    else
+        echo "ok: $name: exit code $got"
+    fi
+done
+for line in "Cannot find TXSOUND.SYS" "Unable to setup the sound routines!"; do
+    grep -q "$line" "$work/c/K.TXT" 2>/dev/null || { echo "FAIL: K: no \"$line\""; failed=1; }
+done
 exit $failed
