@@ -8,6 +8,7 @@
 #include "pc16/pc16.h"
 
 extern "C" uint16_t pc16_foreign_sp;
+extern "C" uint8_t PC16_INTERRUPT_STACK[];  // srnd.ld: the slices lie from here to PC16_DATA_BLOCK
 
 namespace {
 
@@ -136,8 +137,8 @@ void check_entries() {
         :
         : "r"(foreign)
         : "ecx", "edx", "memory", "cc");
-    pc::printf("foreign stack: on a slice %s, slices given back %s\n", yes(seen_sp >= 0x7300 && seen_sp < 0x7B00),
-               yes(slices_before == 0x7B00 && pc16_foreign_sp == slices_before));
+    pc::printf("foreign stack: on a slice %s, slices given back %s\n", yes(seen_sp >= pc16::near_offset(PC16_INTERRUPT_STACK) && seen_sp < pc16::near_offset(PC16_DATA_BLOCK)),
+               yes(slices_before == pc16::near_offset(PC16_DATA_BLOCK) && pc16_foreign_sp == slices_before));
     set_vector(0x60, saved);
 
     previous_timer = vector(0x08);
