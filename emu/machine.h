@@ -146,6 +146,12 @@ public:
 
     // --- interrupts and calls
     pc::FarPtr vector(uint8_t n) const;
+    // Whether vector n holds `value` (one doubleword compare: firmware asks this per character).
+    bool vector_is(uint8_t n, pc::FarPtr value) const {
+        const uint8_t* v = memory.data() + uint32_t(n) * 4;
+        return v[0] == uint8_t(value.off) && v[1] == uint8_t(value.off >> 8) && v[2] == uint8_t(value.seg) &&
+               v[3] == uint8_t(value.seg >> 8);
+    }
     void set_vector(uint8_t n, pc::FarPtr value);
     void raise_irq(int irq, bool level) { pics.set_irq(irq, level); }
     // INT n through the vector table (firmware calling firmware: not traced as the program's).

@@ -101,7 +101,7 @@ std::string Dos::read_asciiz(uint16_t seg, uint16_t off) const {
 
 void Dos::console_out(uint8_t ch) {
     if (on_console_output) on_console_output(ch);
-    if (m_.vector(0x29) == fast_console_routine_ && m_.vector(0x10) == m_.bios().video_routine()) {
+    if (m_.vector_is(0x29, fast_console_routine_) && m_.vector_is(0x10, m_.bios().video_routine())) {
         // Nobody hooked the way to the screen: INT 29h's INT 10h teletype without the lookups.
         // The BIOS's video routine enables interrupts first, as it does when called.
         m_.run_nested(2, [&] {
