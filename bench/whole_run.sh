@@ -7,11 +7,11 @@
 #   start-up:     -H with a script that answers its pages, start to exit, and the shared libraries
 #                 the process loaded;
 #   memory:       the peak resident set of the first row.
-# Usage: bench/whole_run.sh [build dir] [seconds of real-time playback per row]   (build/, 10)
+# Usage: bench/whole_run.sh [build dir] [seconds of real-time playback per row]   (build/, 20)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin="$(realpath "${1:-build}")/srnd"
-seconds="${2:-10}"
+seconds="${2:-20}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -42,10 +42,11 @@ printf '%-58s %7.3f s wall  %6.0fx\n' "600 s machine time, --wav and --speakers-
 wall=$(best_wall "${virtual[@]}" "${program[@]}")
 printf '%-58s %7.3f s wall  %6.0fx\n' "600 s machine time, no WAVs" "$wall" "$(echo "600 / $wall" | bc -l)"
 
-# CPU share of one core over `seconds` of real-time playback.
+# CPU share of one core over `seconds` of real-time playback (user and system time to the
+# millisecond, from the shell's own accounting of the child).
 cpu_share() {
-    local times user sys
-    times=$( { /usr/bin/time -f '%U %S' "$@" >/dev/null; } 2>&1 | tail -1)
+    local times user sys TIMEFORMAT='%3U %3S'
+    times=$( { time "$@" >/dev/null 2>&1; } 2>&1 | tail -1)
     read -r user sys <<<"$times"
     echo "($user + $sys) * 100 / $seconds" | bc -l
 }
