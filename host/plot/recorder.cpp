@@ -1,0 +1,117 @@
+#include "host/plot/recorder.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "emu/bios/bios.h"
+#include "emu/keyboard.h"
+#include "host/console/keys.h"
+
+namespace host {
+
+namespace {
+
+constexpr uint8_t DOS_INT = 0x21;
+constexpr uint8_t DOS_OPEN = 0x3D;
+constexpr size_t LONGEST_NAME = 128;
+
+emu::TimeNs frames_ns(uint64_t frames, uint32_t rate_hz) {
+    return emu::TimeNs(frames * uint64_t(emu::NS_PER_SECOND) / rate_hz);
+}
+
+std::string joystick_label(const emu::JoystickPort& port) {
+    if (!port.attached) return "joy out";
+    std::string s = "joy " + std::to_string(port.axes[0]) + " " + std::to_string(port.axes[1]);
+    if (port.switches_pressed) s += " sw" + std::to_string(port.switches_pressed);
+    return s;
+}
+
+}  // namespace
+
+PlotRecorder::PlotRecorder(emu::Machine& m, pc::FarPtr mixer_entry, DecoderMode decoder)
+    : m_(m), mixer_entry_(mixer_entry) {
+    series_.decoder = decoder;
+    m_.keyboard().on_press = [this](const emu::Keystroke& key) {
+        series_.marks.push_back({InputMark::Kind::Key, m_.now(), key_name(key)});
+    };
+    m_.bios().on_joystick_change = [this](const emu::JoystickPort& port) {
+        series_.marks.push_back({InputMark::Kind::Joystick, m_.now(), joystick_label(port)});
+    };
+}
+
+PlotRecorder::~PlotRecorder() {
+    m_.keyboard().on_press = nullptr;
+    m_.bios().on_joystick_change = nullptr;
+}
+
+void PlotRecorder::feeds(const float* frames, size_t count, uint32_t rate_hz) {
+    if (count == 0 || rate_hz == 0) return;
+    if (series_.rate_hz == 0) series_.rate_hz = rate_hz;
+    // The burst's last frame is no later than now, so its first no later than this.
+    const emu::TimeNs latest_start = m_.now() - frames_ns(count, rate_hz);
+    const emu::TimeNs counted = stretch_start_ns_ + (rate_hz_ ? frames_ns(stretch_frames_, rate_hz_) : 0);
+    if (rate_hz != rate_hz_ || latest_start > counted + GAP_NS) {
+        close_window();
+        rate_hz_ = rate_hz;
+        window_frames_ = std::max<uint32_t>(1, uint32_t(std::lround(rate_hz * WINDOW_S)));
+        stretch_start_ns_ = latest_start;
+        stretch_frames_ = 0;
+    } else if (latest_start < counted) {
+        stretch_start_ns_ -= counted - latest_start;  // the stretch began a little earlier than counted
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (in_window_ == 0) {
+            window_start_ns_ = stretch_start_ns_ + frames_ns(stretch_frames_, rate_hz_);
+            if (!series_.levels.empty()) {
+                const LevelWindow& last = series_.levels.back();
+                window_start_ns_ = std::max(window_start_ns_, last.start_ns + last.length_ns);
+            }
+        }
+        for (int k = 0; k < SPEAKER_COUNT; ++k) {
+            const double v = frames[i * SPEAKER_COUNT + size_t(k)];
+            sums_[size_t(k)] += v * v;
+        }
+        ++stretch_frames_;
+        if (++in_window_ == window_frames_) close_window();
+    }
+}
+
+LevelWindow PlotRecorder::window_so_far() const {
+    LevelWindow w;
+    w.start_ns = window_start_ns_;
+    w.length_ns = frames_ns(in_window_, rate_hz_);
+    for (int k = 0; k < SPEAKER_COUNT; ++k) w.mean_square[size_t(k)] = sums_[size_t(k)] / in_window_;
+    return w;
+}
+
+void PlotRecorder::close_window() {
+    if (in_window_ == 0) return;
+    series_.levels.push_back(window_so_far());
+    sums_.fill(0);
+    in_window_ = 0;
+}
+
+void PlotRecorder::soft_int(emu::TimeNs, uint8_t n, const pc::Regs& r) {
+    if (n != DOS_INT || (r.ax >> 8) != DOS_OPEN || !series_.sample.empty()) return;
+    std::string name;
+    const uint32_t at = pc::linear(pc::far_ptr(r.ds, r.dx));
+    for (uint32_t i = 0; i < LONGEST_NAME; ++i) {
+        const uint8_t c = m_.memory.read8(at + i);
+        if (c == 0) break;
+        name += char(c);
+    }
+    series_.sample = name;
+}
+
+void PlotRecorder::far_call(emu::TimeNs t, pc::FarPtr target, const pc::Regs& r) {
+    if (!mixer_entry_.is_null() && target == mixer_entry_) series_.mixer_calls.push_back({t, r.bx, r.cx, r.dx});
+}
+
+RunSeries PlotRecorder::series() const {
+    RunSeries out = series_;
+    if (in_window_) out.levels.push_back(window_so_far());
+    out.end_ns = m_.now();
+    return out;
+}
+
+}  // namespace host
