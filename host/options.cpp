@@ -199,7 +199,7 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Surrounding
           std::pair{"--trace", &cli.trace}, std::pair{"--plot", &cli.plot}})
         if (cli.app.count(name) && value->empty()) return fail(std::string(name) + ": needs a FILE");
     if (PlotFormat format; cli.app.count("--plot") && !plot_format_of(cli.plot, format))
-        return fail("--plot: \"" + cli.plot + "\" is not a .svg or .png file");
+        return fail("--plot: \"" + cli.plot + "\" is not a .svg, .png or .txt file");
     if (cli.app.count("--joystick")) {
         if (cli.joystick == "auto") o.joystick = JoystickMode::Auto;
         else if (cli.joystick == "controller") o.joystick = JoystickMode::Controller;
@@ -249,7 +249,8 @@ std::string usage_text() {
            "  --screen-log=FILE   where the script's screen snapshots go\n"
            "  --trace=FILE        the program's ports, interrupts, far calls and vector changes\n"
            "  --plot=FILE         after the run, a picture of it (.svg or .png): the receiver's feeds,\n"
-           "                      the mixer levels and path the program set, the keys and moves\n"
+           "                      the mixer levels and path the program set, the keys and moves;\n"
+           "                      .txt: the numbers behind the picture\n"
            "  --timeout=SECONDS   stop a run that has not ended after this much machine time\n"
            "  --joystick=SOURCE   joystick A: auto (a game controller if one is there, else none),\n"
            "                      controller, mouse (over the screen console) or none; a script\n"

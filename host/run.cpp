@@ -103,16 +103,6 @@ int run(const Options& o) {
     TraceTee traces;
     emu::Machine machine(settings);
     const emu::SoundHardware sound = emu::install_sound_hardware(machine, o.sound);
-    // The picture's recorder reads the trace's driver calls and takes the receiver's feeds.
-    std::unique_ptr<PlotRecorder> recorder;
-    if (plot.is_open()) {
-        recorder = std::make_unique<PlotRecorder>(machine, sound.driver ? sound.driver->entry(0) : pc::FarPtr{},
-                                                  o.audio.decoder);
-        audio->attach_feeds_sink(recorder.get());
-    }
-    traces.add(trace.get());
-    traces.add(recorder.get());
-    machine.trace = traces.sink();
     std::unique_ptr<AudioPacer> audio_pacer;
     if (sound.card) {
         sound.card->set_audio_out(audio.get());
@@ -124,6 +114,17 @@ int run(const Options& o) {
         screen->set_side_panel([&audio](emu::Machine&) { return audio->meter_rows(); });
     const JoystickSetup joystick = set_up_joystick(o.joystick, script_moves_joystick(script), machine, *console);
     if (!joystick.error.empty()) return bad_input(joystick.error);
+    // The picture's recorder reads the trace's driver calls, takes the receiver's feeds and marks
+    // the input from here on (the stick plugged in at rest above is not a move).
+    std::unique_ptr<PlotRecorder> recorder;
+    if (plot.is_open()) {
+        recorder = std::make_unique<PlotRecorder>(machine, sound.driver ? sound.driver->entry(0) : pc::FarPtr{},
+                                                  o.audio.decoder);
+        audio->attach_feeds_sink(recorder.get());
+    }
+    traces.add(trace.get());
+    traces.add(recorder.get());
+    machine.trace = traces.sink();
     machine.set_clock_policy(make_host_clock(o.clock, *console, joystick.source.get()));
     ScriptPlayer player(machine, std::move(script), screen_log.get());
     // With a person at the keyboard more input may always come; otherwise only the script's.

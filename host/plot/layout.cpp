@@ -71,25 +71,6 @@ std::string number(double v, double step) {
     return text;
 }
 
-// Bytes that are not printable UTF-8 become "?", so that any file name makes a well-formed picture.
-std::string printable(const std::string& s) {
-    std::string out;
-    for (size_t i = 0; i < s.size();) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        bool good = n > 0 && i + n <= s.size() && (c >= 0x20 && c != 0x7F);
-        for (size_t k = 1; good && k < n; ++k) good = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-        if (good) {
-            out.append(s, i, n);
-            i += n;
-        } else {
-            out += '?';
-            ++i;
-        }
-    }
-    return out;
-}
-
 void horizontal_grid(Drawing& d, double top, double bottom, double lo, double hi, double step,
                      const std::string& unit) {
     for (double v = lo; v <= hi + 1e-9; v += step) {
@@ -237,9 +218,9 @@ void marks(Drawing& d, const RunSeries& s, const TimeAxis& axis) {
         const Colour c = g.kind == InputMark::Kind::Key ? KEY_MARK : JOY_MARK;
         // A thin guide through the panels, so each change above can be read against its cause.
         d.add(stroke_line({{x0, FEEDS_TOP}, {x0, PATH_BOTTOM}}, {c.r, c.g, c.b, 0.35}, 1, true));
-        const std::string text = g.count > 1 && g.kind == InputMark::Kind::Key
-                                     ? g.label + " \u00d7" + std::to_string(g.count)
-                                     : g.label;
+        const std::string text = g.kind == InputMark::Kind::Joystick ? "joy " + g.label
+                                 : g.count > 1                       ? g.label + " \u00d7" + std::to_string(g.count)
+                                                                     : g.label;
         const double w = text_width(text, FONT - 1);
         int row = 0;
         while (row < MARK_ROWS && row_end[row] > x0 - 4) ++row;
@@ -280,8 +261,26 @@ void legend(Drawing& d) {
 
 }  // namespace
 
+std::string printable_utf8(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        bool good = n > 0 && i + n <= s.size() && (c >= 0x20 && c != 0x7F);
+        for (size_t k = 1; good && k < n; ++k) good = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+        if (good) {
+            out.append(s, i, n);
+            i += n;
+        } else {
+            out += '?';
+            ++i;
+        }
+    }
+    return out;
+}
+
 std::string plot_title(const RunSeries& s) {
-    std::string title = s.sample.empty() ? "no sample" : printable(s.sample);
+    std::string title = s.sample.empty() ? "no sample" : printable_utf8(s.sample);
     title += " \u00b7 ";
     title += s.rate_hz ? std::to_string(s.rate_hz) + " Hz" : "no sound";
     title += " \u00b7 ";

@@ -14,6 +14,10 @@
 
 namespace host {
 
+// `s` with every byte that is not part of printable UTF-8 as "?": any file name makes a well-formed
+// picture and a one-line record.
+std::string printable_utf8(const std::string& s);
+
 // "samples/voice.raw · 11048 Hz · active decoder · mixer source 5 Tonalux PCM"
 std::string plot_title(const RunSeries& series);
 

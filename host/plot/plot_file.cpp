@@ -6,6 +6,7 @@
 
 #include "host/plot/layout.h"
 #include "host/plot/png.h"
+#include "host/plot/series_text.h"
 #include "host/plot/svg.h"
 
 namespace host {
@@ -31,6 +32,7 @@ std::string problem(const std::string& path, const std::string& why) {
 bool plot_format_of(const std::string& path, PlotFormat& format) {
     if (ends_with_ignoring_case(path, ".svg")) format = PlotFormat::Svg;
     else if (ends_with_ignoring_case(path, ".png")) format = PlotFormat::Png;
+    else if (ends_with_ignoring_case(path, ".txt")) format = PlotFormat::Text;
     else return false;
     return true;
 }
@@ -41,7 +43,7 @@ PlotFile::~PlotFile() {
 
 bool PlotFile::open(const std::string& path, std::string& error) {
     if (!plot_format_of(path, format_)) {
-        error = problem(path, "the name ends in neither .svg nor .png");
+        error = problem(path, "the name ends in none of .svg, .png, .txt");
         return false;
     }
     path_ = path;
@@ -56,16 +58,16 @@ bool PlotFile::open(const std::string& path, std::string& error) {
 
 bool PlotFile::write(const RunSeries& series, std::string& error) {
     if (!file_) return true;
-    const Drawing drawing = plot_drawing(series);
     bool good = true;
-    if (format_ == PlotFormat::Svg) {
-        const std::string svg = drawing_svg(drawing);
-        good = std::fwrite(svg.data(), 1, svg.size(), file_) == svg.size();
-        if (!good) error = problem(path_, std::strerror(errno));
-    } else {
+    errno = 0;
+    if (format_ == PlotFormat::Png) {
         std::string why;
-        good = write_drawing_png(drawing, PNG_SCALE, file_, why);
+        good = write_drawing_png(plot_drawing(series), PNG_SCALE, file_, why);
         if (!good) error = problem(path_, why);
+    } else {
+        const std::string text = format_ == PlotFormat::Svg ? drawing_svg(plot_drawing(series)) : series_text(series);
+        good = std::fwrite(text.data(), 1, text.size(), file_) == text.size() && std::fflush(file_) == 0;
+        if (!good) error = problem(path_, std::strerror(errno));
     }
     errno = 0;
     if (std::fclose(file_) != 0 && good) {

@@ -1,5 +1,6 @@
 // The file --plot names: created before the run (a path that cannot be written is bad input, as for
-// --wav), written once after it, as SVG or PNG by the name's ending.
+// --wav), written once after it by the name's ending: the picture as SVG or PNG, or the series behind
+// it as text.
 #pragma once
 
 #include <cstdio>
@@ -9,9 +10,9 @@
 
 namespace host {
 
-enum class PlotFormat { Svg, Png };
+enum class PlotFormat { Svg, Png, Text };
 
-// The format a name asks for by its ending (".svg" or ".png", in any case); false for any other.
+// The format a name asks for by its ending (".svg", ".png" or ".txt", in any case); false for any other.
 bool plot_format_of(const std::string& path, PlotFormat& format);
 
 class PlotFile {

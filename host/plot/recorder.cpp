@@ -20,8 +20,8 @@ emu::TimeNs frames_ns(uint64_t frames, uint32_t rate_hz) {
 }
 
 std::string joystick_label(const emu::JoystickPort& port) {
-    if (!port.attached) return "joy out";
-    std::string s = "joy " + std::to_string(port.axes[0]) + " " + std::to_string(port.axes[1]);
+    if (!port.attached) return "out";
+    std::string s = std::to_string(port.axes[0]) + " " + std::to_string(port.axes[1]);
     if (port.switches_pressed) s += " sw" + std::to_string(port.switches_pressed);
     return s;
 }

@@ -33,7 +33,7 @@ struct InputMark {
     enum class Kind { Key, Joystick };
     Kind kind = Kind::Key;
     emu::TimeNs at_ns = 0;
-    std::string label;  // the key's script name ("Up", "5"), or the stick's counts ("joy 8 400")
+    std::string label;  // the key's script name ("Up", "5"); the stick's counts ("8 400", "8 400 sw1") or "out"
 };
 
 struct RunSeries {
