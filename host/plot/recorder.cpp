@@ -49,44 +49,39 @@ void PlotRecorder::feeds(const float* frames, size_t count, uint32_t rate_hz) {
     if (series_.rate_hz == 0) series_.rate_hz = rate_hz;
     // The burst's last frame is no later than now, so its first no later than this.
     const emu::TimeNs latest_start = m_.now() - frames_ns(count, rate_hz);
-    const emu::TimeNs counted = stretch_start_ns_ + (rate_hz_ ? frames_ns(stretch_frames_, rate_hz_) : 0);
-    if (rate_hz != rate_hz_ || latest_start > counted + GAP_NS) {
+    Stretch* stretch = stretches_.empty() ? nullptr : &stretches_.back();
+    const emu::TimeNs counted = stretch ? stretch->start_ns + frames_ns(stretch->frames, stretch->rate_hz) : 0;
+    if (!stretch || rate_hz != stretch->rate_hz || latest_start > counted + GAP_NS) {
         close_window();
-        rate_hz_ = rate_hz;
+        stretches_.push_back({latest_start, rate_hz, 0});
+        stretch = &stretches_.back();
         window_frames_ = std::max<uint32_t>(1, uint32_t(std::lround(rate_hz * WINDOW_S)));
-        stretch_start_ns_ = latest_start;
-        stretch_frames_ = 0;
     } else if (latest_start < counted) {
-        stretch_start_ns_ -= counted - latest_start;  // the stretch began a little earlier than counted
+        stretch->start_ns -= counted - latest_start;  // the stretch began a little earlier than counted
     }
     for (size_t i = 0; i < count; ++i) {
-        if (in_window_ == 0) {
-            window_start_ns_ = stretch_start_ns_ + frames_ns(stretch_frames_, rate_hz_);
-            if (!series_.levels.empty()) {
-                const LevelWindow& last = series_.levels.back();
-                window_start_ns_ = std::max(window_start_ns_, last.start_ns + last.length_ns);
-            }
-        }
+        if (in_window_ == 0) window_first_frame_ = stretch->frames;
         for (int k = 0; k < SPEAKER_COUNT; ++k) {
             const double v = frames[i * SPEAKER_COUNT + size_t(k)];
             sums_[size_t(k)] += v * v;
         }
-        ++stretch_frames_;
+        ++stretch->frames;
         if (++in_window_ == window_frames_) close_window();
     }
 }
 
-LevelWindow PlotRecorder::window_so_far() const {
-    LevelWindow w;
-    w.start_ns = window_start_ns_;
-    w.length_ns = frames_ns(in_window_, rate_hz_);
+PlotRecorder::CountedWindow PlotRecorder::window_so_far() const {
+    CountedWindow w;
+    w.stretch = stretches_.size() - 1;
+    w.first_frame = window_first_frame_;
+    w.frames = in_window_;
     for (int k = 0; k < SPEAKER_COUNT; ++k) w.mean_square[size_t(k)] = sums_[size_t(k)] / in_window_;
     return w;
 }
 
 void PlotRecorder::close_window() {
     if (in_window_ == 0) return;
-    series_.levels.push_back(window_so_far());
+    windows_.push_back(window_so_far());
     sums_.fill(0);
     in_window_ = 0;
 }
@@ -109,7 +104,20 @@ void PlotRecorder::far_call(emu::TimeNs t, pc::FarPtr target, const pc::Regs& r)
 
 RunSeries PlotRecorder::series() const {
     RunSeries out = series_;
-    if (in_window_) out.levels.push_back(window_so_far());
+    auto add = [&](const CountedWindow& c) {
+        const Stretch& st = stretches_[c.stretch];
+        const emu::TimeNs end_ns = st.start_ns + frames_ns(c.first_frame + c.frames, st.rate_hz);
+        LevelWindow w;
+        w.start_ns = st.start_ns + frames_ns(c.first_frame, st.rate_hz);
+        if (!out.levels.empty())
+            w.start_ns = std::max(w.start_ns, out.levels.back().start_ns + out.levels.back().length_ns);
+        w.length_ns = std::max<emu::TimeNs>(0, end_ns - w.start_ns);
+        w.mean_square = c.mean_square;
+        out.levels.push_back(w);
+    };
+    out.levels.reserve(windows_.size() + 1);
+    for (const CountedWindow& c : windows_) add(c);
+    if (in_window_) add(window_so_far());
     out.end_ns = m_.now();
     return out;
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "emu/machine.h"
 #include "emu/trace.h"
@@ -48,20 +49,31 @@ class PlotRecorder final : public emu::TraceSink, public SpeakerFeedsSink {
     RunSeries series() const;
 
   private:
-    LevelWindow window_so_far() const;
+    // A window as counted: in which stretch, from which frame of it. Times come from the stretch's
+    // start as it stands when the series is taken, since a later burst can still move it earlier.
+    struct CountedWindow {
+        size_t stretch = 0;
+        uint64_t first_frame = 0;
+        uint32_t frames = 0;
+        std::array<double, SPEAKER_COUNT> mean_square{};
+    };
+    struct Stretch {
+        emu::TimeNs start_ns = 0;
+        uint32_t rate_hz = 0;
+        uint64_t frames = 0;  // counted so far
+    };
+    CountedWindow window_so_far() const;
     void close_window();
 
     emu::Machine& m_;
     pc::FarPtr mixer_entry_;
-    RunSeries series_;
-    // The stretch of sound in progress: its first frame's time, frames since, at rate_hz_.
-    uint32_t rate_hz_ = 0;
-    emu::TimeNs stretch_start_ns_ = 0;
-    uint64_t stretch_frames_ = 0;
+    RunSeries series_;  // all but the levels
+    std::vector<Stretch> stretches_;
+    std::vector<CountedWindow> windows_;
     // The window in progress.
-    uint32_t window_frames_ = 0;  // frames per window at rate_hz_
+    uint32_t window_frames_ = 0;  // frames per window at the stretch's rate
     uint32_t in_window_ = 0;
-    emu::TimeNs window_start_ns_ = 0;
+    uint64_t window_first_frame_ = 0;
     std::array<double, SPEAKER_COUNT> sums_{};
 };
 
