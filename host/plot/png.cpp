@@ -1,6 +1,7 @@
 #include "host/plot/png.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <cmath>
 
@@ -88,6 +89,11 @@ bool write_drawing_png(const Drawing& d, double scale, std::FILE* out, std::stri
     cairo_destroy(cr);
     if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png_stream(surface, to_file, out);
     cairo_surface_destroy(surface);
+    // Cairo and fontconfig keep their font caches for the life of the process; a run paints one
+    // picture, so they are let go here (and a leak checker sees a clean end). The next picture
+    // builds them again.
+    cairo_debug_reset_static_data();
+    FcFini();
     if (status != CAIRO_STATUS_SUCCESS) {
         error = cairo_status_to_string(status);
         return false;

@@ -28,8 +28,8 @@ std::string joystick_label(const emu::JoystickPort& port) {
 
 }  // namespace
 
-PlotRecorder::PlotRecorder(emu::Machine& m, pc::FarPtr mixer_entry, DecoderMode decoder)
-    : m_(m), mixer_entry_(mixer_entry) {
+PlotRecorder::PlotRecorder(emu::Machine& m, pc::FarPtr mixer_entry, DecoderMode decoder, size_t max_windows)
+    : m_(m), mixer_entry_(mixer_entry), max_windows_(std::max<size_t>(2, max_windows)) {
     series_.decoder = decoder;
     m_.keyboard().on_press = [this](const emu::Keystroke& key) {
         series_.marks.push_back({InputMark::Kind::Key, m_.now(), key_name(key)});
@@ -55,7 +55,7 @@ void PlotRecorder::feeds(const float* frames, size_t count, uint32_t rate_hz) {
         close_window();
         stretches_.push_back({latest_start, rate_hz, 0});
         stretch = &stretches_.back();
-        window_frames_ = std::max<uint32_t>(1, uint32_t(std::lround(rate_hz * WINDOW_S)));
+        window_frames_ = std::max<uint32_t>(1, uint32_t(std::lround(rate_hz * WINDOW_S))) * window_scale_;
     } else if (latest_start < counted) {
         stretch->start_ns -= counted - latest_start;  // the stretch began a little earlier than counted
     }
@@ -84,6 +84,29 @@ void PlotRecorder::close_window() {
     windows_.push_back(window_so_far());
     sums_.fill(0);
     in_window_ = 0;
+    if (windows_.size() >= max_windows_) merge_windows();
+}
+
+void PlotRecorder::merge_windows() {
+    std::vector<CountedWindow> merged;
+    merged.reserve(windows_.size() / 2 + 1);
+    for (size_t i = 0; i < windows_.size(); ++i) {
+        const CountedWindow& w = windows_[i];
+        if (i + 1 < windows_.size() && windows_[i + 1].stretch == w.stretch) {
+            const CountedWindow& next = windows_[i + 1];
+            CountedWindow both = w;
+            both.frames = w.frames + next.frames;
+            for (size_t k = 0; k < both.mean_square.size(); ++k)
+                both.mean_square[k] = (w.mean_square[k] * w.frames + next.mean_square[k] * next.frames) / both.frames;
+            merged.push_back(both);
+            ++i;
+        } else {
+            merged.push_back(w);
+        }
+    }
+    windows_ = std::move(merged);
+    window_frames_ *= 2;
+    window_scale_ *= 2;
 }
 
 void PlotRecorder::soft_int(emu::TimeNs, uint8_t n, const pc::Regs& r) {

@@ -24,10 +24,13 @@ class PlotRecorder final : public emu::TraceSink, public SpeakerFeedsSink {
     static constexpr double WINDOW_S = 0.010;
     // A burst that begins this much after the previous one ended is a new stretch of sound.
     static constexpr emu::TimeNs GAP_NS = 100'000'000;
+    // A long run keeps its memory: at this many windows (about three hours) neighbours are merged
+    // in pairs and new windows are twice as long. The picture has far fewer pixels anyway.
+    static constexpr size_t MAX_WINDOWS = size_t(1) << 20;
 
     // `mixer_entry`: the driver's mixer-level entry (null when no driver is loaded). Hooks itself to
     // the machine's keyboard and game port; the caller puts it on the trace and the fanout.
-    PlotRecorder(emu::Machine& m, pc::FarPtr mixer_entry, DecoderMode decoder);
+    PlotRecorder(emu::Machine& m, pc::FarPtr mixer_entry, DecoderMode decoder, size_t max_windows = MAX_WINDOWS);
     ~PlotRecorder() override;
     PlotRecorder(const PlotRecorder&) = delete;
     PlotRecorder& operator=(const PlotRecorder&) = delete;
@@ -64,14 +67,17 @@ class PlotRecorder final : public emu::TraceSink, public SpeakerFeedsSink {
     };
     CountedWindow window_so_far() const;
     void close_window();
+    void merge_windows();
 
     emu::Machine& m_;
     pc::FarPtr mixer_entry_;
+    size_t max_windows_;
     RunSeries series_;  // all but the levels
     std::vector<Stretch> stretches_;
     std::vector<CountedWindow> windows_;
     // The window in progress.
     uint32_t window_frames_ = 0;  // frames per window at the stretch's rate
+    uint32_t window_scale_ = 1;   // doubled at each merge
     uint32_t in_window_ = 0;
     uint64_t window_first_frame_ = 0;
     std::array<double, SPEAKER_COUNT> sums_{};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "emu/bios/bios.h"
@@ -98,6 +99,31 @@ TEST_F(PlotRecorderTest, MixerCallsSampleAndInputFromWhatTheMachineSees) {
     EXPECT_EQ(s.marks[1].label, "204 204");
     EXPECT_EQ(s.marks[2].label, "8 204 sw1");
     EXPECT_EQ(s.marks[2].at_ns, 150 * MS);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlotRecorderMemory, ALongRunMergesItsWindowsInPairs) {
+    emu::Machine m(test::virtual_settings());
+    host::PlotRecorder recorder(m, {}, host::DecoderMode::Active, 4);
+    std::vector<float> frames(100 * host::SPEAKER_COUNT);
+    // Six windows of 10 ms, each at its own level (mean square 1, 2, ... 6).
+    for (int i = 1; i <= 6; ++i) {
+        for (float& f : frames) f = std::sqrt(float(i));
+        m.advance(10 * MS);
+        recorder.feeds(frames.data(), 100, RATE);
+    }
+    // At four windows the pairs merged: [1 2] [3 4], then 20 ms windows: [5 6].
+    const host::RunSeries s = recorder.series();
+    ASSERT_EQ(s.levels.size(), 3u);
+    const double squares[] = {1.5, 3.5, 5.5};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(s.levels[i].start_ns, emu::TimeNs(i) * 20 * MS) << i;
+        EXPECT_EQ(s.levels[i].length_ns, 20 * MS) << i;
+        EXPECT_NEAR(s.levels[i].mean_square[0], squares[i], 1e-5) << i;
+    }
 }
 
 }  // namespace
