@@ -15,11 +15,13 @@ constexpr double WIDTH = 1200;
 constexpr double LEFT = 78, RIGHT = 1040;  // the time axis
 constexpr double LEGEND_X = 1058;
 constexpr double TITLE_Y = 30;
-constexpr double FEEDS_TOP = 74, FEEDS_BOTTOM = 354;
-constexpr double LEVELS_TOP = 392, LEVELS_BOTTOM = 502;
-constexpr double PATH_TOP = 526, PATH_BOTTOM = 566;
-constexpr double AXIS_LABELS_Y = 584;
-constexpr double MARKS_TOP = 604;
+constexpr double LOUDEST_TOP = 72, LOUDEST_BOTTOM = 84;  // the strip of the loudest feed
+constexpr double FEEDS_TOP = 98, FEEDS_BOTTOM = 372;
+constexpr double LEVELS_TOP = 410, LEVELS_BOTTOM = 520;
+constexpr double LEVELS_INSET = 6;  // keeps 50 and 100 off the frame
+constexpr double PATH_TOP = 544, PATH_BOTTOM = 584;
+constexpr double AXIS_LABELS_Y = 602;
+constexpr double MARKS_TOP = 622;
 constexpr double MARK_ROW = 17;
 constexpr int MARK_ROWS = 3;
 constexpr double HEIGHT = MARKS_TOP + MARK_ROWS * MARK_ROW + 34;
@@ -101,37 +103,64 @@ void feed_lines(Drawing& d, const RunSeries& s, const TimeAxis& axis) {
         long index = 0;
         double length = 0;
         std::array<double, SPEAKER_COUNT> energy{};
+        std::array<double, SPEAKER_COUNT> db{};  // smoothed
     };
     std::vector<std::vector<Bucket>> runs;
     for (const LevelWindow& w : s.levels) {
         const long index = long(seconds(w.start_ns) / bucket_s);
         if (runs.empty() || index > runs.back().back().index + 1) runs.emplace_back();
         std::vector<Bucket>& run = runs.back();
-        if (run.empty() || run.back().index != index) run.push_back({index, 0, {}});
+        if (run.empty() || run.back().index != index) run.push_back({index, 0, {}, {}});
         run.back().length += seconds(w.length_ns);
         for (int k = 0; k < SPEAKER_COUNT; ++k)
             run.back().energy[size_t(k)] += w.mean_square[size_t(k)] * seconds(w.length_ns);
     }
     const long reach = std::lround(FEED_SMOOTHING_S / 2 / bucket_s);
+    for (std::vector<Bucket>& run : runs)
+        for (size_t i = 0; i < run.size(); ++i) {
+            const size_t from = i > size_t(reach) ? i - size_t(reach) : 0;
+            const size_t to = std::min(run.size(), i + size_t(reach) + 1);
+            LevelWindow merged;
+            double length = 0;
+            for (size_t j = from; j < to; ++j) {
+                length += run[j].length;
+                for (int k = 0; k < SPEAKER_COUNT; ++k) merged.mean_square[size_t(k)] += run[j].energy[size_t(k)];
+            }
+            for (int k = 0; k < SPEAKER_COUNT; ++k) {
+                merged.mean_square[size_t(k)] = length > 0 ? merged.mean_square[size_t(k)] / length : 0;
+                run[i].db[size_t(k)] = level_db(merged, Speaker(k));
+            }
+        }
     auto y_of = [](double db) {
         return FEEDS_BOTTOM - (db - PLOT_FLOOR_DB) / -PLOT_FLOOR_DB * (FEEDS_BOTTOM - FEEDS_TOP);
     };
+    auto x_of = [&](long index) { return axis.x_s(double(index) * bucket_s); };
+    // The loudest feed, as a strip of its colour (none while all are at the floor).
+    d.add(Label{LEFT - 8, LOUDEST_BOTTOM - 1, "loudest", FONT - 1, MUTED, Label::Anchor::End});
+    for (const std::vector<Bucket>& run : runs) {
+        int shown = -1;
+        long from = 0;
+        auto close = [&](long until) {
+            if (shown >= 0)
+                d.add(box(x_of(from), LOUDEST_TOP, x_of(until) - x_of(from), LOUDEST_BOTTOM - LOUDEST_TOP,
+                          FEED_COLOURS[shown]));
+        };
+        for (const Bucket& b : run) {
+            const auto top = std::max_element(b.db.begin(), b.db.end());
+            const int loudest = *top > PLOT_FLOOR_DB ? int(top - b.db.begin()) : -1;
+            if (loudest != shown) {
+                close(b.index);
+                shown = loudest;
+                from = b.index;
+            }
+        }
+        close(run.back().index + 1);
+    }
     for (int k = 0; k < SPEAKER_COUNT; ++k)
         for (const std::vector<Bucket>& run : runs) {
             Polyline line = stroke_line({}, FEED_COLOURS[k], 1.8);
-            for (size_t i = 0; i < run.size(); ++i) {
-                const size_t from = i > size_t(reach) ? i - size_t(reach) : 0;
-                const size_t to = std::min(run.size(), i + size_t(reach) + 1);
-                double energy = 0, length = 0;
-                for (size_t j = from; j < to; ++j) {
-                    energy += run[j].energy[size_t(k)];
-                    length += run[j].length;
-                }
-                LevelWindow merged;
-                merged.mean_square[size_t(k)] = length > 0 ? energy / length : 0;
-                const double mid = (double(run[i].index) + 0.5) * bucket_s;
-                line.points.push_back({axis.x_s(mid), y_of(level_db(merged, Speaker(k)))});
-            }
+            for (const Bucket& b : run)
+                line.points.push_back({axis.x_s((double(b.index) + 0.5) * bucket_s), y_of(b.db[size_t(k)])});
             d.add(line);
         }
 }
@@ -171,10 +200,10 @@ void mixer_panels(Drawing& d, const std::vector<MixerStep>& steps, const TimeAxi
             all_in_range = false;
     }
     const double lo = all_in_range ? 50 : 0, hi = 100;
-    horizontal_grid(d, LEVELS_TOP, LEVELS_BOTTOM, lo, hi, all_in_range ? 10 : 25, "");
+    horizontal_grid(d, LEVELS_TOP + LEVELS_INSET, LEVELS_BOTTOM - LEVELS_INSET, lo, hi, all_in_range ? 10 : 25, "");
     auto y_of = [&](uint16_t level) {
         const double v = std::clamp(double(level), lo, hi);
-        return LEVELS_BOTTOM - (v - lo) / (hi - lo) * (LEVELS_BOTTOM - LEVELS_TOP);
+        return LEVELS_BOTTOM - LEVELS_INSET - (v - lo) / (hi - lo) * (LEVELS_BOTTOM - LEVELS_TOP - 2 * LEVELS_INSET);
     };
     std::vector<std::pair<emu::TimeNs, double>> left, right, path;
     const double play_only_y = PATH_TOP + 10, play_record_y = PATH_BOTTOM - 10;
@@ -183,7 +212,8 @@ void mixer_panels(Drawing& d, const std::vector<MixerStep>& steps, const TimeAxi
         right.emplace_back(s.at_ns, y_of(s.right_level));
         path.emplace_back(s.at_ns, s.right_play_only ? play_only_y : play_record_y);
     }
-    d.add(step_line(left, end, axis, LEFT_LEVEL, 2));
+    // The left a little wider, so that where both are the same it shows around the right.
+    d.add(step_line(left, end, axis, LEFT_LEVEL, 3.4));
     d.add(step_line(right, end, axis, RIGHT_LEVEL, 2));
     d.add(Label{LEFT - 8, play_only_y + 4, "play only", FONT - 1, MUTED, Label::Anchor::End});
     d.add(Label{LEFT - 8, play_record_y + 4, "play+record", FONT - 1, MUTED, Label::Anchor::End});
@@ -331,7 +361,7 @@ Drawing plot_drawing(const RunSeries& s) {
     rear_shading(d, steps, axis, s.end_ns);
     time_axis(d, axis);
 
-    panel_title(d, FEEDS_TOP, "Where the receiver put the sound: its four feeds");
+    panel_title(d, LOUDEST_TOP + 2, "Where the receiver put the sound: the loudest of its four feeds, and each one's level");
     horizontal_grid(d, FEEDS_TOP, FEEDS_BOTTOM, PLOT_FLOOR_DB, 0, 10, "dB");
     feed_lines(d, s, axis);
     frame(d, FEEDS_TOP, FEEDS_BOTTOM);
