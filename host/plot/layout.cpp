@@ -61,14 +61,14 @@ struct TimeAxis {
 
 // A step from 1, 2, 5 times a power of ten that gives at most `most` ticks.
 double tick_step(double span, int most) {
-    for (double decade = 0.01;; decade *= 10)
+    for (double decade = 1e-4;; decade *= 10)
         for (double m : {1.0, 2.0, 5.0})
             if (span / (m * decade) <= most) return m * decade;
 }
 
 std::string number(double v, double step) {
     char text[32];
-    const int decimals = step >= 1 ? 0 : step >= 0.1 ? 1 : 2;
+    const int decimals = step >= 1 ? 0 : int(std::ceil(-std::log10(step) - 1e-9));
     std::snprintf(text, sizeof text, "%.*f", decimals, v);
     return text;
 }
