@@ -270,7 +270,10 @@ TEST(PlotFile, ARunThatEndsEarlyStillGetsItsPictureUpToTheEnd) {
         const std::string txt = test::temp_path(std::string(clock) + ".txt");
         const std::string svg = test::temp_path(std::string(clock) + ".svg");
         const std::string png = test::temp_path(std::string(clock) + ".png");
-        for (const std::string& plot : {txt, svg, png}) {
+        // The pictures themselves once; in real time (0.8 s of the wall clock a run) the numbers.
+        const std::vector<std::string> plots =
+            std::string(clock) == "virtual" ? std::vector<std::string>{txt, svg, png} : std::vector<std::string>{txt};
+        for (const std::string& plot : plots) {
             const test::SrndRun run =
                 test::run_srnd({std::string("--clock=") + clock, "--console=text", "--audio=none", "--timeout=0.8",
                                 "--plot=" + plot, "--script=" + script, "--", "-K", "-F" + sample});
@@ -283,11 +286,28 @@ TEST(PlotFile, ARunThatEndsEarlyStillGetsItsPictureUpToTheEnd) {
         ASSERT_EQ(s.marks.size(), 1u) << clock << ": the Esc never came";
         EXPECT_EQ(s.marks[0].label, "Up");
         EXPECT_NEAR(double(s.marks[0].t_us), 0.5e6, 1) << clock;
+        if (plots.size() == 1) continue;
         const std::string picture = test::read_whole_file(svg);
         EXPECT_EQ(picture.rfind("<?xml", 0), 0u) << clock;
         EXPECT_NE(picture.find("</svg>\n"), std::string::npos) << clock;
         EXPECT_EQ(test::read_whole_file(png).substr(1, 3), "PNG") << clock;
     }
+}
+
+TEST(PlotFile, AFaultStillLeavesThePictureOfTheRunSoFar) {
+    // Virtual time, the script's last key gone: the program's wait can never end (status 125).
+    const std::string script = test::write_temp_file("script", "0.5 key Up\n");
+    const std::string txt = test::temp_path("plot.txt");
+    const test::SrndRun run =
+        test::run_srnd({"--clock=virtual", "--console=text", "--audio=none", "--plot=" + txt, "--script=" + script,
+                        "--", "-K", "-F" + std::string(SRND_SOURCE_DIR) + "/samples/voice.raw"});
+    EXPECT_EQ(run.status, 125) << run.err;
+    const Series s = read_series(test::read_whole_file(txt));
+    EXPECT_NEAR(double(s.end_us), 0.5e6, 1000);
+    ASSERT_FALSE(s.levels.empty());
+    EXPECT_GT(s.levels.back().t_us, 0.45e6);
+    ASSERT_FALSE(s.steps.empty());
+    EXPECT_EQ(s.steps.back().left, 87u) << "the Up's positioning, the last thing the program did";
 }
 
 TEST(PlotFile, AnUnwritablePathOrAnUnknownKindIsBadInputBeforeTheRun) {
