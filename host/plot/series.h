@@ -46,8 +46,9 @@ struct RunSeries {
     emu::TimeNs end_ns = 0;  // machine time at the end of the run
 };
 
-// A window's level of one feed in dB relative to full scale; FLOOR_DB for silence.
-double level_db(const LevelWindow& w, Speaker s);
+// The picture's floor: the meter's, 60 dB below full scale.
 constexpr double PLOT_FLOOR_DB = -60;
+// A window's level of one feed in dB relative to full scale, no lower than PLOT_FLOOR_DB.
+double level_db(const LevelWindow& w, Speaker s);
 
 }  // namespace host
