@@ -20,6 +20,7 @@
 #include "host/script.h"
 #include "host/console/terminal.h"
 #include "host/trace_file.h"
+#include "host/version.h"
 
 namespace host {
 
@@ -162,6 +163,10 @@ int srnd_main(int argc, char** argv) {
     const ParsedOptions parsed = parse_options(argc, argv, look_around());
     if (parsed.options.help) {
         std::fputs(usage_text().c_str(), stdout);
+        return 0;
+    }
+    if (parsed.options.version) {
+        std::fputs(version_text().c_str(), stdout);
         return 0;
     }
     if (!parsed.error.empty()) {
