@@ -78,6 +78,9 @@ public:
 
     // The game port, set by the host or the script; read by INT 15h function 84h.
     JoystickPort joystick;
+    // How often the program has placed the cursor itself (INT 10h function 02h), so that a console
+    // that only sees the bytes can tell a redraw in place from new text.
+    uint64_t cursor_placements = 0;
 
     // Keyboard buffer helpers shared with DOS.
     bool key_waiting() const;
