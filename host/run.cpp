@@ -10,6 +10,7 @@
 #include "emu/dos/dos.h"
 #include "emu/keyboard.h"
 #include "emu/program_runtime.h"
+#include "host/activity.h"
 #include "host/audio/pacer.h"
 #include "host/audio/setup.h"
 #include "host/audio/line_in.h"
@@ -79,9 +80,9 @@ int run(const Options& o) {
         if (!trace_out) return bad_input(cannot_open("trace", o.trace_file));
     }
     std::unique_ptr<TraceFile> trace = trace_out ? std::make_unique<TraceFile>(trace_out) : nullptr;
-    std::string audio_error;
+    std::string audio_error, audio_status;
     std::unique_ptr<AudioFanout> audio =
-        make_audio_fanout(o.audio, o.clock == emu::ClockMode::Real, audio_error);
+        make_audio_fanout(o.audio, o.clock == emu::ClockMode::Real, audio_error, stderr, &audio_status);
     if (!audio) return bad_input(audio_error);
     LineInFile line_in;
     if (!o.audio.line_in_file.empty() && !line_in.open(o.audio.line_in_file, audio_error))
@@ -105,10 +106,24 @@ int run(const Options& o) {
         if (AudioDevice* device = audio->device())
             audio_pacer = std::make_unique<AudioPacer>(machine, *sound.card, device->period_ns());
     }
-    if (auto* screen = dynamic_cast<ScreenConsole*>(console.get()))
-        screen->set_side_panel([&audio](emu::Machine&) { return audio->meter_rows(); });
     const JoystickSetup joystick = set_up_joystick(o.joystick, script_moves_joystick(script), machine, *console);
     if (!joystick.error.empty()) return bad_input(joystick.error);
+    ActivityWatch activity(sound.card);
+    if (auto* screen = dynamic_cast<ScreenConsole*>(console.get())) {
+        screen->set_meter([&audio](emu::Machine&) {
+            const SpeakerMeter& meter = audio->meter();
+            return ScreenConsole::Meter{audio->meter_rows(), meter.tones(), meter.compact_row(), meter.compact_tones()};
+        });
+        const bool joystick_live = joystick.source != nullptr || script_moves_joystick(script);
+        screen->set_status([&activity, audio_status, joystick_live, real_time](emu::Machine& m) {
+            HostLineState state;
+            state.activity = activity.look(m);
+            state.joystick_live = joystick_live;
+            state.audio = audio_status;
+            state.real_clock = real_time;
+            return state;
+        });
+    }
     machine.set_clock_policy(make_host_clock(o.clock, *console, joystick.source.get()));
     ScriptPlayer player(machine, std::move(script), screen_log.get());
     // With a person at the keyboard more input may always come; otherwise only the script's.
