@@ -60,10 +60,16 @@ std::string host_line_text(const HostLineState& s, int width) {
     if (width <= 0) return "";
     const std::string left = joined({s.too_small ? "window too small: 80x26 shows it all" : "", way_on(s)});
     const std::string clock = s.real_clock ? "real clock" : "virtual clock";
-    for (const std::string& right : {joined({s.audio, clock}), s.audio, std::string()}) {
+    auto with_right = [&](const std::string& right) {
         const int gap = width - columns(left) - columns(right);
-        if (right.empty() || gap >= 2) return fitted(left + std::string(size_t(std::max(gap, 0)), ' ') + right, width);
-    }
+        return fitted(left + std::string(size_t(std::max(gap, 0)), ' ') + right, width);
+    };
+    for (const std::string& right : {joined({s.audio, clock}), s.audio})
+        if (!right.empty() && width - columns(left) - columns(right) >= 2) return with_right(right);
+    // Why there is no sound matters more than its last words: cut them, if enough is left to read.
+    constexpr int LEAST_AUDIO_COLS = 12;
+    const int room = width - columns(left) - 2;
+    if (!s.audio.empty() && room >= LEAST_AUDIO_COLS) return with_right(fitted(s.audio, room - 1) + "…");
     return fitted(left, width);
 }
 

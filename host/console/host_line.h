@@ -2,7 +2,8 @@
 // way on, then the sound and the clock:
 //   ESC ends · Ctrl-] quits                              audio: pulseaudio 48000 Hz · real clock
 // When the window is too small for the whole screen that is said first; when the line is too narrow
-// the clock goes first, then the sound, then the words are cut.
+// the clock goes first, then the sound's last words (cut with "…"), then the sound, then the words
+// of the way on are cut.
 #pragma once
 
 #include <string>

@@ -60,9 +60,10 @@ TEST(HostLine, SoundAndClockOnTheRightAndWhatGivesWayWhenNarrow) {
         {80, false, true, "ESC ends · Ctrl-] quits", "audio: pulseaudio 48000 Hz · real clock"},
         {80, false, false, "ESC ends · Ctrl-] quits", "audio: pulseaudio 48000 Hz · virtual clock"},
         {60, false, true, "ESC ends · Ctrl-] quits", "audio: pulseaudio 48000 Hz"},  // the clock gives way
-        {40, false, true, "ESC ends · Ctrl-] quits", ""},                            // then the sound
+        {40, false, true, "ESC ends · Ctrl-] quits", "audio: pulseau…"},             // the sound cut
+        {36, false, true, "ESC ends · Ctrl-] quits", ""},                            // then left out
         {10, false, true, "ESC ends ·", ""},                                         // then the words are cut
-        {80, true, true, "window too small: 80x26 shows it all · ESC ends · Ctrl-] quits", ""},
+        {80, true, true, "window too small: 80x26 shows it all · ESC ends · Ctrl-] quits", "audio: pulseaud…"},
         {120, true, true, "window too small: 80x26 shows it all · ESC ends · Ctrl-] quits",
          "audio: pulseaudio 48000 Hz · real clock"},
     };
@@ -82,7 +83,11 @@ TEST(HostLine, SoundAndClockOnTheRightAndWhatGivesWayWhenNarrow) {
     }
     s.audio = "no audio: ALSA: Couldn't open audio device: No such file or directory";
     s.too_small = false;
-    EXPECT_EQ(trimmed(host::host_line_text(s, 80)), "ESC ends · Ctrl-] quits") << "too long to fit: left out";
+    const std::string cut = host::host_line_text(s, 80);
+    EXPECT_EQ(columns(cut), 80);
+    EXPECT_EQ(cut.rfind("ESC ends · Ctrl-] quits  no audio: ALSA: Couldn't open audio", 0), 0u) << cut;
+    EXPECT_EQ(cut.substr(cut.size() - 3), "…") << "too long to fit: cut, and said so";
+    EXPECT_EQ(trimmed(host::host_line_text(s, 36)), "ESC ends · Ctrl-] quits") << "too little left to read";
     EXPECT_EQ(host::host_line_text(s, 0), "");
 }
 
