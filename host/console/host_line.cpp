@@ -58,18 +58,28 @@ std::string way_on(const HostLineState& s) {
 
 std::string host_line_text(const HostLineState& s, int width) {
     if (width <= 0) return "";
-    const std::string left = joined({s.too_small ? "window too small: 80x26 shows it all" : "", way_on(s)});
-    const std::string clock = s.real_clock ? "real clock" : "virtual clock";
-    auto with_right = [&](const std::string& right) {
-        const int gap = width - columns(left) - columns(right);
-        return fitted(left + std::string(size_t(std::max(gap, 0)), ' ') + right, width);
+    const std::string left = way_on(s);
+    // On the right, most wanted first; what does not fit gives way from the end.
+    std::vector<std::string> right;
+    if (s.too_small) right.push_back("window too small: 80x26 shows it all");
+    if (!s.audio.empty()) right.push_back(s.audio);
+    right.push_back(s.real_clock ? "real clock" : "virtual clock");
+    auto with_right = [&](const std::string& text) {
+        const int gap = width - columns(left) - columns(text);
+        return fitted(left + std::string(size_t(std::max(gap, 0)), ' ') + text, width);
     };
-    for (const std::string& right : {joined({s.audio, clock}), s.audio})
-        if (!right.empty() && width - columns(left) - columns(right) >= 2) return with_right(right);
-    // Why there is no sound matters more than its last words: cut them, if enough is left to read.
-    constexpr int LEAST_AUDIO_COLS = 12;
+    for (size_t n = right.size(); n > 0; --n) {
+        const std::string text = joined({right.begin(), right.begin() + long(n)});
+        if (width - columns(left) - columns(text) >= 2) return with_right(text);
+    }
+    // The most wanted one's last words matter less than the rest: cut them, if enough is left to read.
+    constexpr int LEAST_COLS = 12;
     const int room = width - columns(left) - 2;
-    if (!s.audio.empty() && room >= LEAST_AUDIO_COLS) return with_right(fitted(s.audio, room - 1) + "…");
+    if (room >= LEAST_COLS) {
+        std::string cut = fitted(right.front(), room - 1);
+        cut.erase(cut.find_last_not_of(' ') + 1);
+        return with_right(cut + "…");
+    }
     return fitted(left, width);
 }
 

@@ -1,9 +1,9 @@
-// The host line: the screen console's last row, in a few words what the machine is doing and the
-// way on, then the sound and the clock:
+// The host line: the screen console's last row, in a few words the way on for what the program is
+// doing, then on the right that the window is too small (when it is), the sound and the clock:
 //   ESC ends · Ctrl-] quits                              audio: pulseaudio 48000 Hz · real clock
-// When the window is too small for the whole screen that is said first; when the line is too narrow
-// the clock goes first, then the sound's last words (cut with "…"), then the sound, then the words
-// of the way on are cut.
+// When the line is too narrow the parts on the right give way from the last (the clock first); the
+// last one left is cut with "…" while a dozen columns remain; the way on is cut only when nothing
+// else is left.
 #pragma once
 
 #include <string>

@@ -63,9 +63,10 @@ TEST(HostLine, SoundAndClockOnTheRightAndWhatGivesWayWhenNarrow) {
         {40, false, true, "ESC ends · Ctrl-] quits", "audio: pulseau…"},             // the sound cut
         {36, false, true, "ESC ends · Ctrl-] quits", ""},                            // then left out
         {10, false, true, "ESC ends ·", ""},                                         // then the words are cut
-        {80, true, true, "window too small: 80x26 shows it all · ESC ends · Ctrl-] quits", "audio: pulseaud…"},
-        {120, true, true, "window too small: 80x26 shows it all · ESC ends · Ctrl-] quits",
-         "audio: pulseaudio 48000 Hz · real clock"},
+        {80, true, true, "ESC ends · Ctrl-] quits", "window too small: 80x26 shows it all"},
+        {120, true, true, "ESC ends · Ctrl-] quits",
+         "window too small: 80x26 shows it all · audio: pulseaudio 48000 Hz · real clock"},
+        {50, true, true, "ESC ends · Ctrl-] quits", "window too small: 80x26…"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.left);
