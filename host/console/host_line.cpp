@@ -61,7 +61,7 @@ std::string host_line_text(const HostLineState& s, int width) {
     const std::string left = way_on(s);
     // On the right, most wanted first; what does not fit gives way from the end.
     std::vector<std::string> right;
-    if (s.too_small) right.push_back("window too small: 80x26 shows it all");
+    if (s.too_small) right.push_back("window too small (80x26)");
     if (!s.audio.empty()) right.push_back(s.audio);
     right.push_back(s.real_clock ? "real clock" : "virtual clock");
     auto with_right = [&](const std::string& text) {

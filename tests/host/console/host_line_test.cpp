@@ -63,10 +63,11 @@ TEST(HostLine, SoundAndClockOnTheRightAndWhatGivesWayWhenNarrow) {
         {40, false, true, "ESC ends · Ctrl-] quits", "audio: pulseau…"},             // the sound cut
         {36, false, true, "ESC ends · Ctrl-] quits", ""},                            // then left out
         {10, false, true, "ESC ends ·", ""},                                         // then the words are cut
-        {80, true, true, "ESC ends · Ctrl-] quits", "window too small: 80x26 shows it all"},
+        {80, true, true, "ESC ends · Ctrl-] quits", "window too small (80x26) · audio: pulseaudio 48000 Hz"},
+        {50, true, true, "ESC ends · Ctrl-] quits", "window too small (80x26)"},
         {120, true, true, "ESC ends · Ctrl-] quits",
-         "window too small: 80x26 shows it all · audio: pulseaudio 48000 Hz · real clock"},
-        {50, true, true, "ESC ends · Ctrl-] quits", "window too small: 80x26…"},
+         "window too small (80x26) · audio: pulseaudio 48000 Hz · real clock"},
+        {45, true, true, "ESC ends · Ctrl-] quits", "window too small (8…"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.left);
