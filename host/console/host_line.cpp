@@ -53,7 +53,8 @@ std::string way_on(const HostLineState& s) {
         case Activity::Other:
             break;
     }
-    return "Ctrl-] quits";
+    // Before the sound is set up the program only waits at its page prompts.
+    return "a key goes on · Ctrl-] quits";
 }
 
 std::string host_line_text(const HostLineState& s, int width) {

@@ -25,7 +25,7 @@ TEST(HostLine, TheWayOnInEachState) {
         bool keys_read, joystick_live, break_typed;
         const char* way_on;
     } cases[] = {
-        {Activity::Other, true, false, false, "Ctrl-] quits"},
+        {Activity::Other, true, false, false, "a key goes on · Ctrl-] quits"},
         {Activity::Calibrating, true, false, false, "no joystick: ESC skips, or run with -K or --joystick=mouse"},
         {Activity::Calibrating, true, true, false, "move the stick, then a fire button · ESC skips"},
         {Activity::Playing, true, false, false, "ESC ends · Ctrl-] quits"},
