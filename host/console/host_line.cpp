@@ -42,7 +42,8 @@ std::string joined(const std::vector<std::string>& parts) {
 }  // namespace
 
 std::string way_on(const HostLineState& s) {
-    if (!s.keys_read) return "keys come from the script only";
+    // Virtual time: the terminal keeps its own Ctrl-C, which stops the run.
+    if (!s.keys_read) return "keys come from the script only · Ctrl-C stops";
     switch (s.activity) {
         case Activity::Calibrating:
             if (!s.joystick_live) return "no joystick: ESC skips, or run with -K or --joystick=mouse";

@@ -31,8 +31,8 @@ TEST(HostLine, TheWayOnInEachState) {
         {Activity::Playing, true, false, false, "ESC ends · Ctrl-] quits"},
         {Activity::Playing, true, true, false, "ESC ends · Ctrl-] quits"},
         {Activity::Playing, true, false, true, "Ctrl-C is ignored while the sound plays: ESC ends · Ctrl-] quits"},
-        {Activity::Playing, false, false, false, "keys come from the script only"},
-        {Activity::Calibrating, false, true, false, "keys come from the script only"},
+        {Activity::Playing, false, false, false, "keys come from the script only · Ctrl-C stops"},
+        {Activity::Calibrating, false, true, false, "keys come from the script only · Ctrl-C stops"},
     };
     for (const auto& c : cases) {
         HostLineState s;
