@@ -266,6 +266,7 @@ TEST(SrndBinary, OutputToAFileStillPagesWithTheKeyboard) {
     const std::string out = test::temp_path("help.txt"), err = test::temp_path("stderr");
     int keyboard = -1;
     const pid_t pid = test::start_srnd_at_keyboard({"--audio=none", "-H"}, out, err, keyboard);
+    if (pid < 0 && keyboard < 0) GTEST_SKIP() << "no pseudo-terminal here";
     ASSERT_GT(pid, 0);
     for (size_t page = 1; page <= 3; ++page) {
         for (int i = 0; i < 500 && count_of(test::read_whole_file(out), PROMPT) < page; ++i) usleep(10'000);
