@@ -16,7 +16,8 @@ namespace host {
     X(CloseAudioDevice) X(NumJoysticks) X(IsGameController) X(GameControllerOpen)                     \
     X(GameControllerGetJoystick) X(GameControllerClose) X(GameControllerGetAxis)                      \
     X(GameControllerGetButton) X(JoystickOpen) X(JoystickClose) X(JoystickInstanceID) X(JoystickName) \
-    X(JoystickNumAxes) X(JoystickNumButtons) X(JoystickGetAxis) X(JoystickGetButton) X(PollEvent)
+    X(JoystickNumAxes) X(JoystickNumButtons) X(JoystickGetAxis) X(JoystickGetButton) X(PollEvent)    \
+    X(GetVersion) X(GetCurrentAudioDriver)
 
 struct SdlLibrary {
 #define SRND_SDL_POINTER(name) decltype(&::SDL_##name) name = nullptr;
