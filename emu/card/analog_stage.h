@@ -63,21 +63,23 @@ private:
     // One sourced input the mixer lets through: an input at level 0, or one with no source, adds
     // nothing (not even to the sign of a zero), so only these are summed.
     struct Term {
-        uint8_t slot;  // index into SOURCED
-        uint8_t side;  // 0 left, 1 right
-        bool play_only;
+        uint8_t signal;  // into signals_: the input now (its SOURCED slot) or its record loop (4 + slot)
+        uint8_t side;    // 0 left, 1 right
         float gain;
     };
+    static constexpr size_t BATCH_FRAMES = 1024;
     void take_settings(const Settings& mixer);
 
     AudioOut* out_ = nullptr;
     LineIn line_in_;
-    float record_loop_[4] = {};  // each sourced input one frame ago, through the record path
+    // The sourced inputs now, then each one frame ago through the record path (inverted).
+    float signals_[8] = {};
     Settings settings_{};        // what terms_ were made from
     bool have_settings_ = false;
     Term terms_[4] = {};
     int term_count_ = 0;
-    std::vector<int16_t> batch_;
+    int16_t batch_[2 * BATCH_FRAMES] = {};
+    size_t batch_frames_ = 0;
     uint32_t batch_rate_ = 0;
     uint64_t frames_ = 0;
 };
