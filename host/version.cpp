@@ -4,7 +4,7 @@
 
 #include <CLI/Version.hpp>
 
-#include "host/sdl/sdl_library.h"
+#include "host/lazy/sdl_library.h"
 
 #define NCURSES_NOMACROS
 #include <ncursesw/curses.h>

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "host/sdl/sdl_library.h"
+#include "host/lazy/sdl_library.h"
 
 namespace host {
 

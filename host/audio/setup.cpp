@@ -1,6 +1,6 @@
 #include "host/audio/setup.h"
 
-#include "host/sdl/sdl_library.h"
+#include "host/lazy/sdl_library.h"
 
 #include <sys/stat.h>
 

@@ -1,6 +1,6 @@
 #include "host/joystick/controller.h"
 
-#include "host/sdl/sdl_library.h"
+#include "host/lazy/sdl_library.h"
 
 namespace host {
 
