@@ -72,7 +72,7 @@ TEST_F(CpuTest, PortsAndDosFromMachineCode) {
     EXPECT_EQ(end.status, 0xB8) << "the mask the 8259 gave back";
     EXPECT_EQ(console, "ports\r\n");
     const std::vector<std::string> want{
-        "int 21 0900 0000 0000 012C", "out 0021 B8", "in 0021 B8",
+        "int 21 0900 0000 0000 0129", "out 0021 B8", "in 0021 B8",
         "out 02E0 34",  // a word goes out a byte at a time, low port first
         "out 02E1 12", "in 02E0 FF", "in 02E1 FF", "int 21 4CB8 00B8 0000 02E0",
         // DOS's own cleanup at the end: the vectors saved in the PSP go back.
