@@ -15,7 +15,7 @@ namespace {
 // what is wanted.
 struct HostCli {
     CLI::App app{"srnd", "srnd"};
-    std::string console, clock, script, screen_log, trace, timeout, joystick;
+    std::string console, clock, script, screen_log, trace, timeout, joystick, exec;
     std::string memory, cpu, strict, card, card_revision, card_model, driver, driver_shadow, driver_entries,
         dma, irq;
     std::string audio[std::size(AUDIO_OPTION_NAMES)];
@@ -29,6 +29,7 @@ struct HostCli {
         app.add_option("--script", script);
         app.add_option("--screen-log", screen_log);
         app.add_option("--trace", trace);
+        app.add_option("--exec", exec);
         app.add_option("--timeout", timeout);
         app.add_option("--memory", memory);
         app.add_option("--cpu", cpu);
@@ -193,7 +194,7 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Surrounding
         return fail("--timeout: \"" + cli.timeout + "\" is not a positive number of seconds");
     for (const auto& [name, value] :
          {std::pair{"--script", &cli.script}, std::pair{"--screen-log", &cli.screen_log},
-          std::pair{"--trace", &cli.trace}})
+          std::pair{"--trace", &cli.trace}, std::pair{"--exec", &cli.exec}})
         if (cli.app.count(name) && value->empty()) return fail(std::string(name) + ": needs a FILE");
     if (cli.app.count("--joystick")) {
         if (cli.joystick == "auto") o.joystick = JoystickMode::Auto;
@@ -217,6 +218,9 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Surrounding
     o.script_file = cli.script;
     o.screen_log_file = cli.screen_log;
     o.trace_file = cli.trace;
+    o.exec_file = cli.exec;
+    if (!o.exec_file.empty() && o.cpu == emu::CpuClass::I8086)
+        return fail("--cpu=8086: the processor core of --exec is a 386, which the program sees as a 286");
     o.program_args = std::move(split.program);
     return result;
 }
@@ -243,6 +247,8 @@ std::string usage_text() {
            "  --screen-log=FILE   where the script's screen snapshots go\n"
            "  --trace=FILE        the program's ports, interrupts, far calls and vector changes\n"
            "  --timeout=SECONDS   stop a run that has not ended after this much machine time\n"
+           "  --exec=FILE         run this DOS program (SRND.COM, or any .COM or .EXE) on a processor\n"
+           "                      core in the machine instead of the built-in demo\n"
            "  --joystick=SOURCE   joystick A: auto (a game controller if one is there, else none),\n"
            "                      controller, mouse (over the screen console) or none; a script\n"
            "                      with joy lines drives it instead\n"
