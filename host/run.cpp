@@ -145,7 +145,7 @@ int run(const Options& o) {
         emu::SeamBinding bound(machine);
         emu::Machine::ProgramEnd end{};
         if (!o.exec_file.empty()) {
-            end = emu::exec_program(machine, exec_image, exec_tail);
+            end = emu::exec_program(machine, exec_image, exec_tail, emu::CpuTiming{o.instruction_ns});
         } else {
             app_load_image();
             end = machine.run_program([&] { app_main(argc, argv.data()); });

@@ -179,14 +179,45 @@ int Cpu::software_interrupt(uint8_t n, unsigned type) {
             stop_ = Stop::Error;
             x86emu_stop(core_);
         }
-        int_target_ = m_.vector(n);
     }
     return 0;  // the core pushes the flags and the return address and jumps through the vector
 }
 
+// A far CALL, direct (9Ah) or through memory (FFh /3), after any prefixes.
+bool is_far_call(const uint8_t* memory, uint32_t at) {
+    for (int prefixes = 0; prefixes < 4; ++prefixes, ++at) {
+        const uint8_t b = memory[at & ADDRESS_MASK];
+        switch (b) {
+            case 0x26: case 0x2E: case 0x36: case 0x3E: case 0x64: case 0x65: case 0x66: case 0x67:
+                continue;
+            case 0x9A: return true;
+            case 0xFF: return ((memory[(at + 1) & ADDRESS_MASK] >> 3) & 7) == 3;
+            default: return false;
+        }
+    }
+    return false;
+}
+
 int Cpu::before_instruction() {
     const auto& x = core_->x86;
-    if (layout::in_firmware((uint32_t(x.R_CS) << 4) + x.R_IP)) {
+    const uint32_t at = (uint32_t(x.R_CS) << 4) + x.R_IP;
+    if (far_call_made_) {
+        // The far call just made has arrived: the trace shows it with its target and registers,
+        // when it goes to another segment (the driver, the BIOS, a routine's entry). A far call
+        // within the caller's own segment is that code's own plumbing (SRND.COM's INT n stubs).
+        far_call_made_ = false;
+        if (m_.trace && x.R_CS != far_call_from_) {
+            try {
+                sync_time();
+                m_.trace->far_call(m_.now(), ip(), regs());
+            } catch (...) {
+                failure_ = std::current_exception();
+                stop_ = Stop::Error;
+                return 1;
+            }
+        }
+    }
+    if (layout::in_firmware(at)) {
         stop_ = Stop::Firmware;
         return 1;
     }
@@ -194,6 +225,8 @@ int Cpu::before_instruction() {
         stop_ = Stop::Interrupt;
         return 1;
     }
+    far_call_made_ = m_.trace && is_far_call(m_.memory.data(), at);
+    far_call_from_ = x.R_CS;
     return 0;
 }
 
@@ -268,14 +301,11 @@ void Cpu::enter_firmware() {
         std::snprintf(msg, sizeof msg, "control reached %04X:%04X, where there is no routine", at.seg, at.off);
         m_.fault(msg);
     }
-    const bool by_int = at == int_target_;
-    int_target_ = {};
     pc::Regs r = regs();
     if (routine->entry == EntryKind::Interrupt) {
         // Entered by INT n or by a handler chaining to it (flags pushed and a far call).
         const uint16_t pushed = m_.memory.read16(pc::linear(pc::far_ptr(x.R_SS, uint16_t(x.R_SP + 4))));
         r.flags = pushed;
-        if (!by_int && m_.trace) m_.trace->far_call(m_.now(), at, r);
         routine->body(r);
         set_regs(r);
         const uint16_t ret_ip = pop16();
@@ -284,7 +314,6 @@ void Cpu::enter_firmware() {
         jump(pc::FarPtr{ret_ip, ret_cs});
         x.R_EFLG = (r.flags & ~RESTORED_FLAGS) | (pushed & RESTORED_FLAGS) | 0x0002;
     } else {
-        if (m_.trace) m_.trace->far_call(m_.now(), at, r);
         routine->body(r);
         set_regs(r);
         const uint16_t ret_ip = pop16();

@@ -21,8 +21,12 @@ struct x86emu_s;
 namespace emu {
 
 struct CpuTiming {
-    // An 80286 at 12 MHz takes about 6 clocks for the program's average instruction.
-    TimeNs instruction_ns = 500;
+    // The host build charges the program's seam calls only (100 ns a memory access, 1 us a port):
+    // its own computing is as good as free. At 4 ns an instruction the same work takes about the
+    // same machine time on the core (the sample store's fill: ~26 instructions a byte against one
+    // 100 ns poke), so a script written against the host build meets SRND.COM in the same states.
+    // 500 ns is an 80286 at 12 MHz (about 6 clocks for the program's average instruction).
+    TimeNs instruction_ns = 4;
     // The most instructions run before the machine's devices catch up when nothing is due earlier.
     uint32_t batch_instructions = 4096;
 };
@@ -76,7 +80,8 @@ private:
     uint64_t timed_instructions_ = 0;  // instructions already charged to machine time
     Stop stop_ = Stop::None;
     std::exception_ptr failure_;        // thrown inside a handler, rethrown once the core has stopped
-    pc::FarPtr int_target_;             // where the INT instruction just executed goes
+    bool far_call_made_ = false;        // the instruction being executed is a far CALL
+    uint16_t far_call_from_ = 0;        // from this code segment
     int depth_ = 0;                     // calls from firmware into the program's code, nested
 };
 

@@ -7,9 +7,21 @@
 //
 // Why the times differ: the host build charges each seam call a fixed cost, the processor core
 // charges each instruction (emu/cpu/README.md), so the same events come at other microseconds.
+// Which events cannot be the same, and are left out of the comparison:
+//   - "irq 0": the BIOS's timer ticks every 54.9 ms of machine time, and the same work takes other
+//     machine time in the two builds (filling the sample store: 7 ms of seam calls, 0.9 s of 286
+//     instructions), so ticks fall between other events. The program does not hook IRQ 0.
+//   - where a hardware interrupt falls among the program's own events: the card's block interrupt
+//     and the keyboard's come at machine times, and the program reaches its next event at other
+//     times in the two builds. The comparison lets an interrupt's events (from its "irq" line to
+//     its handler's last event) come before or after some of the program's own, and nothing else:
+//     every event is there, in the same order within the program and within each handler.
+//   - SRND.COM's first DOS call, 4Ah shrinking its block to 810h paragraphs: DOS gives a .COM all
+//     memory, while the host build's machine lays out the same block for the built-in program.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
 #include <regex>
 #include <sstream>
 
@@ -26,24 +38,88 @@ std::string without_machine_times(const std::string& err) {
     return std::regex_replace(err, at_time, "");
 }
 
-std::vector<std::string> trace_events(const std::string& text) {
+std::vector<std::string> trace_events(const std::string& text, bool exec) {
     std::vector<std::string> events;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) events.push_back(line.substr(line.find(' ') + 1));
+    bool first_int = true;
+    for (std::string line; std::getline(in, line);) {
+        const std::string event = line.substr(line.find(' ') + 1);
+        if (event == "irq 0") continue;
+        if (event.rfind("int ", 0) == 0) {
+            const bool shrink = exec && first_int && event.rfind("int 21 4A00 0810 ", 0) == 0;
+            first_int = false;
+            if (shrink) continue;
+        }
+        events.push_back(event);
+    }
     return events;
 }
 
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+using Events = std::vector<std::string>;
+
+bool same_run(const Events& a, size_t at_a, const Events& b, size_t at_b, size_t n) {
+    if (at_a + n > a.size() || at_b + n > b.size()) return false;
+    return std::equal(a.begin() + long(at_a), a.begin() + long(at_a + n), b.begin() + long(at_b));
+}
+
+// Where one side takes a hardware interrupt earlier: `a` has "irq N" at i where `b` has the
+// program's own events first. Finds the same interrupt further on in `b` and the length of its
+// handler's events, such that `a` = handler then those events and `b` = those events then
+// handler. Returns the handler's length with its "irq" line, 0 if there is none.
+size_t floating_interrupt(const Events& a, size_t i, const Events& b, size_t j, size_t& b_irq) {
+    constexpr size_t LOOK_AHEAD = 400, LONGEST_HANDLER = 200;
+    for (size_t k = j + 1; k < b.size() && k < j + LOOK_AHEAD; ++k) {
+        if (b[k] != a[i]) continue;
+        const size_t between = k - j;
+        for (size_t handler = 1; handler <= LONGEST_HANDLER; ++handler)
+            if (same_run(a, i, b, k, handler) && same_run(a, i + handler, b, j, between)) {
+                b_irq = k;
+                return handler;
+            }
+        return 0;
+    }
+    return 0;
+}
+
+// The first event from which the two can no longer be matched; npos when they agree.
+size_t first_disagreement(const Events& host, const Events& exec) {
+    size_t i = 0, j = 0;
+    while (i < host.size() && j < exec.size()) {
+        if (host[i] == exec[j]) {
+            ++i, ++j;
+            continue;
+        }
+        size_t other = 0, handler = 0;
+        if (host[i].rfind("irq ", 0) == 0 && (handler = floating_interrupt(host, i, exec, j, other))) {
+            const size_t between = other - j;
+            i += handler + between;
+            j = other + handler;
+        } else if (exec[j].rfind("irq ", 0) == 0 && (handler = floating_interrupt(exec, j, host, i, other))) {
+            const size_t between = other - i;
+            j += handler + between;
+            i = other + handler;
+        } else {
+            return i;
+        }
+    }
+    return i == host.size() && j == exec.size() ? std::string::npos : i;
+}
+
 void expect_same_trace(const std::string& host_path, const std::string& exec_path) {
-    const std::vector<std::string> host = trace_events(read_whole_file(host_path));
-    const std::vector<std::string> exec = trace_events(read_whole_file(exec_path));
-    const size_t n = std::min(host.size(), exec.size());
-    size_t i = 0;
-    while (i < n && host[i] == exec[i]) ++i;
-    if (i == n && host.size() == exec.size()) return;
+    const std::vector<std::string> host = trace_events(read_whole_file(host_path), false);
+    const std::vector<std::string> exec = trace_events(read_whole_file(exec_path), true);
+    const size_t i = first_disagreement(host, exec);
+    if (i == std::string::npos) return;
     std::ostringstream where;
     where << "the traces part at event " << i + 1 << " of " << host.size() << " (host) and " << exec.size()
           << " (--exec):\n";
-    for (size_t k = i >= 3 ? i - 3 : 0; k < i + 4 && k < std::max(host.size(), exec.size()); ++k)
+    for (size_t k = i >= 3 ? i - 3 : 0; k < i + 6 && k < std::max(host.size(), exec.size()); ++k)
         where << (k < host.size() ? host[k] : "-") << "    |    " << (k < exec.size() ? exec[k] : "-") << "\n";
     ADD_FAILURE() << where.str();
 }
@@ -73,7 +149,9 @@ void expect_exec_twin_agrees(const std::vector<std::string>& args, const SrndRun
     const std::string what = "with --exec=" + com;
     EXPECT_EQ(exec.status, host.status) << what << "\n" << exec.err;
     EXPECT_EQ(exec.out, host.out) << what;
-    EXPECT_EQ(without_machine_times(exec.err), without_machine_times(host.err)) << what;
+    std::string exec_err = without_machine_times(exec.err);
+    for (const auto& file : files) exec_err = replaced(exec_err, file.second + ".exec", file.second);
+    EXPECT_EQ(exec_err, without_machine_times(host.err)) << what;
     for (const auto& [option, path] : files) {
         if (option == std::string("--trace="))
             expect_same_trace(path, path + ".exec");

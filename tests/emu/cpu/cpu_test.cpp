@@ -18,6 +18,9 @@ std::vector<uint8_t> program_file(const std::string& name) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A 286 at 12 MHz: a program that spins for a timer tick runs 110 000 instructions.
+constexpr emu::TimeNs TIMING_286 = 500;
+
 class CpuTest : public test::MachineTest {
 protected:
     ~CpuTest() override {
@@ -39,7 +42,7 @@ protected:
                 t.trace = std::string(t.trace_text, t.trace_size);
             }
         } collect{*this};
-        return emu::exec_program(m, image, tail);
+        return emu::exec_program(m, image, tail, emu::CpuTiming{TIMING_286});
     }
     emu::Machine::ProgramEnd exec(const std::string& name) { return exec(program_file(name)); }
     // The trace's lines without their times.
