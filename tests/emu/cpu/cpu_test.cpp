@@ -97,6 +97,16 @@ TEST_F(CpuTest, HardwareInterruptsBetweenInstructionsSpinningAndHalted) {
     char given_back[32];
     std::snprintf(given_back, sizeof given_back, "vec 08 %04X:%04X", bios_timer.seg, bios_timer.off);
     EXPECT_EQ(count_events(given_back), 1) << trace;
+    // Each tick taken at the instruction boundary after it, spinning or halted: a run of the core
+    // stops at the next device event.
+    int k = 0;
+    for (size_t at = trace.find(" irq 0\n"); at != std::string::npos; at = trace.find(" irq 0\n", at + 1)) {
+        const size_t line = trace.rfind('\n', at) == std::string::npos ? 0 : trace.rfind('\n', at) + 1;
+        const long long us = std::stoll(trace.substr(line, at - line));
+        const long long tick_us = (++k * 65536LL * 1'000'000) / 1'193'180;
+        EXPECT_GE(us, tick_us) << "tick " << k;
+        EXPECT_LE(us, tick_us + 2) << "tick " << k;
+    }
     // Four ticks of 54.9 ms, the first a part of one: the clock ran by the instructions' cost.
     EXPECT_GT(m.now(), 3 * 54'900'000);
     EXPECT_LT(m.now(), 4 * 55'000'000);
