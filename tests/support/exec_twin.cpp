@@ -194,7 +194,9 @@ void expect_exec_twin_agrees(const std::vector<std::string>& args, const SrndRun
     const SrndRun exec = run_srnd_once(exec_args, "_exec");
     const std::string what = "with --exec=" + com;
     EXPECT_EQ(exec.status, host.status) << what << "\n" << exec.err;
-    if (exec.out != host.out) EXPECT_EQ(without_repeats(exec.out), without_repeats(host.out)) << what;
+    if (exec.out != host.out) {
+        EXPECT_EQ(without_repeats(exec.out), without_repeats(host.out)) << what;
+    }
     std::string exec_err = without_machine_times(exec.err);
     for (const auto& file : files) exec_err = replaced(exec_err, file.second + ".exec", file.second);
     EXPECT_EQ(exec_err, without_machine_times(host.err)) << what;
