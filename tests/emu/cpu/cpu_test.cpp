@@ -149,6 +149,30 @@ TEST_F(CpuTest, ReachingFirmwareWithoutARoutineIsAFault) {
     }
 }
 
+// Firmware far-calling a routine of the program (as a driver calls a program's callback): the
+// routine gets the registers and gives back what it leaves; the core's own registers are kept.
+TEST_F(CpuTest, FirmwareFarCallsTheProgramsRoutineWithRegisters) {
+    emu::Cpu cpu(m, emu::CpuTiming{TIMING_286});
+    const uint32_t at = (uint32_t(emu::layout::PSP_SEG) << 4) + 0x100;
+    const std::vector<uint8_t> routine{0x01, 0xD8,  // add ax, bx
+                                       0x8C, 0xC9,  // mov cx, cs
+                                       0xCB};       // retf
+    for (size_t i = 0; i < routine.size(); ++i) m.memory.write8(at + uint32_t(i), routine[i]);
+    pc::Regs before = cpu.regs();
+    pc::Regs r;
+    r.ax = 40;
+    r.bx = 2;
+    r.dx = 0x1234;
+    m.call(pc::far_ptr(emu::layout::PSP_SEG, 0x100), r);
+    EXPECT_EQ(r.ax, 42);
+    EXPECT_EQ(r.cx, emu::layout::PSP_SEG);
+    EXPECT_EQ(r.dx, 0x1234) << "left as it came";
+    const pc::Regs after = cpu.regs();
+    EXPECT_EQ(after.ax, before.ax);
+    EXPECT_EQ(after.cx, before.cx);
+    EXPECT_GT(cpu.instructions(), 0u);
+}
+
 // An EXE whose data segment comes from a relocation: DS = the relocated segment, the byte there is
 // the exit status.
 TEST_F(CpuTest, ExeLoadedWithItsRelocations) {
