@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "host/plot/plot_file.h"
+
 namespace host {
 
 namespace {
@@ -15,20 +17,23 @@ namespace {
 // what is wanted.
 struct HostCli {
     CLI::App app{"srnd", "srnd"};
-    std::string console, clock, script, screen_log, trace, timeout, joystick, exec, instruction_ns;
+    std::string console, clock, script, screen_log, trace, plot, timeout, joystick, exec, instruction_ns;
     std::string memory, cpu, strict, card, card_revision, card_model, driver, driver_shadow, driver_entries,
         dma, irq;
     std::string audio[std::size(AUDIO_OPTION_NAMES)];
+    bool version = false;
 
     HostCli() {
         app.set_help_flag("--help");
         app.allow_extras(false);
+        app.add_flag("--version", version);
         app.add_option("--console", console);
         app.add_option("--clock", clock);
         app.add_option("--joystick", joystick);
         app.add_option("--script", script);
         app.add_option("--screen-log", screen_log);
         app.add_option("--trace", trace);
+        app.add_option("--plot", plot);
         app.add_option("--exec", exec);
         app.add_option("--instruction-ns", instruction_ns);
         app.add_option("--timeout", timeout);
@@ -172,6 +177,10 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Surrounding
         return fail(e.what());
     }
     Options& o = result.options;
+    if (cli.version) {
+        o.version = true;
+        return result;
+    }
     const bool person_at_terminal = where.stdin_is_terminal && where.stdout_is_terminal;
     if (cli.app.count("--console") == 0)
         o.console = person_at_terminal ? ConsoleMode::Screen : ConsoleMode::Text;
@@ -183,8 +192,10 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Surrounding
         o.console = ConsoleMode::Cp437;
     else
         return fail("--console: \"" + cli.console + "\" is not screen, text or cp437");
+    // The clock follows the keyboard: with a terminal on standard input a person may type, wherever
+    // the output goes (srnd -H > help.txt still pages with the keys).
     if (cli.app.count("--clock") == 0)
-        o.clock = person_at_terminal ? emu::ClockMode::Real : emu::ClockMode::Virtual;
+        o.clock = where.stdin_is_terminal ? emu::ClockMode::Real : emu::ClockMode::Virtual;
     else if (cli.clock == "real")
         o.clock = emu::ClockMode::Real;
     else if (cli.clock == "virtual")
@@ -195,8 +206,10 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Surrounding
         return fail("--timeout: \"" + cli.timeout + "\" is not a positive number of seconds");
     for (const auto& [name, value] :
          {std::pair{"--script", &cli.script}, std::pair{"--screen-log", &cli.screen_log},
-          std::pair{"--trace", &cli.trace}, std::pair{"--exec", &cli.exec}})
+          std::pair{"--trace", &cli.trace}, std::pair{"--plot", &cli.plot}, std::pair{"--exec", &cli.exec}})
         if (cli.app.count(name) && value->empty()) return fail(std::string(name) + ": needs a FILE");
+    if (PlotFormat format; cli.app.count("--plot") && !plot_format_of(cli.plot, format))
+        return fail("--plot: \"" + cli.plot + "\" is not a .svg, .png or .txt file");
     if (cli.app.count("--joystick")) {
         if (cli.joystick == "auto") o.joystick = JoystickMode::Auto;
         else if (cli.joystick == "controller") o.joystick = JoystickMode::Controller;
@@ -219,6 +232,7 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Surrounding
     o.script_file = cli.script;
     o.screen_log_file = cli.screen_log;
     o.trace_file = cli.trace;
+    o.plot_file = cli.plot;
     o.exec_file = cli.exec;
     if (cli.app.count("--instruction-ns")) {
         long n = 0;
@@ -247,12 +261,16 @@ std::string usage_text() {
            "  --console=screen    draw the emulated 80x25 screen (the default on a terminal)\n"
            "  --console=text      write the program's output as UTF-8 (the default otherwise)\n"
            "  --console=cp437     write the program's output as its exact code page 437 bytes\n"
-           "  --clock=real        machine time follows the wall clock (the default at a terminal)\n"
+           "  --clock=real        machine time follows the wall clock (the default when standard\n"
+           "                      input is a terminal)\n"
            "  --clock=virtual     time jumps to the next event: fast, exactly repeatable, input from\n"
            "                      the script only (the default otherwise)\n"
            "  --script=FILE       keys, joystick moves and screen snapshots at set machine times\n"
            "  --screen-log=FILE   where the script's screen snapshots go\n"
            "  --trace=FILE        the program's ports, interrupts, far calls and vector changes\n"
+           "  --plot=FILE         after the run, a picture of it (.svg or .png): the receiver's feeds,\n"
+           "                      the mixer levels and path the program set, the keys and moves;\n"
+           "                      .txt: the numbers behind the picture\n"
            "  --timeout=SECONDS   stop a run that has not ended after this much machine time\n"
            "  --exec=FILE         run this DOS program (SRND.COM, or any .COM or .EXE) on a processor\n"
            "                      core in the machine instead of the built-in demo\n"
@@ -275,12 +293,14 @@ std::string usage_text() {
            "  --driver-shadow=no  the driver keeps its register shadow to itself\n"
            "  --driver-entries=N  entries in the driver's table, 0-10 (10)\n"
            "  --help              this text\n"
+           "  --version           srnd's version and the libraries it runs with\n"
            "\n" +
            audio_usage() +
            "\n"
            "Keys at the terminal (real clock): Ctrl-\\ is Ctrl-Break, Ctrl-] leaves at once.\n"
            "Exit status: the program's own; 130 after a console break or Ctrl-]; 124 on --timeout;\n"
-           "125 on a machine fault; 2 for bad options or input files.\n";
+           "125 on a machine fault; 2 for bad options or input files; 128+N when stopped by signal N\n"
+           "(129 SIGHUP, 130 SIGINT, 131 SIGQUIT, 141 SIGPIPE, 143 SIGTERM).\n";
 }
 
 }  // namespace host

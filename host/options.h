@@ -22,6 +22,7 @@ struct Options {
     std::string script_file;      // empty: no script
     std::string screen_log_file;  // where the script's "screen" snapshots go
     std::string trace_file;       // empty: no trace
+    std::string plot_file;        // empty: no picture of the run (.svg or .png)
     std::string exec_file;        // a DOS program to run on the processor core; empty: the host build
     emu::TimeNs instruction_ns = emu::CpuTiming{}.instruction_ns;
     emu::TimeNs timeout_ns = emu::NEVER;
@@ -36,6 +37,7 @@ struct Options {
     // What is heard and recorded: the audio device, the WAV files, the surround receiver.
     AudioOptions audio;
     bool help = false;
+    bool version = false;
 };
 
 struct SplitArguments {
@@ -57,8 +59,8 @@ struct ParsedOptions {
     std::string error;  // empty when the command line is good
 };
 // Defaults: the screen console when both standard input and output are terminals, text otherwise;
-// the real clock when a person is at a terminal (standard input and output are terminals), the
-// virtual clock otherwise. The controller and the mouse are live input, so they need the real clock
+// the real clock when standard input is a terminal (a person can type, whatever standard output
+// is), the virtual clock otherwise. The controller and the mouse are live input, so they need the real clock
 // (and the mouse the screen console); in virtual time "auto" means none.
 ParsedOptions parse_options(int argc, const char* const* argv, const Surroundings& where);
 

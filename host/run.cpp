@@ -11,6 +11,7 @@
 #include "emu/dos/dos.h"
 #include "emu/keyboard.h"
 #include "emu/program_runtime.h"
+#include "host/activity.h"
 #include "host/audio/pacer.h"
 #include "host/audio/setup.h"
 #include "host/audio/line_in.h"
@@ -18,9 +19,13 @@
 #include "host/console/screen.h"
 #include "host/host_clock.h"
 #include "host/joystick/setup.h"
+#include "host/plot/plot_file.h"
+#include "host/plot/recorder.h"
 #include "host/script.h"
 #include "host/console/terminal.h"
 #include "host/trace_file.h"
+#include "host/trace_tee.h"
+#include "host/version.h"
 
 namespace host {
 
@@ -90,9 +95,12 @@ int run(const Options& o) {
         if (!trace_out) return bad_input(cannot_open("trace", o.trace_file));
     }
     std::unique_ptr<TraceFile> trace = trace_out ? std::make_unique<TraceFile>(trace_out) : nullptr;
-    std::string audio_error;
+    PlotFile plot;
+    std::string plot_error;
+    if (!o.plot_file.empty() && !plot.open(o.plot_file, plot_error)) return bad_input(plot_error);
+    std::string audio_error, audio_status;
     std::unique_ptr<AudioFanout> audio =
-        make_audio_fanout(o.audio, o.clock == emu::ClockMode::Real, audio_error);
+        make_audio_fanout(o.audio, o.clock == emu::ClockMode::Real, audio_error, stderr, &audio_status);
     if (!audio) return bad_input(audio_error);
     LineInFile line_in;
     if (!o.audio.line_in_file.empty() && !line_in.open(o.audio.line_in_file, audio_error))
@@ -106,8 +114,8 @@ int run(const Options& o) {
     settings.strict = o.strict;
     const bool real_time = o.clock == emu::ClockMode::Real;
     std::unique_ptr<Console> console = make_console(o.console, real_time);
+    TraceTee traces;
     emu::Machine machine(settings);
-    machine.trace = trace.get();
     const emu::SoundHardware sound = emu::install_sound_hardware(machine, o.sound);
     std::unique_ptr<AudioPacer> audio_pacer;
     if (sound.card) {
@@ -116,10 +124,35 @@ int run(const Options& o) {
         if (AudioDevice* device = audio->device())
             audio_pacer = std::make_unique<AudioPacer>(machine, *sound.card, device->period_ns());
     }
-    if (auto* screen = dynamic_cast<ScreenConsole*>(console.get()))
-        screen->set_side_panel([&audio](emu::Machine&) { return audio->meter_rows(); });
     const JoystickSetup joystick = set_up_joystick(o.joystick, script_moves_joystick(script), machine, *console);
     if (!joystick.error.empty()) return bad_input(joystick.error);
+    ActivityWatch activity(sound.card);
+    if (auto* screen = dynamic_cast<ScreenConsole*>(console.get())) {
+        screen->set_meter([&audio](emu::Machine&) {
+            const SpeakerMeter& meter = audio->meter();
+            return ScreenConsole::Meter{audio->meter_rows(), meter.tones(), meter.compact_row(), meter.compact_tones()};
+        });
+        const bool joystick_live = joystick.source != nullptr || script_moves_joystick(script);
+        screen->set_status([&activity, audio_status, joystick_live, real_time](emu::Machine& m) {
+            HostLineState state;
+            state.activity = activity.look(m);
+            state.joystick_live = joystick_live;
+            state.audio = audio_status;
+            state.real_clock = real_time;
+            return state;
+        });
+    }
+    // The picture's recorder reads the trace's driver calls, takes the receiver's feeds and marks
+    // the input from here on (the stick plugged in at rest above is not a move).
+    std::unique_ptr<PlotRecorder> recorder;
+    if (plot.is_open()) {
+        recorder = std::make_unique<PlotRecorder>(machine, sound.driver ? sound.driver->entry(0) : pc::FarPtr{},
+                                                  o.audio.decoder);
+        audio->attach_feeds_sink(recorder.get());
+    }
+    traces.add(trace.get());
+    traces.add(recorder.get());
+    machine.trace = traces.sink();
     machine.set_clock_policy(make_host_clock(o.clock, *console, joystick.source.get()));
     ScriptPlayer player(machine, std::move(script), screen_log.get());
     // With a person at the keyboard more input may always come; otherwise only the script's.
@@ -169,6 +202,8 @@ int run(const Options& o) {
     }
     if (trace) trace->finish();
     if (sound.card) sound.card->sync();  // the last of the sound, up to the end
+    // However the run ended, its picture shows it up to the end.
+    if (recorder && !plot.write(recorder->series(), plot_error)) std::fprintf(stderr, "srnd: %s\n", plot_error.c_str());
     console->finish(machine);
     if (!message.empty()) std::fprintf(stderr, "srnd: %s\n", message.c_str());
     if (!audio->finish(audio_error)) std::fprintf(stderr, "srnd: %s\n", audio_error.c_str());
@@ -179,6 +214,10 @@ int srnd_main(int argc, char** argv) {
     const ParsedOptions parsed = parse_options(argc, argv, look_around());
     if (parsed.options.help) {
         std::fputs(usage_text().c_str(), stdout);
+        return 0;
+    }
+    if (parsed.options.version) {
+        std::fputs(version_text().c_str(), stdout);
         return 0;
     }
     if (!parsed.error.empty()) {

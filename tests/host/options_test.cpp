@@ -45,7 +45,7 @@ host::ParsedOptions parse(const std::vector<std::string>& args, host::Surroundin
 
 TEST(Options, ValuesAndDefaults) {
     const auto off_terminal =
-        parse({"--script=s.txt", "--trace=t.txt", "--screen-log=l.txt", "--timeout=1.5", "-K"});
+        parse({"--script=s.txt", "--trace=t.txt", "--screen-log=l.txt", "--plot=run.SVG", "--timeout=1.5", "-K"});
     ASSERT_EQ(off_terminal.error, "");
     const host::Options& o = off_terminal.options;
     EXPECT_EQ(o.console, host::ConsoleMode::Text);
@@ -53,16 +53,31 @@ TEST(Options, ValuesAndDefaults) {
     EXPECT_EQ(o.script_file, "s.txt");
     EXPECT_EQ(o.trace_file, "t.txt");
     EXPECT_EQ(o.screen_log_file, "l.txt");
+    EXPECT_EQ(o.plot_file, "run.SVG");
     EXPECT_EQ(o.timeout_ns, 1'500'000'000);
     EXPECT_EQ(o.program_args, std::vector<std::string>{"-K"});
 
-    const auto at_terminal = parse({}, {true, true});
-    EXPECT_EQ(at_terminal.options.console, host::ConsoleMode::Screen);
-    EXPECT_EQ(at_terminal.options.clock, emu::ClockMode::Real);
-    EXPECT_EQ(at_terminal.options.timeout_ns, emu::NEVER);
-    const auto piped_out = parse({}, {true, false});
-    EXPECT_EQ(piped_out.options.console, host::ConsoleMode::Text);
-    EXPECT_EQ(piped_out.options.clock, emu::ClockMode::Virtual);
+    // The console follows both streams; the clock follows the keyboard alone, so that
+    // "srnd -H > help.txt" still pages with the keys.
+    const struct {
+        host::Surroundings where;
+        host::ConsoleMode console;
+        emu::ClockMode clock;
+    } defaults[] = {
+        {{true, true}, host::ConsoleMode::Screen, emu::ClockMode::Real},
+        {{true, false}, host::ConsoleMode::Text, emu::ClockMode::Real},
+        {{false, true}, host::ConsoleMode::Text, emu::ClockMode::Virtual},
+        {{false, false}, host::ConsoleMode::Text, emu::ClockMode::Virtual},
+    };
+    for (const auto& d : defaults) {
+        SCOPED_TRACE(testing::Message() << "stdin terminal " << d.where.stdin_is_terminal << ", stdout terminal "
+                                        << d.where.stdout_is_terminal);
+        const auto parsed = parse({}, d.where);
+        ASSERT_EQ(parsed.error, "");
+        EXPECT_EQ(parsed.options.console, d.console);
+        EXPECT_EQ(parsed.options.clock, d.clock);
+        EXPECT_EQ(parsed.options.timeout_ns, emu::NEVER);
+    }
 
     const auto chosen = parse({"--console=cp437", "--clock=real"}, {true, true});
     EXPECT_EQ(chosen.options.console, host::ConsoleMode::Cp437);
@@ -80,6 +95,7 @@ TEST(Options, BadOptionsAreRefused) {
         {{"--timeout=soon"}, "soon"},   {{"--timeout=0"}, "--timeout"},     {{"--timeout=-3"}, "--timeout"},
         {{"--script"}, "--script"},     {{"--console=screen"}, "terminal"},  // standard input and output are
                                                                              // not terminals here
+        {{"--plot=run.jpg"}, ".svg, .png or .txt"}, {{"--plot=.svg"}, "--plot"},
     };
     for (const Case& c : cases) {
         const auto r = parse(c.args);

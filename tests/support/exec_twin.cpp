@@ -32,7 +32,15 @@ namespace test {
 
 namespace {
 
-const char* const OUTPUT_FILE_OPTIONS[] = {"--trace=", "--wav=", "--speakers-wav=", "--screen-log="};
+const char* const OUTPUT_FILE_OPTIONS[] = {"--trace=", "--wav=", "--speakers-wav=", "--screen-log=", "--plot="};
+
+// The second run's file beside the first's, its extension kept (--plot goes by it).
+std::string exec_twin_path(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + ".exec";
+    return path.substr(0, dot) + ".exec" + path.substr(dot);
+}
 
 std::string without_machine_times(const std::string& err) {
     static const std::regex at_time(R"( \(at [0-9.]+ s of machine time\))");
@@ -187,7 +195,7 @@ void expect_exec_twin_agrees(const std::vector<std::string>& args, const SrndRun
         for (const char* option : OUTPUT_FILE_OPTIONS)
             if (a.rfind(option, 0) == 0 && a.size() > std::strlen(option)) {
                 files.emplace_back(option, a.substr(std::strlen(option)));
-                arg = a + ".exec";
+                arg = option + exec_twin_path(a.substr(std::strlen(option)));
             }
         exec_args.push_back(arg);
     }
@@ -198,22 +206,25 @@ void expect_exec_twin_agrees(const std::vector<std::string>& args, const SrndRun
         EXPECT_EQ(without_repeats(exec.out), without_repeats(host.out)) << what;
     }
     std::string exec_err = without_machine_times(exec.err);
-    for (const auto& file : files) exec_err = replaced(exec_err, file.second + ".exec", file.second);
+    for (const auto& file : files) exec_err = replaced(exec_err, exec_twin_path(file.second), file.second);
     EXPECT_EQ(exec_err, without_machine_times(host.err)) << what;
     for (const auto& [option, path] : files) {
+        const std::string twin = exec_twin_path(path);
         if (!std::filesystem::exists(path)) {
-            EXPECT_FALSE(std::filesystem::exists(path + ".exec")) << what << ": " << option;
+            EXPECT_FALSE(std::filesystem::exists(twin)) << what << ": " << option;
             continue;
         }
+        EXPECT_TRUE(std::filesystem::exists(twin)) << what << ": " << option;
         if (option == std::string("--trace="))
-            expect_same_trace(path, path + ".exec");
+            expect_same_trace(path, twin);
         else if (option == std::string("--screen-log="))
-            EXPECT_EQ(read_whole_file(path + ".exec"), read_whole_file(path)) << what << ": " << option;
+            EXPECT_EQ(read_whole_file(twin), read_whole_file(path)) << what << ": " << option;
         else if (option == std::string("--wav="))
-            expect_same_card_frames(path, path + ".exec");
+            expect_same_card_frames(path, twin);
         // The receiver's feeds (--speakers-wav) come from the card's output through the decoder's
         // filters, which spread a frame's shift over their whole response: the card's frames are
-        // the comparison.
+        // the comparison. The picture (--plot) draws those feeds and the mixer's changes at their
+        // machine times.
     }
 }
 
