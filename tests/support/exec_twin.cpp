@@ -2,18 +2,15 @@
 // with the host build's run of the same command line.
 //
 // What must be the same: the exit status, standard output byte for byte, standard error (the
-// machine times in its messages aside), the trace's events (times aside), the card's WAV frames
-// and the receiver's feeds.
+// machine times in its messages aside), the screen log, the trace's events (times aside) and the
+// card's WAV frames.
 //
 // Why the times differ: the host build charges each seam call a fixed cost, the processor core
 // charges each instruction (emu/cpu/README.md), so the same events come at other microseconds.
-// Which events cannot be the same, and are left out of the comparison:
-//   - "irq 0": the BIOS's timer ticks every 54.9 ms of machine time, and the same work takes other
-//     machine time in the two builds (filling the sample store: 7 ms of seam calls, 0.9 s of 286
-//     instructions), so ticks fall between other events. The program does not hook IRQ 0.
-//   - where a hardware interrupt falls among the program's own events: the card's block interrupt
-//     and the keyboard's come at machine times, and the program reaches its next event at other
-//     times in the two builds. The comparison lets an interrupt's events (from its "irq" line to
+// What cannot be the same:
+//   - where a hardware interrupt falls among the program's own events: the timer's tick, the
+//     card's block interrupt and the keyboard's come at machine times, and the program reaches its
+//     next event at other times in the two builds. The comparison lets an interrupt's events (from its "irq" line to
 //     its handler's last event) come before or after some of the program's own, and nothing else:
 //     every event is there, in the same order within the program and within each handler.
 //   - SRND.COM's first DOS call, 4Ah shrinking its block to 810h paragraphs: DOS gives a .COM all
@@ -53,7 +50,6 @@ std::vector<std::string> trace_events(const std::string& text, bool exec) {
     bool first_int = true;
     for (std::string line; std::getline(in, line);) {
         const std::string event = line.substr(line.find(' ') + 1);
-        if (event == "irq 0") continue;
         if (event.rfind("int ", 0) == 0) {
             const bool shrink = exec && first_int && event.rfind("int 21 4A00 0810 ", 0) == 0;
             first_int = false;
@@ -160,30 +156,6 @@ void expect_same_card_frames(const std::string& host_path, const std::string& ex
                                << differing << " differing in all, in " << host_path;
 }
 
-// The output with a group of up to four lines left out where it repeats the group just before
-// it: the program's status block printed once more, unchanged, because an interrupt fell into one
-// more turn of its polling loop in one build.
-std::string without_repeats(const std::string& text) {
-    std::vector<std::string> lines, out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    for (size_t i = 0; i < lines.size();) {
-        size_t skip = 0;
-        for (size_t k = 1; k <= 4 && !skip; ++k)
-            if (out.size() >= k && i + k <= lines.size() &&
-                std::equal(lines.begin() + long(i), lines.begin() + long(i + k), out.end() - long(k)))
-                skip = k;
-        if (skip) {
-            i += skip;
-        } else {
-            out.push_back(lines[i++]);
-        }
-    }
-    std::string joined;
-    for (const std::string& l : out) joined += l + "\n";
-    return joined;
-}
-
 }  // namespace
 
 void expect_exec_twin_agrees(const std::vector<std::string>& args, const SrndRun& host) {
@@ -202,9 +174,7 @@ void expect_exec_twin_agrees(const std::vector<std::string>& args, const SrndRun
     const SrndRun exec = run_srnd_once(exec_args, "_exec");
     const std::string what = "with --exec=" + com;
     EXPECT_EQ(exec.status, host.status) << what << "\n" << exec.err;
-    if (exec.out != host.out) {
-        EXPECT_EQ(without_repeats(exec.out), without_repeats(host.out)) << what;
-    }
+    EXPECT_EQ(exec.out, host.out) << what;
     std::string exec_err = without_machine_times(exec.err);
     for (const auto& file : files) exec_err = replaced(exec_err, exec_twin_path(file.second), file.second);
     EXPECT_EQ(exec_err, without_machine_times(host.err)) << what;
