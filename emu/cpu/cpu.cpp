@@ -15,7 +15,6 @@ namespace {
 constexpr pc::FarPtr RETURN_TO_FIRMWARE{0x0000, layout::BIOS_SEG};
 // With A20 off the 64 KiB above 1 MiB wrap to 0 (FFFF:0010 is 0000:0000).
 constexpr uint32_t ADDRESSABLE_BYTES = MEMORY_BYTES + 0x10000;
-constexpr uint32_t PAGE_BYTES = X86EMU_PAGE_SIZE;
 constexpr uint32_t RESTORED_FLAGS = F_IF | F_TF;  // what IRET takes back from the stack
 
 Cpu& cpu_of(x86emu_t* core) { return *static_cast<Cpu*>(core->_private); }
@@ -43,9 +42,8 @@ unsigned access_bytes(unsigned type) {
 Cpu::Cpu(Machine& m, CpuTiming timing) : m_(m), timing_(timing) {
     core_ = x86emu_new(X86EMU_PERM_RWX, X86EMU_PERM_RW);
     core_->_private = this;
-    for (uint32_t page = 0; page < ADDRESSABLE_BYTES; page += PAGE_BYTES)
-        x86emu_set_page(core_, page, m_.memory.data() + (page & ADDRESS_MASK));
-    memory_io_ = x86emu_set_memio_handler(core_, memory_handler);
+    // Every access, fetches included, goes through memory_or_port to the machine's memory.
+    x86emu_set_memio_handler(core_, memory_handler);
     x86emu_set_intr_handler(core_, interrupt_handler);
     x86emu_set_code_handler(core_, code_handler);
     m_.foreign_code = this;
@@ -122,13 +120,13 @@ void Cpu::sync_time() {
 
 unsigned Cpu::memory_or_port(uint32_t addr, uint32_t* value, unsigned type) {
     const unsigned kind = type & ~0xFFu;
-    const unsigned bytes = access_bytes(type);
+    const unsigned bytes_n = access_bytes(type);
     try {
         if (kind == X86EMU_MEMIO_I || kind == X86EMU_MEMIO_O) {
             // The ISA bus moves a byte per cycle; a word access is two of them, low port first.
             sync_time();
             uint32_t v = kind == X86EMU_MEMIO_O ? *value : 0;
-            for (unsigned i = 0; i < bytes; ++i) {
+            for (unsigned i = 0; i < bytes_n; ++i) {
                 const uint16_t port = uint16_t(addr + i);
                 m_.advance(m_.settings().io_cost_ns);
                 if (kind == X86EMU_MEMIO_I) {
@@ -144,21 +142,30 @@ unsigned Cpu::memory_or_port(uint32_t addr, uint32_t* value, unsigned type) {
             if (kind == X86EMU_MEMIO_I) *value = v;
             return 0;
         }
-        if (addr >= ADDRESSABLE_BYTES || addr + bytes > ADDRESSABLE_BYTES) {
+        if (addr >= ADDRESSABLE_BYTES || addr + bytes_n > ADDRESSABLE_BYTES) {
             char msg[96];
             std::snprintf(msg, sizeof msg, "a memory access at %08X, beyond what real mode addresses",
                           unsigned(addr));
             fault_here(msg);
         }
-        const unsigned result = memory_io_(core_, addr, value, type);
+        // The machine's memory itself (the library's own handler would keep access statistics
+        // in memory of its own).
+        uint8_t* const bytes = m_.memory.data();
+        if (kind == X86EMU_MEMIO_W) {
+            for (unsigned i = 0; i < bytes_n; ++i) bytes[(addr + i) & ADDRESS_MASK] = uint8_t(*value >> (8 * i));
+        } else {
+            uint32_t v = 0;
+            for (unsigned i = 0; i < bytes_n; ++i) v |= uint32_t(bytes[(addr + i) & ADDRESS_MASK]) << (8 * i);
+            *value = v;
+        }
         if (kind == X86EMU_MEMIO_W && (addr & ADDRESS_MASK) < VECTOR_TABLE_BYTES && m_.memory.on_vector_write) {
             sync_time();
-            for (unsigned i = 0; i < bytes; ++i) {
+            for (unsigned i = 0; i < bytes_n; ++i) {
                 const uint32_t a = (addr + i) & ADDRESS_MASK;
                 if (a < VECTOR_TABLE_BYTES) m_.memory.on_vector_write(uint8_t(a / 4));
             }
         }
-        return result;
+        return 0;
     } catch (...) {
         failure_ = std::current_exception();
         stop_ = Stop::Error;

@@ -76,7 +76,6 @@ private:
     Machine& m_;
     CpuTiming timing_;
     x86emu_s* core_ = nullptr;
-    unsigned (*memory_io_)(x86emu_s*, uint32_t, uint32_t*, unsigned) = nullptr;  // the library's own
     uint64_t timed_instructions_ = 0;  // instructions already charged to machine time
     Stop stop_ = Stop::None;
     std::exception_ptr failure_;        // thrown inside a handler, rethrown once the core has stopped
