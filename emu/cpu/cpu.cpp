@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 extern "C" {
 #include <x86emu.h>
@@ -19,22 +20,37 @@ constexpr uint32_t RESTORED_FLAGS = F_IF | F_TF;  // what IRET takes back from t
 
 Cpu& cpu_of(x86emu_t* core) { return *static_cast<Cpu*>(core->_private); }
 
-unsigned memory_handler(x86emu_t* core, u32 addr, u32* value, unsigned type) {
-    return cpu_of(core).memory_or_port(addr, value, type);
-}
-int interrupt_handler(x86emu_t* core, u8 n, unsigned type) { return cpu_of(core).software_interrupt(n, type); }
-int code_handler(x86emu_t* core) { return cpu_of(core).before_instruction(); }
-
-void set_segment(x86emu_t* core, int index, uint16_t value) {
-    x86emu_set_seg_register(core, core->x86.seg + index, value);
-}
-
 unsigned access_bytes(unsigned type) {
     switch (type & 0xFF) {
         case X86EMU_MEMIO_16: return 2;
         case X86EMU_MEMIO_32: return 4;
         default: return 1;
     }
+}
+
+unsigned memory_handler(x86emu_t* core, u32 addr, u32* value, unsigned type) {
+    Cpu& cpu = cpu_of(core);
+    const unsigned kind = type & ~0xFFu;
+    // The common case first: a read, fetch or write of plain memory below 1 MiB (the host is
+    // little-endian, as the PC is).
+    if ((kind == X86EMU_MEMIO_R || kind == X86EMU_MEMIO_X || (kind == X86EMU_MEMIO_W && addr >= VECTOR_TABLE_BYTES)) &&
+        addr <= MEMORY_BYTES - 4) {
+        if (kind == X86EMU_MEMIO_W) {
+            std::memcpy(cpu.ram() + addr, value, access_bytes(type));
+        } else {
+            uint32_t v = 0;
+            std::memcpy(&v, cpu.ram() + addr, access_bytes(type));
+            *value = v;
+        }
+        return 0;
+    }
+    return cpu.memory_or_port(addr, value, type);
+}
+int interrupt_handler(x86emu_t* core, u8 n, unsigned type) { return cpu_of(core).software_interrupt(n, type); }
+int code_handler(x86emu_t* core) { return cpu_of(core).before_instruction(); }
+
+void set_segment(x86emu_t* core, int index, uint16_t value) {
+    x86emu_set_seg_register(core, core->x86.seg + index, value);
 }
 
 }  // namespace

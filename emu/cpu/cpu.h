@@ -57,6 +57,7 @@ public:
     pc::FarPtr ip() const;
 
     // Called by the core's handlers (C callbacks); not for other use.
+    uint8_t* ram() { return m_.memory.data(); }
     unsigned memory_or_port(uint32_t addr, uint32_t* value, unsigned type);
     int software_interrupt(uint8_t n, unsigned type);
     int before_instruction();
