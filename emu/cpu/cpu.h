@@ -63,7 +63,7 @@ public:
     int before_instruction();
 
 private:
-    enum class Stop { None, Firmware, Interrupt, Halt, Error };
+    enum class Stop { None, Firmware, Interrupt, Error };  // why the core stopped before an instruction
     // Runs until the core comes back to the return address of the innermost call from firmware.
     void execute();
     void enter_firmware();
