@@ -206,6 +206,33 @@ TEST_F(CpuTest, ExeLoadedWithItsRelocations) {
     EXPECT_EQ(exec(exe).status, 42) << trace;
 }
 
+// FFFF:0010 is 0000:0000 with A20 off: a write there lands in the vector table, and the trace
+// sees the vector change.
+TEST_F(CpuTest, AWriteAboveOneMebibyteWrapsIntoTheVectorTable) {
+    const std::vector<uint8_t> wrap{0xB8, 0xFF, 0xFF,                    // mov ax, FFFFh
+                                    0x8E, 0xC0,                          // mov es, ax
+                                    0x26, 0xC7, 0x06, 0x10, 0x00, 0x34, 0x12,  // mov word [es:0010h], 1234h
+                                    0xB8, 0x00, 0x4C,                    // mov ax, 4C00h
+                                    0xCD, 0x21};                         // int 21h
+    const pc::FarPtr old = m.vector(0);
+    EXPECT_EQ(exec(wrap).status, 0);
+    EXPECT_EQ(m.vector(0), pc::far_ptr(old.seg, 0x1234));
+    char vec[32];
+    std::snprintf(vec, sizeof vec, "vec 00 %04X:1234", old.seg);
+    EXPECT_EQ(count_events(vec), 1) << trace;
+}
+
+TEST_F(CpuTest, AnAddressPastRealModeIsAFault) {
+    const std::vector<uint8_t> far{0x66, 0xBB, 0x00, 0x00, 0x20, 0x00,  // mov ebx, 200000h
+                                   0x67, 0x8A, 0x03};                    // mov al, [ebx]
+    try {
+        exec(far);
+        FAIL() << "ran on";
+    } catch (const emu::MachineFault& f) {
+        EXPECT_NE(std::string(f.what()).find("beyond what real mode addresses"), std::string::npos) << f.what();
+    }
+}
+
 TEST(ProgramImage, FilesDosWouldNotLoad) {
     struct Case {
         const char* what;
