@@ -168,6 +168,12 @@ int srnd_main(int argc, char** argv) {
         std::fprintf(stderr, "srnd: %s\n%s", parsed.error.c_str(), short_usage().c_str());
         return STATUS_BAD_INPUT;
     }
+    if (parsed.options.audio.device_name == LIST_DEVICES) {
+        std::string error;
+        if (list_audio_devices(stdout, error)) return 0;
+        std::fprintf(stderr, "srnd: no audio (%s)\n", error.c_str());
+        return 1;
+    }
     return run(parsed.options);
 }
 

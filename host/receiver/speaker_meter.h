@@ -47,8 +47,9 @@ class SpeakerMeter {
     double rms_db(Speaker s) const;
     double peak_db(Speaker s) const;
 
-    // The room diagram; the bottom border carries `label` (e.g. the decoder's mode) when given.
-    std::vector<std::string> rows(const std::string& label = "") const;
+    // The room diagram; the bottom border carries `label` (e.g. the decoder's mode) and the top one
+    // `heading` (what is heard, e.g. "headphones") when given.
+    std::vector<std::string> rows(const std::string& label = "", const std::string& heading = "") const;
 
   private:
     uint32_t rate_hz_ = 0;

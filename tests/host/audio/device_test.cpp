@@ -42,7 +42,7 @@ TEST(AudioDeviceTest, CallbackDrainsTheRingAndThenPlaysSilence) {
     EXPECT_GT(device.period_frames(), 0u);
     EXPECT_GT(device.period_ns(), 0);
     // A whole second at once is far more than the small ring holds: the excess is dropped.
-    std::vector<int16_t> second(2 * 11025, 1000);
+    std::vector<float> second(2 * 11025, 0.03f);
     device.write(second.data(), 11025, 11025);
     EXPECT_GT(device.dropped_frames(), 0u);
     EXPECT_LT(device.dropped_frames(), uint64_t(device.rate_hz()));
