@@ -102,14 +102,17 @@ void PartitionedConvolver::convolve_block() {
     for (unsigned o = 0; o < outputs_; ++o) {
         std::fill(sum_re_.begin(), sum_re_.end(), 0.0f);
         std::fill(sum_im_.begin(), sum_im_.end(), 0.0f);
-        float* const sr = sum_re_.data();
-        float* const si = sum_im_.data();
+        float* __restrict const sr = sum_re_.data();
+        float* __restrict const si = sum_im_.data();
         for (unsigned i = 0; i < inputs_; ++i) {
             const size_t pair = size_t(i) * outputs_ + o;
             for (size_t p = 0; p < filter_partitions_[pair]; ++p) {
                 const float* x = history_[i].data() + ((newest_ + partitions_ - p) % partitions_) * 2 * bins_;
                 const float* h = filter_[pair].data() + p * 2 * bins_;
-                const float *xr = x, *xi = x + bins_, *hr = h, *hi = h + bins_;
+                const float* __restrict xr = x;
+                const float* __restrict xi = x + bins_;
+                const float* __restrict hr = h;
+                const float* __restrict hi = h + bins_;
                 for (size_t k = 0; k < bins_; ++k) {
                     sr[k] += xr[k] * hr[k] - xi[k] * hi[k];
                     si[k] += xr[k] * hi[k] + xi[k] * hr[k];

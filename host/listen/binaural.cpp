@@ -1,5 +1,7 @@
 #include "host/listen/binaural.h"
 
+#include "host/dsp/inverse_filter.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -16,20 +18,12 @@ std::vector<float> mix(float a, const std::vector<float>& x, float b, const std:
     return out;
 }
 
-// The power gain (geometric mean) of a response over the band where the demo's sounds have most of
-// their energy, at log-spaced frequencies from 100 Hz to 2 kHz (or near the rate's Nyquist).
-double band_gain(const std::vector<float>& taps, uint32_t rate_hz) {
-    const double top = std::min(2000.0, 0.45 * rate_hz);
-    constexpr int POINTS = 24;
-    double sum = 0;
-    for (int k = 0; k < POINTS; ++k) {
-        const double f = 100.0 * std::pow(top / 100.0, k / double(POINTS - 1));
-        const double w = 2 * M_PI * f / rate_hz;
-        double re = 0, im = 0;
-        for (size_t n = 0; n < taps.size(); ++n) re += taps[n] * std::cos(w * double(n)), im -= taps[n] * std::sin(w * double(n));
-        sum += std::log(re * re + im * im + 1e-20);
-    }
-    return std::exp(sum / POINTS);
+// a convolved with b.
+std::vector<float> convolved(const std::vector<float>& a, const std::vector<float>& b) {
+    std::vector<float> out(a.size() + b.size() - 1, 0.0f);
+    for (size_t i = 0; i < a.size(); ++i)
+        for (size_t k = 0; k < b.size(); ++k) out[i + k] += a[i] * b[k];
+    return out;
 }
 
 }  // namespace
@@ -63,16 +57,16 @@ void BinauralRenderer::set_rate(uint32_t rate_hz) {
     };
     responses_[SPEAKER_SURROUND] = {spread(rear_left.left, rear_right.left), spread(rear_left.right, rear_right.right)};
 
-    // Measured sets are loudness-normalised over their whole band, where the ear canal's resonance
-    // lifts the highs (and a measuring loudspeaker may lack the lows): below 2 kHz, where the demo's
-    // sounds live, a sound from the centre speaker would come out some 15 dB quieter than the centre
-    // feed. One gain, taken from the centre's response there, puts it at the feed's level and keeps
-    // the directions' differences as measured.
-    const double centre = 0.5 * (band_gain(speakers[1].left, rate_hz) + band_gain(speakers[1].right, rate_hz));
-    const auto gain = float(centre > 0 ? 1 / std::sqrt(centre) : 1);
+    // Equalised to the centre (free field, as headphone playback of measured sets is): a measured
+    // set carries the ear canal's resonance, and often a measuring loudspeaker's weak lows, which
+    // would colour every speaker alike (KEMAR's is 15 dB down below 1 kHz against its 3 kHz peak).
+    // Divided by the centre's magnitude, the centre sounds as its feed does and every other direction
+    // keeps what sets it apart from the centre; minimum phase, so the ears' delays stay as measured.
+    const std::vector<float> equaliser =
+        minimum_phase_inverse({&speakers[1].left, &speakers[1].right}, size_t(EQUALISER_S * rate_hz) | 1, MAX_BOOST_DB);
     for (EarResponses& r : responses_) {
-        for (float& t : r.left) t *= gain;
-        for (float& t : r.right) t *= gain;
+        r.left = convolved(r.left, equaliser);
+        r.right = convolved(r.right, equaliser);
     }
 
     const size_t block = std::max<size_t>(8, std::bit_floor(size_t(BLOCK_S * rate_hz)));

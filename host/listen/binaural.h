@@ -35,6 +35,9 @@ class BinauralRenderer {
     // comb's hollow sound.
     static constexpr double DECORRELATION_SHARE = 0.38;
     static constexpr double BLOCK_S = 0.003;
+    // The centre equaliser: its length, and the most it lifts (the measurement's deepest lows).
+    static constexpr double EQUALISER_S = 0.004;
+    static constexpr double MAX_BOOST_DB = 20;
 
     explicit BinauralRenderer(std::shared_ptr<const Hrtf> hrtf);
 

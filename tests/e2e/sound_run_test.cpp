@@ -9,34 +9,13 @@
 #include <vector>
 
 #include "support/srnd_process.h"
+#include "support/wav_file.h"
 
 namespace {
 
-struct Wav {
-    SF_INFO info{};
-    std::vector<float> samples;
-};
-
-Wav read_wav(const std::string& path) {
-    Wav w;
-    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &w.info);
-    if (!f) return w;
-    w.samples.resize(size_t(w.info.frames * w.info.channels));
-    sf_readf_float(f, w.samples.data(), w.info.frames);
-    sf_close(f);
-    return w;
-}
-
-// Each channel's level in dB over machine seconds [from, to) of the file.
-std::vector<double> levels_db(const Wav& w, double from, double to) {
-    const auto ch = size_t(w.info.channels);
-    std::vector<double> energy(ch, 0.0);
-    const auto first = size_t(from * w.info.samplerate), last = size_t(to * w.info.samplerate);
-    for (size_t i = first; i < last && i < size_t(w.info.frames); ++i)
-        for (size_t c = 0; c < ch; ++c) energy[c] += double(w.samples[i * ch + c]) * w.samples[i * ch + c];
-    for (double& e : energy) e = 10 * std::log10(e / double(last - first) + 1e-20);
-    return energy;
-}
+using test::levels_db;
+using test::read_wav;
+using test::Wav;
 
 TEST(SoundRun, EachPlaceSoundsFromItsSpeaker) {
     // From the start (x 128, on the centre line: the rear path at 87/65), one step up to the front;
