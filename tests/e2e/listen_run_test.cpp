@@ -61,7 +61,8 @@ TEST(ListenRun, OnHeadphonesTheEarsFollowTheFeedsPhaseByPhase) {
         const std::vector<double> feeds = test::levels_db(r.feeds, p.from, p.to);
         const std::vector<double> ears = test::levels_db(r.heard, p.from, p.to);
         for (int k : {L, C, R, S}) {
-            if (k != p.loudest_feed) EXPECT_GT(feeds[size_t(p.loudest_feed)], feeds[size_t(k)] + 8) << "feed " << k;
+            if (k == p.loudest_feed) continue;
+            EXPECT_GT(feeds[size_t(p.loudest_feed)], feeds[size_t(k)] + 8) << "feed " << k;
         }
         EXPECT_GE(ears[0] - ears[1], p.min_left_louder_db);
         EXPECT_LE(ears[0] - ears[1], p.max_left_louder_db);
