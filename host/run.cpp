@@ -102,7 +102,7 @@ int run(const Options& o) {
         sound.card->set_audio_out(audio.get());
         if (line_in.frames()) sound.card->analog().set_line_in(line_in.feed());
         if (AudioDevice* device = audio->device())
-            audio_pacer = std::make_unique<AudioPacer>(machine, *sound.card, device->period_ns());
+            audio_pacer = std::make_unique<AudioPacer>(machine, *sound.card, pacing_ns(device->period_ns()));
     }
     if (auto* screen = dynamic_cast<ScreenConsole*>(console.get()))
         screen->set_side_panel([&audio](emu::Machine&) { return audio->meter_rows(); });

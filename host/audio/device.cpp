@@ -84,7 +84,7 @@ unsigned AudioDevice::offered_channels(const std::string& name) const {
     return 0;
 }
 
-bool AudioDevice::open(const std::string& name, unsigned channels, std::string& error) {
+bool AudioDevice::open(const std::string& name, unsigned channels, std::string& error, uint32_t period_frames) {
     if (device_ != 0) {
         SDL_CloseAudioDevice(device_);
         device_ = 0;
@@ -95,7 +95,7 @@ bool AudioDevice::open(const std::string& name, unsigned channels, std::string& 
     want.freq = int(WANTED_RATE_HZ);
     want.format = AUDIO_F32SYS;
     want.channels = uint8_t(channels);
-    want.samples = uint16_t(DEVICE_PERIOD_FRAMES);
+    want.samples = uint16_t(period_frames);
     want.callback = &AudioDevice::callback;
     want.userdata = this;
     // The device's own rate is taken, so that SDL does not resample a second time; the channels are
@@ -117,11 +117,11 @@ bool AudioDevice::open(const std::string& name, unsigned channels, std::string& 
     }
     channels_ = channels;
     rate_hz_ = uint32_t(have.freq);
-    period_frames_ = have.samples ? have.samples : DEVICE_PERIOD_FRAMES;
+    period_frames_ = have.samples ? have.samples : period_frames;
     ring_ = std::make_unique<AudioRing>(RING_PERIODS * period_frames_, channels_);
     resampler_ = std::make_unique<CubicResampler>(channels_);
     waiting_for_period_ = true;
-    largest_burst_ = 0;
+    slack_frames_ = size_t(LATE_SLACK_NS * int64_t(rate_hz_) / 1'000'000'000);
     SDL_PauseAudioDevice(device_, 0);
     return true;
 }
@@ -148,13 +148,11 @@ void AudioDevice::write(const float* frames, size_t count, uint32_t rate_hz) {
     out_.clear();
     resampler_->process(frames, count, out_);
     const size_t made = out_.size() / channels_;
-    // The largest recent burst: one long stall of the machine raises it only for a moment.
-    largest_burst_ = std::max(made, largest_burst_ - largest_burst_ / 64);
-    const size_t limit = std::min(ring_->capacity(), largest_burst_ + 2 * size_t(period_frames_));
-    const size_t waiting = ring_->size();
-    const size_t room = limit > waiting ? limit - waiting : 0;
-    const size_t taken = ring_->push(out_.data(), std::min(made, room));
-    dropped_ += made - taken;
+    // What does not fit is the oldest of the burst: it would be heard late anyway.
+    const size_t room = ring_->capacity() - std::min(ring_->capacity(), ring_->size());
+    const size_t skipped = made > room ? made - room : 0;
+    dropped_ += skipped;
+    ring_->push(out_.data() + skipped * channels_, made - skipped);
 }
 
 void AudioDevice::callback(void* self, uint8_t* stream, int bytes) {
@@ -165,6 +163,18 @@ void AudioDevice::callback(void* self, uint8_t* stream, int bytes) {
         std::fill(out, out + d.channels_ * frames, 0.0f);
     } else {
         d.waiting_for_period_ = false;
+        // Beyond a period and the slack, what has waited at every callback of the last few was
+        // played too long ago: drop the oldest. (A backlog that comes and goes is the threads'
+        // jitter; dropping it would only make a gap.)
+        const size_t waiting = d.ring_->size();
+        d.least_waiting_ = std::min(d.least_waiting_, waiting);
+        if (++d.callbacks_seen_ == LATE_WINDOW_CALLBACKS) {
+            const size_t wanted = frames + d.slack_frames_;
+            if (d.least_waiting_ > wanted)
+                d.late_.fetch_add(d.ring_->skip(d.least_waiting_ - wanted), std::memory_order_relaxed);
+            d.least_waiting_ = SIZE_MAX;
+            d.callbacks_seen_ = 0;
+        }
         const size_t silent = drain_or_silence(*d.ring_, out, frames);
         if (silent > 0) {
             d.underrun_.fetch_add(silent, std::memory_order_relaxed);

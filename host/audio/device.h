@@ -2,16 +2,20 @@
 // the device's rate on the machine's thread and handed over in a small lock-free ring; the device's
 // callback only drains the ring (an underrun plays silence).
 //
-// Latency is kept to what the machine's bursts need, so that a level change is heard soon: the device
-// buffer is DEVICE_PERIOD_FRAMES; the machine hands over its sound in bursts ("up to now" at each
-// card access and at each end of a DMA block, 23 ms at 11025 Hz), so the ring keeps at most the
-// largest recent burst plus two periods (and never more than RING_PERIODS periods): a machine further
-// ahead than that loses the excess. After an underrun the callback waits until a period's worth is
-// waiting again before it plays on, which rebuilds the cushion the bursts need. The smaller the
-// bursts, the smaller the delay: AudioPacer renders the card once a period (period_ns()).
+// Heard at once: the device buffer is DEVICE_PERIOD_FRAMES; the machine brings the card up to now
+// at least every AudioPacer::PACE_NS and writes what it played. When the callback comes, the ring
+// should hold one period plus a little for the pacer's step (LATE_SLACK_NS): what it has held beyond
+// that at every callback of the last LATE_WINDOW_CALLBACKS was played by the machine longer ago and
+// would be heard late, so the callback drops the oldest of it (a backlog that only comes and goes is
+// the threads' jitter, and dropping it would only make gaps). A level change is then heard about a
+// device period plus PACE_NS after it was made; after a stall of the machine (which then catches up
+// at once) the backlog is dropped within a few callbacks, a short gap instead of a lasting lag. A write that
+// does not fit the ring keeps its newest frames. After an underrun the callback waits until a
+// period's worth is waiting again before it plays on.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,6 +33,8 @@ class AudioDevice {
     static constexpr uint32_t WANTED_RATE_HZ = 48000;
     static constexpr uint32_t DEVICE_PERIOD_FRAMES = 512;
     static constexpr size_t RING_PERIODS = 16;
+    static constexpr emu::TimeNs LATE_SLACK_NS = 3'000'000;
+    static constexpr unsigned LATE_WINDOW_CALLBACKS = 4;
 
     AudioDevice();
     ~AudioDevice();
@@ -46,7 +52,8 @@ class AudioDevice {
     // (playing silence until frames come); SDL mixes down or up if the device has other channels.
     // On failure returns false with the reason in `error`; the object then stays closed and write()
     // does nothing.
-    bool open(const std::string& name, unsigned channels, std::string& error);
+    bool open(const std::string& name, unsigned channels, std::string& error,
+              uint32_t period_frames = DEVICE_PERIOD_FRAMES);
     bool open(std::string& error) { return open("", 2, error); }
     void close();
     bool is_open() const { return device_ != 0; }
@@ -61,9 +68,9 @@ class AudioDevice {
     // Machine thread: frames of channels() interleaved samples (full scale 1.0) at the card's rate.
     void write(const float* frames, size_t count, uint32_t rate_hz);
 
-    // Counters for the curious: frames the full ring dropped, silent frames the callback played
-    // while it had been started.
-    uint64_t dropped_frames() const { return dropped_; }
+    // Counters for the curious: frames dropped as late (by the callback, or a full ring), silent
+    // frames the callback played while it had been started.
+    uint64_t dropped_frames() const { return dropped_ + late_.load(std::memory_order_relaxed); }
     uint64_t underrun_frames() const { return underrun_.load(std::memory_order_relaxed); }
 
     // For measurements: called on the device's thread with every buffer the callback fills (set it
@@ -82,7 +89,10 @@ class AudioDevice {
     std::unique_ptr<CubicResampler> resampler_;
     std::vector<float> out_;
     uint64_t dropped_ = 0;
-    size_t largest_burst_ = 0;  // device frames of the largest recent write
+    size_t slack_frames_ = 0;
+    size_t least_waiting_ = SIZE_MAX;  // the callback's own: the least the ring held this window
+    unsigned callbacks_seen_ = 0;
+    std::atomic<uint64_t> late_{0};
     std::atomic<uint64_t> underrun_{0};
     bool waiting_for_period_ = true;  // the callback's own state
     bool sdl_started_ = false;
