@@ -104,6 +104,42 @@ TEST(AudioFanoutTest, FilesThatCannotBeWrittenAreBadInputBeforeTheRun) {
     EXPECT_EQ(error, "cannot write \"/nonexistent-dir/room.wav\": No such file or directory");
 }
 
+// The meter's header names what is heard, the fanout says whether that needs the receiver's feeds,
+// and the device's status line says why there is none.
+TEST(AudioFanoutTest, WhatIsHeardIsNamedAndSaysWhetherItNeedsTheReceiver) {
+    struct Case {
+        host::ListenMode listen;
+        bool listen_wav, speakers_wav;
+        const char* heading;
+        bool needs_receiver;
+    };
+    const Case cases[] = {
+        {host::ListenMode::Auto, false, false, " silent ", false},  // nothing heard: no device
+        {host::ListenMode::Card, true, false, " card stereo ", false},
+        {host::ListenMode::Card, true, true, " card stereo ", true},
+        {host::ListenMode::Speakers, true, false, " speakers 5.1 ", true},
+        {host::ListenMode::Auto, true, false, " headphones ", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heading);
+        host::AudioOptions o;
+        o.listen = c.listen;
+        if (c.listen_wav) o.listen_wav_file = temp_path("fanout_heard.wav");
+        if (c.speakers_wav) o.speakers_wav_file = temp_path("fanout_feeds.wav");
+        std::string error;
+        auto fanout = host::make_audio_fanout(o, false, error, nullptr);
+        ASSERT_TRUE(fanout) << error;
+        EXPECT_NE(fanout->meter_rows().front().find(c.heading), std::string::npos) << fanout->meter_rows().front();
+        EXPECT_EQ(fanout->needs_receiver(), c.needs_receiver);
+        EXPECT_EQ(fanout->device_status(), "no audio device: virtual clock");
+        ASSERT_TRUE(fanout->finish(error)) << error;
+    }
+    host::AudioOptions none;
+    none.audio = host::AudioMode::None;
+    std::string error;
+    EXPECT_EQ(host::make_audio_fanout(none, true, error, nullptr)->device_status(), "no audio device: --audio=none");
+}
+
 TEST(AudioFanoutTest, PassiveModeIsShownOnTheMeter) {
     host::AudioOptions o;
     o.audio = host::AudioMode::None;
