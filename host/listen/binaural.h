@@ -36,7 +36,7 @@ class BinauralRenderer {
     static constexpr double DECORRELATION_SHARE = 0.38;
     static constexpr double BLOCK_S = 0.003;
     // The centre equaliser: its length, and the most it lifts (the measurement's deepest lows).
-    static constexpr double EQUALISER_S = 0.004;
+    static constexpr double EQUALISER_S = 0.006;
     static constexpr double MAX_BOOST_DB = 20;
 
     explicit BinauralRenderer(std::shared_ptr<const Hrtf> hrtf);
@@ -45,6 +45,10 @@ class BinauralRenderer {
     // nothing. If libmysofa cannot give them, the renderer is silent and error() says why.
     void set_rate(uint32_t rate_hz);
     uint32_t rate_hz() const { return rate_hz_; }
+    // Silence in the convolution's memory.
+    void reset() {
+        if (convolver_) convolver_->reset();
+    }
     const std::string& error() const { return error_; }
     size_t latency_frames() const { return convolver_ ? convolver_->latency_frames() : 0; }
 

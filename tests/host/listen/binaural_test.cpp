@@ -61,11 +61,12 @@ double right_lag_ms(const std::vector<float>& lr) {
 
 // The level at each of a few frequencies (dB) of one ear's response to an impulse on `feed`.
 std::vector<double> spectrum_db(host::BinauralRenderer& r, host::Speaker feed, int ear) {
+    r.reset();
     std::vector<float> impulse(2048, 0.0f);
     impulse[0] = 1;
     const std::vector<float> lr = render(r, feed, impulse);
     std::vector<double> db;
-    for (double f = 150; f < 5000; f *= 1.25) {
+    for (double f = 150; f < 4000; f *= 1.25) {
         double re = 0, im = 0;
         for (size_t n = 0; n < impulse.size(); ++n) {
             const double w = 2 * M_PI * f / RATE_HZ * double(n);
@@ -101,7 +102,7 @@ TEST(BinauralTest, EachFeedGivesTheCuesOfItsSpeaker) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "feed " << c.feed);
-        r.set_rate(RATE_HZ + 1), r.set_rate(RATE_HZ);  // from silence
+        r.reset();
         const std::vector<float> lr = render(r, c.feed, noise);
         const double louder = level_db(lr, 0) - level_db(lr, 1);
         EXPECT_GE(louder, c.min_left_louder_db);
@@ -111,12 +112,17 @@ TEST(BinauralTest, EachFeedGivesTheCuesOfItsSpeaker) {
         EXPECT_LE(lag, c.max_lag_ms);
     }
 
-    // The surround sounds unlike the centre: somewhere in its spectrum it is 6 dB or more away.
+    // Equalised to the centre: the centre feed comes to each ear as it is, within 1 dB up to 4 kHz.
     const std::vector<double> centre = spectrum_db(r, host::SPEAKER_CENTRE, 0);
-    const std::vector<double> surround = spectrum_db(r, host::SPEAKER_SURROUND, 0);
-    double widest = 0;
-    for (size_t k = 0; k < centre.size(); ++k) widest = std::max(widest, std::abs(centre[k] - surround[k]));
-    EXPECT_GE(widest, 6);
+    for (double db : centre) EXPECT_NEAR(db, 0, 1);
+    // The surround sounds unlike the centre at both ears: its spectrum 2 dB or more away from the
+    // centre's on average (RMS over the band, where the centre's own ripple is under 1 dB).
+    for (int ear : {0, 1}) {
+        const std::vector<double> surround = spectrum_db(r, host::SPEAKER_SURROUND, ear);
+        double squares = 0;
+        for (size_t k = 0; k < centre.size(); ++k) squares += std::pow(centre[k] - surround[k], 2);
+        EXPECT_GE(std::sqrt(squares / double(centre.size())), 2) << "ear " << ear;
+    }
 }
 
 TEST(BinauralTest, AFileThatIsNoSofaSetIsNamedWithTheReason) {
