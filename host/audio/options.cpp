@@ -48,7 +48,7 @@ std::string read_audio_option(std::string_view name, const std::string& value, A
 
 std::string audio_usage() {
     return "The sound:\n"
-           "  --audio=auto|none   the card's output to the default audio device when the clock is real\n"
+           "  --audio=auto|none   the sound (see --listen) to the audio device when the clock is real\n"
            "                      (auto; if none opens, one line says so and the run goes on silent)\n"
            "  --wav=FILE          record the card's stereo output (16-bit WAV at the card's rate)\n"
            "  --speakers-wav=FILE record the surround receiver's feeds: left, centre, right, surround\n"

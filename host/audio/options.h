@@ -1,5 +1,5 @@
 // The host's sound options:
-//   --audio=auto|none          auto (the default): the card's output to the default audio device
+//   --audio=auto|none          auto (the default): the sound (see --listen) to the audio device
 //                              when the clock is real; none: no device
 //   --wav=FILE                 the card's stereo output, 16-bit, at its rate
 //   --speakers-wav=FILE        the surround receiver's feeds: left, centre, right, surround

@@ -82,8 +82,9 @@ void BinauralRenderer::process(const SpeakerFrame* feeds, size_t count, float* l
         std::fill(left_right, left_right + 2 * count, 0.0f);
         return;
     }
+    // The frames are the convolver's interleaved inputs as they stand.
     static_assert(sizeof(SpeakerFrame) == SPEAKER_COUNT * sizeof(float));
-    convolver_->process(feeds->data(), count, left_right);
+    convolver_->process(reinterpret_cast<const float*>(feeds), count, left_right);
 }
 
 }  // namespace host
