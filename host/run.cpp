@@ -17,9 +17,12 @@
 #include "host/console/screen.h"
 #include "host/host_clock.h"
 #include "host/joystick/setup.h"
+#include "host/plot/plot_file.h"
+#include "host/plot/recorder.h"
 #include "host/script.h"
 #include "host/console/terminal.h"
 #include "host/trace_file.h"
+#include "host/trace_tee.h"
 
 namespace host {
 
@@ -78,6 +81,9 @@ int run(const Options& o) {
         if (!trace_out) return bad_input(cannot_open("trace", o.trace_file));
     }
     std::unique_ptr<TraceFile> trace = trace_out ? std::make_unique<TraceFile>(trace_out) : nullptr;
+    PlotFile plot;
+    std::string plot_error;
+    if (!o.plot_file.empty() && !plot.open(o.plot_file, plot_error)) return bad_input(plot_error);
     std::string audio_error;
     std::unique_ptr<AudioFanout> audio =
         make_audio_fanout(o.audio, o.clock == emu::ClockMode::Real, audio_error);
@@ -94,8 +100,8 @@ int run(const Options& o) {
     settings.strict = o.strict;
     const bool real_time = o.clock == emu::ClockMode::Real;
     std::unique_ptr<Console> console = make_console(o.console, real_time);
+    TraceTee traces;
     emu::Machine machine(settings);
-    machine.trace = trace.get();
     const emu::SoundHardware sound = emu::install_sound_hardware(machine, o.sound);
     std::unique_ptr<AudioPacer> audio_pacer;
     if (sound.card) {
@@ -108,6 +114,17 @@ int run(const Options& o) {
         screen->set_side_panel([&audio](emu::Machine&) { return audio->meter_rows(); });
     const JoystickSetup joystick = set_up_joystick(o.joystick, script_moves_joystick(script), machine, *console);
     if (!joystick.error.empty()) return bad_input(joystick.error);
+    // The picture's recorder reads the trace's driver calls, takes the receiver's feeds and marks
+    // the input from here on (the stick plugged in at rest above is not a move).
+    std::unique_ptr<PlotRecorder> recorder;
+    if (plot.is_open()) {
+        recorder = std::make_unique<PlotRecorder>(machine, sound.driver ? sound.driver->entry(0) : pc::FarPtr{},
+                                                  o.audio.decoder);
+        audio->attach_feeds_sink(recorder.get());
+    }
+    traces.add(trace.get());
+    traces.add(recorder.get());
+    machine.trace = traces.sink();
     machine.set_clock_policy(make_host_clock(o.clock, *console, joystick.source.get()));
     ScriptPlayer player(machine, std::move(script), screen_log.get());
     // With a person at the keyboard more input may always come; otherwise only the script's.
@@ -152,6 +169,8 @@ int run(const Options& o) {
     }
     if (trace) trace->finish();
     if (sound.card) sound.card->sync();  // the last of the sound, up to the end
+    // However the run ended, its picture shows it up to the end.
+    if (recorder && !plot.write(recorder->series(), plot_error)) std::fprintf(stderr, "srnd: %s\n", plot_error.c_str());
     console->finish(machine);
     if (!message.empty()) std::fprintf(stderr, "srnd: %s\n", message.c_str());
     if (!audio->finish(audio_error)) std::fprintf(stderr, "srnd: %s\n", audio_error.c_str());

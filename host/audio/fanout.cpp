@@ -16,7 +16,8 @@ void AudioFanout::write(const int16_t* left_right, size_t frames, uint32_t rate_
         for (float& x : f) x *= FEED_GAIN;
         meter_.add(f);
     }
-    if (speakers_wav_) speakers_wav_->write(feeds_.front().data(), frames, rate_hz);
+    if (speakers_wav_) speakers_wav_->write(reinterpret_cast<const float*>(feeds_.data()), frames, rate_hz);
+    if (feeds_sink_) feeds_sink_->feeds(reinterpret_cast<const float*>(feeds_.data()), frames, rate_hz);
     if (listener_ && (device_ || listen_wav_)) {
         const float* heard = listener_->render(left_right, feeds_.data(), frames, rate_hz);
         if (device_) device_->write(heard, frames, rate_hz);
@@ -24,9 +25,9 @@ void AudioFanout::write(const int16_t* left_right, size_t frames, uint32_t rate_
     }
 }
 
-bool AudioFanout::needs_receiver() const {
-    const bool heard = listener_ && (device_ || listen_wav_) && host::needs_receiver(listener_->listening().mode);
-    return heard || speakers_wav_ != nullptr;
+bool AudioFanout::feeds_taken() const {
+    const bool heard = listener_ && (device_ || listen_wav_) && needs_receiver(listener_->listening().mode);
+    return heard || speakers_wav_ || feeds_sink_;
 }
 
 std::vector<std::string> AudioFanout::meter_rows() const {

@@ -1,5 +1,6 @@
 // Where the card's analogue stereo output goes on the host: the stereo WAV; the surround receiver,
-// whose four feeds go on to the speaker meter and the four-channel WAV; and what is heard (the
+// whose four feeds go on to the speaker meter, the four-channel WAV and a feeds sink (the plot); and
+// what is heard (the
 // Listener: the card's stereo, the feeds on a device's speakers, or binaural), which goes to the audio
 // device and the listening WAV. Everything runs on the machine's thread; only the device's callback
 // runs elsewhere.
@@ -37,6 +38,12 @@ class AudioFanout final : public emu::AudioOut {
     // One line on the device in use or why there is none (e.g. `audio: "Speakers" 48000 Hz, 2
     // channels, headphones` or `no audio device: virtual clock`), for the console to show.
     void set_device_status(std::string status) { device_status_ = std::move(status); }
+    // Another consumer of the receiver's feeds (not owned; it outlives the run).
+    void attach_feeds_sink(SpeakerFeedsSink* sink) { feeds_sink_ = sink; }
+    // Whether anything beyond the meter takes the four feeds: the speakers file, a feeds sink, or
+    // what is heard (speakers or headphones to the device or the listening WAV). When nothing does,
+    // the receiver need only run for the meter.
+    bool feeds_taken() const;
 
     void write(const int16_t* left_right, size_t frames, uint32_t rate_hz) override;
 
@@ -47,9 +54,6 @@ class AudioFanout final : public emu::AudioOut {
     AudioDevice* device() { return device_.get(); }
     const Listener* listener() const { return listener_.get(); }
     const std::string& device_status() const { return device_status_; }
-    // Whether what is heard or recorded needs the receiver's feeds (speakers or headphones to a device
-    // or the listening WAV, the speakers WAV); the meter's own need is the console's to say.
-    bool needs_receiver() const;
 
     // Closes the device and the files; false with one line per failure in `error` if a file could
     // not be written completely.
@@ -63,6 +67,7 @@ class AudioFanout final : public emu::AudioOut {
     std::unique_ptr<WavWriter> wav_;
     std::unique_ptr<WavWriter> speakers_wav_;
     std::unique_ptr<WavWriter> listen_wav_;
+    SpeakerFeedsSink* feeds_sink_ = nullptr;
     std::string device_status_;
     std::vector<SpeakerFrame> feeds_;
 };

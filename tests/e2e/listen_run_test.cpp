@@ -20,7 +20,7 @@ const char* const SCRIPT = "1.0 key a\n2.5 key Up\n4.0 key Esc\n";
 
 struct Recorded {
     test::SrndRun run;
-    test::Wav heard, feeds, card;
+    test::WavFile heard, feeds, card;
 };
 
 Recorded run_listening(const std::string& mode) {
@@ -31,9 +31,9 @@ Recorded run_listening(const std::string& mode) {
     r.run = test::run_srnd({"--listen=" + mode, "--listen-wav=" + heard, "--speakers-wav=" + feeds, "--wav=" + card,
                             "--script=" + script, "--", "-K",
                             "-F" + std::string(SRND_SOURCE_DIR) + "/samples/voice.raw"});
-    r.heard = test::read_wav(heard);
-    r.feeds = test::read_wav(feeds);
-    r.card = test::read_wav(card);
+    r.heard = test::read_wav_file(heard);
+    r.feeds = test::read_wav_file(feeds);
+    r.card = test::read_wav_file(card);
     return r;
 }
 
@@ -43,9 +43,9 @@ TEST(ListenRun, OnHeadphonesTheEarsFollowTheFeedsPhaseByPhase) {
     const Recorded r = run_listening("headphones");
     ASSERT_EQ(r.run.status, 0) << r.run.err;
     EXPECT_EQ(r.run.err, "");
-    ASSERT_EQ(r.heard.info.channels, 2);
-    EXPECT_EQ(r.heard.info.samplerate, r.card.info.samplerate);
-    EXPECT_EQ(r.heard.info.frames, r.card.info.frames);
+    ASSERT_EQ(r.heard.channels, 2);
+    EXPECT_EQ(r.heard.rate, r.card.rate);
+    EXPECT_EQ(r.heard.frames(), r.card.frames());
 
     enum { L, C, R, S };
     struct Phase {
@@ -80,12 +80,12 @@ TEST(ListenRun, SpeakersAndCardGetTheFeedsLayoutAndTheCardsStereo) {
         SCOPED_TRACE(c.mode);
         const Recorded r = run_listening(c.mode);
         ASSERT_EQ(r.run.status, 0) << r.run.err;
-        ASSERT_EQ(r.heard.info.channels, c.channels);
-        ASSERT_EQ(r.heard.info.frames, r.card.info.frames);
-        ASSERT_GT(r.heard.info.frames, 11048 * 3);
+        ASSERT_EQ(r.heard.channels, c.channels);
+        ASSERT_EQ(r.heard.frames(), r.card.frames());
+        ASSERT_GT(r.heard.frames(), 11048u * 3);
         const double lsb = 1.5 / 32768;
         size_t wrong = 0;
-        for (size_t i = 0; i < size_t(r.heard.info.frames); ++i) {
+        for (size_t i = 0; i < r.heard.frames(); ++i) {
             const float* h = &r.heard.samples[i * size_t(c.channels)];
             std::vector<float> want;
             if (c.channels == 2) {

@@ -14,8 +14,8 @@
 namespace {
 
 using test::levels_db;
-using test::read_wav;
-using test::Wav;
+using test::read_wav_file;
+using test::WavFile;
 
 TEST(SoundRun, EachPlaceSoundsFromItsSpeaker) {
     // From the start (x 128, on the centre line: the rear path at 87/65), one step up to the front;
@@ -36,13 +36,13 @@ TEST(SoundRun, EachPlaceSoundsFromItsSpeaker) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
 
-    const Wav stereo = read_wav(card);
-    EXPECT_EQ(stereo.info.channels, 2);
-    EXPECT_NEAR(stereo.info.samplerate, 11048, 1);  // 1193180 / 54 / 2
-    const Wav speakers = read_wav(room);
-    ASSERT_EQ(speakers.info.channels, 4);
-    EXPECT_EQ(speakers.info.samplerate, stereo.info.samplerate);
-    EXPECT_EQ(speakers.info.frames, stereo.info.frames);
+    const WavFile stereo = read_wav_file(card);
+    EXPECT_EQ(stereo.channels, 2);
+    EXPECT_NEAR(stereo.rate, 11048, 1);  // 1193180 / 54 / 2
+    const WavFile speakers = read_wav_file(room);
+    ASSERT_EQ(speakers.channels, 4);
+    EXPECT_EQ(speakers.rate, stereo.rate);
+    EXPECT_EQ(speakers.frames(), stereo.frames());
     // The files begin when the card starts playing, a little after the run: the windows below leave
     // room for that and for the keys' 20 ms each.
     // The demo's extremes are 100 against 50, half the amplitude on the far side: a sound all the way

@@ -104,14 +104,14 @@ TEST(AudioFanoutTest, FilesThatCannotBeWrittenAreBadInputBeforeTheRun) {
     EXPECT_EQ(error, "cannot write \"/nonexistent-dir/room.wav\": No such file or directory");
 }
 
-// The meter's header names what is heard, the fanout says whether that needs the receiver's feeds,
+// The meter's header names what is heard, the fanout says whether that takes the receiver's feeds,
 // and the device's status line says why there is none.
-TEST(AudioFanoutTest, WhatIsHeardIsNamedAndSaysWhetherItNeedsTheReceiver) {
+TEST(AudioFanoutTest, WhatIsHeardIsNamedAndSaysWhetherItTakesTheFeeds) {
     struct Case {
         host::ListenMode listen;
         bool listen_wav, speakers_wav;
         const char* heading;
-        bool needs_receiver;
+        bool feeds_taken;  // the receiver must run for more than the meter
     };
     const Case cases[] = {
         {host::ListenMode::Auto, false, false, " silent ", false},  // nothing heard: no device
@@ -130,7 +130,7 @@ TEST(AudioFanoutTest, WhatIsHeardIsNamedAndSaysWhetherItNeedsTheReceiver) {
         auto fanout = host::make_audio_fanout(o, false, error, nullptr);
         ASSERT_TRUE(fanout) << error;
         EXPECT_NE(fanout->meter_rows().front().find(c.heading), std::string::npos) << fanout->meter_rows().front();
-        EXPECT_EQ(fanout->needs_receiver(), c.needs_receiver);
+        EXPECT_EQ(fanout->feeds_taken(), c.feeds_taken);
         EXPECT_EQ(fanout->device_status(), "no audio device: virtual clock");
         ASSERT_TRUE(fanout->finish(error)) << error;
     }

@@ -1,0 +1,81 @@
+#include "host/plot/plot_file.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+#include "host/plot/layout.h"
+#include "host/plot/png.h"
+#include "host/plot/series_text.h"
+#include "host/plot/svg.h"
+
+namespace host {
+
+namespace {
+
+bool ends_with_ignoring_case(const std::string& s, const char* ending) {
+    const size_t n = std::strlen(ending);
+    if (s.size() <= n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != ending[i]) return false;
+    return true;
+}
+
+std::string problem(const std::string& path, const std::string& why) {
+    std::string s = "cannot write plot \"";
+    s.append(path).append("\": ").append(why);
+    return s;
+}
+
+}  // namespace
+
+bool plot_format_of(const std::string& path, PlotFormat& format) {
+    if (ends_with_ignoring_case(path, ".svg")) format = PlotFormat::Svg;
+    else if (ends_with_ignoring_case(path, ".png")) format = PlotFormat::Png;
+    else if (ends_with_ignoring_case(path, ".txt")) format = PlotFormat::Text;
+    else return false;
+    return true;
+}
+
+PlotFile::~PlotFile() {
+    if (file_) std::fclose(file_);
+}
+
+bool PlotFile::open(const std::string& path, std::string& error) {
+    if (!plot_format_of(path, format_)) {
+        error = problem(path, "the name ends in none of .svg, .png, .txt");
+        return false;
+    }
+    path_ = path;
+    errno = 0;
+    file_ = std::fopen(path.c_str(), "wb");
+    if (!file_) {
+        error = problem(path, std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+bool PlotFile::write(const RunSeries& series, std::string& error) {
+    if (!file_) return true;
+    bool good = true;
+    errno = 0;
+    if (format_ == PlotFormat::Png) {
+        std::string why;
+        good = write_drawing_png(plot_drawing(series), PNG_SCALE, file_, why);
+        if (!good) error = problem(path_, why);
+    } else {
+        const std::string text = format_ == PlotFormat::Svg ? drawing_svg(plot_drawing(series)) : series_text(series);
+        good = std::fwrite(text.data(), 1, text.size(), file_) == text.size() && std::fflush(file_) == 0;
+        if (!good) error = problem(path_, std::strerror(errno));
+    }
+    errno = 0;
+    if (std::fclose(file_) != 0 && good) {
+        good = false;
+        error = problem(path_, std::strerror(errno));
+    }
+    file_ = nullptr;
+    return good;
+}
+
+}  // namespace host
