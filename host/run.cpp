@@ -10,6 +10,7 @@
 #include "emu/dos/dos.h"
 #include "emu/keyboard.h"
 #include "emu/program_runtime.h"
+#include "host/activity.h"
 #include "host/audio/pacer.h"
 #include "host/audio/setup.h"
 #include "host/audio/line_in.h"
@@ -23,6 +24,7 @@
 #include "host/console/terminal.h"
 #include "host/trace_file.h"
 #include "host/trace_tee.h"
+#include "host/version.h"
 
 namespace host {
 
@@ -84,9 +86,9 @@ int run(const Options& o) {
     PlotFile plot;
     std::string plot_error;
     if (!o.plot_file.empty() && !plot.open(o.plot_file, plot_error)) return bad_input(plot_error);
-    std::string audio_error;
+    std::string audio_error, audio_status;
     std::unique_ptr<AudioFanout> audio =
-        make_audio_fanout(o.audio, o.clock == emu::ClockMode::Real, audio_error);
+        make_audio_fanout(o.audio, o.clock == emu::ClockMode::Real, audio_error, stderr, &audio_status);
     if (!audio) return bad_input(audio_error);
     LineInFile line_in;
     if (!o.audio.line_in_file.empty() && !line_in.open(o.audio.line_in_file, audio_error))
@@ -110,10 +112,24 @@ int run(const Options& o) {
         if (AudioDevice* device = audio->device())
             audio_pacer = std::make_unique<AudioPacer>(machine, *sound.card, pacing_ns(device->period_ns()));
     }
-    if (auto* screen = dynamic_cast<ScreenConsole*>(console.get()))
-        screen->set_side_panel([&audio](emu::Machine&) { return audio->meter_rows(); });
     const JoystickSetup joystick = set_up_joystick(o.joystick, script_moves_joystick(script), machine, *console);
     if (!joystick.error.empty()) return bad_input(joystick.error);
+    ActivityWatch activity(sound.card);
+    if (auto* screen = dynamic_cast<ScreenConsole*>(console.get())) {
+        screen->set_meter([&audio](emu::Machine&) {
+            const SpeakerMeter& meter = audio->meter();
+            return ScreenConsole::Meter{audio->meter_rows(), meter.tones(), meter.compact_row(), meter.compact_tones()};
+        });
+        const bool joystick_live = joystick.source != nullptr || script_moves_joystick(script);
+        screen->set_status([&activity, audio_status, joystick_live, real_time](emu::Machine& m) {
+            HostLineState state;
+            state.activity = activity.look(m);
+            state.joystick_live = joystick_live;
+            state.audio = audio_status;
+            state.real_clock = real_time;
+            return state;
+        });
+    }
     // The picture's recorder reads the trace's driver calls, takes the receiver's feeds and marks
     // the input from here on (the stick plugged in at rest above is not a move).
     std::unique_ptr<PlotRecorder> recorder;
@@ -181,6 +197,10 @@ int srnd_main(int argc, char** argv) {
     const ParsedOptions parsed = parse_options(argc, argv, look_around());
     if (parsed.options.help) {
         std::fputs(usage_text().c_str(), stdout);
+        return 0;
+    }
+    if (parsed.options.version) {
+        std::fputs(version_text().c_str(), stdout);
         return 0;
     }
     if (!parsed.error.empty()) {

@@ -35,9 +35,6 @@ class AudioFanout final : public emu::AudioOut {
     void attach_wav(std::unique_ptr<WavWriter> wav) { wav_ = std::move(wav); }
     void attach_speakers_wav(std::unique_ptr<WavWriter> wav) { speakers_wav_ = std::move(wav); }
     void attach_listen_wav(std::unique_ptr<WavWriter> wav) { listen_wav_ = std::move(wav); }
-    // One line on the device in use or why there is none (e.g. `audio: "Speakers" 48000 Hz, 2
-    // channels, headphones` or `no audio device: virtual clock`), for the console to show.
-    void set_device_status(std::string status) { device_status_ = std::move(status); }
     // Another consumer of the receiver's feeds (not owned; it outlives the run).
     void attach_feeds_sink(SpeakerFeedsSink* sink) { feeds_sink_ = sink; }
     // Whether anything beyond the meter takes the four feeds: the speakers file, a feeds sink, or
@@ -53,7 +50,6 @@ class AudioFanout final : public emu::AudioOut {
     std::vector<std::string> meter_rows() const;
     AudioDevice* device() { return device_.get(); }
     const Listener* listener() const { return listener_.get(); }
-    const std::string& device_status() const { return device_status_; }
 
     // Closes the device and the files; false with one line per failure in `error` if a file could
     // not be written completely.
@@ -68,7 +64,6 @@ class AudioFanout final : public emu::AudioOut {
     std::unique_ptr<WavWriter> speakers_wav_;
     std::unique_ptr<WavWriter> listen_wav_;
     SpeakerFeedsSink* feeds_sink_ = nullptr;
-    std::string device_status_;
     std::vector<SpeakerFrame> feeds_;
 };
 

@@ -1,5 +1,6 @@
 #include "host/audio/setup.h"
 
+#include <SDL.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -49,14 +50,11 @@ bool open_recordings(const AudioOptions& o, AudioFanout& fanout, std::string& er
 // program that plays at another rate has them redone when its first frames come.
 constexpr uint32_t USUAL_CARD_RATE_HZ = 11048;
 
-std::string channels_text(unsigned n) {
-    return std::to_string(n) + (n == 1 ? " channel" : " channels");
-}
-
 }  // namespace
 
 std::unique_ptr<AudioFanout> make_audio_fanout(const AudioOptions& options, bool real_time,
-                                               std::string& error, std::FILE* notices) {
+                                               std::string& error, std::FILE* notices,
+                                               std::string* device_status) {
     auto fanout = std::make_unique<AudioFanout>(options.decoder);
     std::shared_ptr<Hrtf> hrtf;
     if (!options.hrtf_file.empty()) {
@@ -85,11 +83,11 @@ std::unique_ptr<AudioFanout> make_audio_fanout(const AudioOptions& options, bool
             opened = device->open(options.device_name, wanted.channels, why);
         }
         if (!opened) {
-            status = "no audio device: " + why;
+            status = "no audio: " + why;
             if (notices) std::fprintf(notices, "srnd: no audio device (%s); going on without sound\n", why.c_str());
         }
     } else {
-        status = options.audio == AudioMode::None ? "no audio device: --audio=none" : "no audio device: virtual clock";
+        status = options.audio == AudioMode::None ? "no audio (--audio=none)" : "no audio (virtual clock)";
     }
     const Listening how = choose_listening(options.listen, opened ? (offered ? offered : 2) : 0);
 
@@ -112,12 +110,12 @@ std::unique_ptr<AudioFanout> make_audio_fanout(const AudioOptions& options, bool
     fanout->attach_listener(std::make_unique<Listener>(how, std::move(binaural)));
     if (!open_recordings(options, *fanout, error)) return nullptr;
     if (opened) {
-        status = "audio: " + (device->name().empty() ? std::string("the default device") : "\"" + device->name() + "\"") +
-                 ", " + std::to_string(device->rate_hz()) + " Hz, " + channels_text(device->channels()) + ", " +
-                 listening_label(how);
+        const char* driver = SDL_GetCurrentAudioDriver();
+        const std::string name = !device->name().empty() ? device->name() : driver ? driver : "device";
+        status = "audio: " + name + " " + std::to_string(device->rate_hz()) + " Hz, " + listening_label(how);
         fanout->attach_device(std::move(device));
     }
-    fanout->set_device_status(status);
+    if (device_status) *device_status = status;
     return fanout;
 }
 

@@ -16,9 +16,12 @@ namespace host {
 
 // Null, with a one-line message in `error`, when a file cannot be written or read, or the named
 // device does not exist. A device that does not open is not an error: one line says so on `notices`
-// and the run goes on without it.
+// and the run goes on without it. `device_status` (when given) gets a few words for the screen: the
+// device in use and what it plays, or why there is none ("audio: pulseaudio 48000 Hz, headphones",
+// "no audio: ...").
 std::unique_ptr<AudioFanout> make_audio_fanout(const AudioOptions& options, bool real_time,
-                                               std::string& error, std::FILE* notices = stderr);
+                                               std::string& error, std::FILE* notices = stderr,
+                                               std::string* device_status = nullptr);
 
 // --audio-device=list: SDL's output device names, one a line, on `out`. False with the reason when
 // SDL's audio does not start.

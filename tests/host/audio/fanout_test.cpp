@@ -9,12 +9,11 @@
 #include <vector>
 
 #include "host/audio/setup.h"
+#include "support/temp_files.h"
 
 namespace {
 
-std::string temp_path(const char* name) {
-    return ::testing::TempDir() + name;
-}
+using test::temp_path;
 
 // Everything `notices` got.
 std::string text_of(std::FILE* f) {
@@ -127,17 +126,19 @@ TEST(AudioFanoutTest, WhatIsHeardIsNamedAndSaysWhetherItTakesTheFeeds) {
         if (c.listen_wav) o.listen_wav_file = temp_path("fanout_heard.wav");
         if (c.speakers_wav) o.speakers_wav_file = temp_path("fanout_feeds.wav");
         std::string error;
-        auto fanout = host::make_audio_fanout(o, false, error, nullptr);
+        std::string status;
+        auto fanout = host::make_audio_fanout(o, false, error, nullptr, &status);
         ASSERT_TRUE(fanout) << error;
         EXPECT_NE(fanout->meter_rows().front().find(c.heading), std::string::npos) << fanout->meter_rows().front();
         EXPECT_EQ(fanout->feeds_taken(), c.feeds_taken);
-        EXPECT_EQ(fanout->device_status(), "no audio device: virtual clock");
+        EXPECT_EQ(status, "no audio (virtual clock)");
         ASSERT_TRUE(fanout->finish(error)) << error;
     }
     host::AudioOptions none;
     none.audio = host::AudioMode::None;
-    std::string error;
-    EXPECT_EQ(host::make_audio_fanout(none, true, error, nullptr)->device_status(), "no audio device: --audio=none");
+    std::string error, status;
+    ASSERT_TRUE(host::make_audio_fanout(none, true, error, nullptr, &status));
+    EXPECT_EQ(status, "no audio (--audio=none)");
 }
 
 TEST(AudioFanoutTest, PassiveModeIsShownOnTheMeter) {
