@@ -79,7 +79,7 @@ unsigned AudioDevice::offered_channels(const std::string& name) const {
     const int count = SDL_GetNumAudioDevices(0);
     for (int i = 0; i < count; ++i) {
         const char* n = SDL_GetAudioDeviceName(i, 0);
-        if (n && name == n) return SDL_GetAudioDeviceSpec(i, 0, &spec) == 0 ? format.channels : 0;
+        if (n && name == n) return SDL_GetAudioDeviceSpec(i, 0, &format) == 0 ? format.channels : 0;
     }
     return 0;
 }
