@@ -29,7 +29,8 @@ namespace test {
 
 namespace {
 
-const char* const OUTPUT_FILE_OPTIONS[] = {"--trace=", "--wav=", "--speakers-wav=", "--screen-log=", "--plot="};
+const char* const OUTPUT_FILE_OPTIONS[] = {"--trace=", "--wav=", "--speakers-wav=", "--listen-wav=",
+                                           "--screen-log=", "--plot="};
 
 // The second run's file beside the first's, its extension kept (--plot goes by it).
 std::string exec_twin_path(const std::string& path) {
@@ -191,9 +192,9 @@ void expect_exec_twin_agrees(const std::vector<std::string>& args, const SrndRun
             EXPECT_EQ(read_whole_file(twin), read_whole_file(path)) << what << ": " << option;
         else if (option == std::string("--wav="))
             expect_same_card_frames(path, twin);
-        // The receiver's feeds (--speakers-wav) come from the card's output through the decoder's
-        // filters, which spread a frame's shift over their whole response: the card's frames are
-        // the comparison. The picture (--plot) draws those feeds and the mixer's changes at their
+        // The receiver's feeds (--speakers-wav) and what is listened to (--listen-wav) come from
+        // the card's output through the decoder's filters, which spread a frame's shift over their
+        // whole response: the card's frames are the comparison. The picture (--plot) draws those feeds and the mixer's changes at their
         // machine times.
     }
 }
