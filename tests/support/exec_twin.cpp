@@ -29,6 +29,7 @@ namespace test {
 
 namespace {
 
+// Every host option that names a file the run writes: the second run writes its own beside it.
 const char* const OUTPUT_FILE_OPTIONS[] = {"--trace=", "--wav=", "--speakers-wav=", "--listen-wav=",
                                            "--screen-log=", "--plot="};
 
