@@ -47,7 +47,7 @@ inline SrndRun run_srnd_once(const std::vector<std::string>& args, const std::st
 
 // With SRND_EXEC_TWIN naming SRND.COM (the exec: copies of the whole-run tests), every run is made
 // twice: by the host build, and by SRND.COM on the machine's processor core (--exec), and the two
-// must agree (exec_twin.h says in what). The host build's run is what the test goes on to check.
+// must agree (exec_twin.cpp says in what). The host build's run is what the test goes on to check.
 void expect_exec_twin_agrees(const std::vector<std::string>& args, const SrndRun& host);
 
 inline SrndRun run_srnd(const std::vector<std::string>& args) {
