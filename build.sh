@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake g++ make pkg-config libncurses-dev libsdl2-dev libsndfile1-dev libcairo2-dev libcli11-dev libgtest-dev libbenchmark-dev dosbox)
+packages=(cmake g++ make pkg-config libncurses-dev libsdl2-dev libsndfile1-dev libcairo2-dev libcli11-dev libgtest-dev libbenchmark-dev libfftw3-dev libmysofa-dev libx86emu-dev dosbox)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/settings.h"
+#include "emu/cpu/exec.h"
 #include "emu/dos/dos.h"
 #include "emu/keyboard.h"
 #include "emu/program_runtime.h"
@@ -72,6 +73,17 @@ int run(const Options& o) {
             return bad_input("script \"" + o.script_file + "\", line " +
                              std::to_string(script.first_screen_line) + ": screen needs --screen-log=FILE");
     }
+    // A DOS program to run on the processor core instead of the host build.
+    emu::ProgramImage exec_image;
+    std::string exec_tail;
+    if (!o.exec_file.empty()) {
+        std::string bytes, error;
+        errno = 0;
+        if (!read_file(o.exec_file, bytes)) return bad_input(cannot_open("program", o.exec_file));
+        if (!emu::parse_program(std::vector<uint8_t>(bytes.begin(), bytes.end()), exec_image, error))
+            return bad_input("--exec: \"" + o.exec_file + "\": " + error);
+        if (!emu::command_tail(o.program_args, exec_tail, error)) return bad_input(error);
+    }
     FilePtr screen_log;
     if (!o.screen_log_file.empty()) {
         screen_log.reset(std::fopen(o.screen_log_file.c_str(), "w"));
@@ -114,7 +126,7 @@ int run(const Options& o) {
         sound.card->set_audio_out(audio.get());
         if (line_in.frames()) sound.card->analog().set_line_in(line_in.feed());
         if (AudioDevice* device = audio->device())
-            audio_pacer = std::make_unique<AudioPacer>(machine, *sound.card, device->period_ns());
+            audio_pacer = std::make_unique<AudioPacer>(machine, *sound.card, pacing_ns(device->period_ns()));
     }
     const JoystickSetup joystick = set_up_joystick(o.joystick, script_moves_joystick(script), machine, *console);
     if (!joystick.error.empty()) return bad_input(joystick.error);
@@ -169,9 +181,14 @@ int run(const Options& o) {
     std::string message;
     try {
         console->attach(machine);
-        app_load_image();
         emu::SeamBinding bound(machine);
-        const emu::Machine::ProgramEnd end = machine.run_program([&] { app_main(argc, argv.data()); });
+        emu::Machine::ProgramEnd end{};
+        if (!o.exec_file.empty()) {
+            end = emu::exec_program(machine, exec_image, exec_tail, emu::CpuTiming{o.instruction_ns});
+        } else {
+            app_load_image();
+            end = machine.run_program([&] { app_main(argc, argv.data()); });
+        }
         status = end.by_break ? STATUS_BREAK : end.status;
     } catch (const emu::RunTimeout& e) {
         status = STATUS_TIMEOUT;
@@ -212,6 +229,12 @@ int srnd_main(int argc, char** argv) {
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "srnd: %s\n%s", parsed.error.c_str(), short_usage().c_str());
         return STATUS_BAD_INPUT;
+    }
+    if (parsed.options.audio.device_name == LIST_DEVICES) {
+        std::string error;
+        if (list_audio_devices(stdout, error)) return 0;
+        std::fprintf(stderr, "srnd: no audio (%s)\n", error.c_str());
+        return 1;
     }
     return run(parsed.options);
 }

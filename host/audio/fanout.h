@@ -1,6 +1,9 @@
-// Where the card's analogue stereo output goes on the host: the audio device, the stereo WAV, and
-// the surround receiver, whose four feeds go on to the speaker meter and the four-channel WAV.
-// Everything runs on the machine's thread; only the device's callback runs elsewhere.
+// Where the card's analogue stereo output goes on the host: the stereo WAV; the surround receiver,
+// whose four feeds go on to the speaker meter, the four-channel WAV and a feeds sink (the plot); and
+// what is heard (the
+// Listener: the card's stereo, the feeds on a device's speakers, or binaural), which goes to the audio
+// device and the listening WAV. Everything runs on the machine's thread; only the device's callback
+// runs elsewhere.
 #pragma once
 
 #include <memory>
@@ -9,32 +12,38 @@
 
 #include "emu/audio_out.h"
 #include "host/audio/device.h"
+#include "host/audio/wav_writer.h"
+#include "host/listen/listener.h"
 #include "host/receiver/speaker_meter.h"
 #include "host/receiver/surround_decoder.h"
-#include "host/audio/wav_writer.h"
 
 namespace host {
 
 class AudioFanout final : public emu::AudioOut {
   public:
-    // The feeds go to the meter and the speakers file 3 dB down, so that a full-scale signal on both
-    // channels, which the matrix puts in the centre (or the surround) at sqrt2, still fits 16 bits.
+    // The feeds go to the meter, the speakers file and what is heard 3 dB down, so that a full-scale
+    // signal on both channels, which the matrix puts in the centre (or the surround) at sqrt2, still
+    // fits 16 bits.
     static constexpr float FEED_GAIN = 0.70710678f;
 
     explicit AudioFanout(DecoderMode mode);
 
-    // Each part is optional; the fanout owns what it is given.
+    // Each part is optional; the fanout owns what it is given. The device and the listening WAV
+    // play what the listener makes, so they need one.
+    void attach_listener(std::unique_ptr<Listener> listener) { listener_ = std::move(listener); }
     void attach_device(std::unique_ptr<AudioDevice> device) { device_ = std::move(device); }
     void attach_wav(std::unique_ptr<WavWriter> wav) { wav_ = std::move(wav); }
     void attach_speakers_wav(std::unique_ptr<WavWriter> wav) { speakers_wav_ = std::move(wav); }
+    void attach_listen_wav(std::unique_ptr<WavWriter> wav) { listen_wav_ = std::move(wav); }
     // Another consumer of the receiver's feeds (not owned; it outlives the run).
     void attach_feeds_sink(SpeakerFeedsSink* sink) { feeds_sink_ = sink; }
-    // Whether anything beyond the meter takes the four feeds (the speakers file, a feeds sink).
-    bool feeds_taken() const { return speakers_wav_ || feeds_sink_; }
-
+    // Whether anything beyond the meter takes the four feeds: the speakers file, a feeds sink, or
+    // what is heard (speakers or headphones to the device or the listening WAV). When nothing does,
+    // the receiver need only run for the meter.
+    bool feeds_taken() const;
     // Whether anyone looks at the meter (a screen console's side panel does; by default it is
-    // read). The surround decoder only runs while its feeds have a consumer: the meter on show,
-    // the speakers file, a feeds sink (the plot's recorder, a listening mode that plays them).
+    // read). The receiver only runs while its feeds have a consumer: the meter on show or one of
+    // feeds_taken()'s.
     void set_meter_shown(bool shown) { meter_shown_ = shown; }
     bool feeds_consumed() const { return meter_shown_ || feeds_taken(); }
 
@@ -42,9 +51,10 @@ class AudioFanout final : public emu::AudioOut {
 
     const SpeakerMeter& meter() const { return meter_; }
     const SurroundDecoder& decoder() const { return decoder_; }
-    // The meter's rows, with the decoder's mode in its frame.
+    // The meter's rows: what is heard in its header, the decoder's mode in its foot.
     std::vector<std::string> meter_rows() const;
     AudioDevice* device() { return device_.get(); }
+    const Listener* listener() const { return listener_.get(); }
 
     // Closes the device and the files; false with one line per failure in `error` if a file could
     // not be written completely.
@@ -53,12 +63,14 @@ class AudioFanout final : public emu::AudioOut {
   private:
     SurroundDecoder decoder_;
     SpeakerMeter meter_;
+    bool meter_shown_ = true;
+    std::unique_ptr<Listener> listener_;
     std::unique_ptr<AudioDevice> device_;
     std::unique_ptr<WavWriter> wav_;
     std::unique_ptr<WavWriter> speakers_wav_;
+    std::unique_ptr<WavWriter> listen_wav_;
     SpeakerFeedsSink* feeds_sink_ = nullptr;
-    std::vector<float> feeds_;
-    bool meter_shown_ = true;
+    std::vector<SpeakerFrame> feeds_;
 };
 
 }  // namespace host

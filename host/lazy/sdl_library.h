@@ -17,7 +17,8 @@ namespace host {
     X(GameControllerGetJoystick) X(GameControllerClose) X(GameControllerGetAxis)                      \
     X(GameControllerGetButton) X(JoystickOpen) X(JoystickClose) X(JoystickInstanceID) X(JoystickName) \
     X(JoystickNumAxes) X(JoystickNumButtons) X(JoystickGetAxis) X(JoystickGetButton) X(PollEvent)    \
-    X(GetVersion) X(GetCurrentAudioDriver)
+    X(GetVersion) X(GetCurrentAudioDriver) X(GetNumAudioDevices) X(GetAudioDeviceName) X(GetAudioDeviceSpec)  \
+    X(GetDefaultAudioInfo) X(free)
 
 struct SdlLibrary {
 #define SRND_SDL_POINTER(name) decltype(&::SDL_##name) name = nullptr;
