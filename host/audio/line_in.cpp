@@ -66,6 +66,11 @@ void LineInFile::next(float& left, float& right, uint32_t rate_hz) {
             out_left_ = sinc_resample({left_.begin(), left_.begin() + long(used)}, uint32_t(rate_hz_), rate_hz);
             out_right_ = sinc_resample({right_.begin(), right_.begin() + long(used)}, uint32_t(rate_hz_), rate_hz);
         }
+        // (One frame of a very slow file can still come to more.)
+        if (out_left_.size() > max_converted_frames_) {
+            out_left_.resize(max_converted_frames_);
+            out_right_.resize(max_converted_frames_);
+        }
         out_rate_hz_ = rate_hz;
         position_ = size_t(place * double(out_left_.size()));
     }
