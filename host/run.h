@@ -4,7 +4,10 @@
 //   130                          it ended by the console break (Ctrl-C / Ctrl-Break), or Ctrl-] quit
 //   124                          --timeout reached before it ended
 //   125                          a machine fault, or a wait that can never end
-//   2                            bad host options, a bad script line, a file that cannot be opened
+//   2                            bad host options, a bad script line, a file that cannot be opened,
+//                                an output that is an input or another output
+//   70                           an internal error, out of memory included
+//   74                           an output could not be written completely (a full disk, say)
 //   128+N                        stopped by signal N (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE)
 #pragma once
 
@@ -13,6 +16,8 @@
 namespace host {
 
 constexpr int STATUS_BAD_INPUT = 2;
+constexpr int STATUS_INTERNAL_ERROR = 70;  // as sysexits.h's EX_SOFTWARE
+constexpr int STATUS_OUTPUT_FAILED = 74;   // as sysexits.h's EX_IOERR
 constexpr int STATUS_TIMEOUT = 124;
 constexpr int STATUS_FAULT = 125;
 constexpr int STATUS_BREAK = 130;

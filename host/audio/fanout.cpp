@@ -31,7 +31,17 @@ bool AudioFanout::finish(std::string& error) {
     std::string problems;
     for (WavWriter* w : {wav_.get(), speakers_wav_.get()}) {
         std::string e;
-        if (w && !w->close(e)) problems += (problems.empty() ? "" : "\n") + e;
+        if (w && !w->finish(e)) problems += (problems.empty() ? "" : "\n") + e;
+    }
+    error = problems;
+    return problems.empty();
+}
+
+bool AudioFanout::put_in_place(std::string& error) {
+    std::string problems;
+    for (WavWriter* w : {wav_.get(), speakers_wav_.get()}) {
+        std::string e;
+        if (w && !w->put_in_place(e)) problems += (problems.empty() ? "" : "\n") + e;
     }
     error = problems;
     return problems.empty();

@@ -36,9 +36,11 @@ class AudioFanout final : public emu::AudioOut {
     std::vector<std::string> meter_rows() const;
     AudioDevice* device() { return device_.get(); }
 
-    // Closes the device and the files; false with one line per failure in `error` if a file could
-    // not be written completely.
+    // Closes the device and finishes the files; false with one line per failure in `error` if a file
+    // could not be written completely (it is then not put in place).
     bool finish(std::string& error);
+    // Puts the finished files in place (each replacing the file of its name).
+    bool put_in_place(std::string& error);
 
   private:
     SurroundDecoder decoder_;

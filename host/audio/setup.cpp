@@ -1,22 +1,14 @@
 #include "host/audio/setup.h"
 
-#include <sys/stat.h>
+#include "host/files/file_identity.h"
 
 namespace host {
 
-namespace {
-
-bool same_file(const std::string& a, const std::string& b) {
-    struct stat sa {
-    }, sb{};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
-
-}  // namespace
-
 std::unique_ptr<AudioFanout> make_audio_fanout(const AudioOptions& options, bool real_time,
                                                std::string& error, std::FILE* notices) {
+    error = find_file_clash({{"--wav", options.wav_file, NamedFile::Use::Output},
+                             {"--speakers-wav", options.speakers_wav_file, NamedFile::Use::Output}});
+    if (!error.empty()) return nullptr;
     auto fanout = std::make_unique<AudioFanout>(options.decoder);
     if (!options.wav_file.empty()) {
         auto wav = std::make_unique<WavWriter>();
@@ -24,10 +16,6 @@ std::unique_ptr<AudioFanout> make_audio_fanout(const AudioOptions& options, bool
         fanout->attach_wav(std::move(wav));
     }
     if (!options.speakers_wav_file.empty()) {
-        if (!options.wav_file.empty() && same_file(options.wav_file, options.speakers_wav_file)) {
-            error = "--wav and --speakers-wav name the same file \"" + options.speakers_wav_file + "\"";
-            return nullptr;
-        }
         auto wav = std::make_unique<WavWriter>();
         if (!wav->open(options.speakers_wav_file, SPEAKER_COUNT, error)) return nullptr;
         fanout->attach_speakers_wav(std::move(wav));
