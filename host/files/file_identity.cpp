@@ -49,9 +49,10 @@ std::string find_file_clash(const std::vector<NamedFile>& files) {
         for (size_t j = 0; j < files.size(); ++j) {
             if (j == i || (files[j].use == NamedFile::Use::Output && j > i)) continue;
             if (!same(ids[i], ids[j])) continue;
-            // Named in the order the user gave them where both are outputs.
-            const NamedFile& first = j < i ? files[j] : files[i];
-            const NamedFile& second = j < i ? files[i] : files[j];
+            // The output first; of two outputs the one listed first.
+            const bool both_outputs = files[j].use == NamedFile::Use::Output;
+            const NamedFile& first = both_outputs ? files[j] : files[i];
+            const NamedFile& second = both_outputs ? files[i] : files[j];
             return first.option + " \"" + first.path + "\" and " + second.option + " \"" + second.path +
                    "\" name the same file";
         }

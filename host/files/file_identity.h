@@ -16,7 +16,7 @@ struct NamedFile {
     Use use = Use::Output;
 };
 
-// "" when every output is a file of its own; otherwise one line naming both, e.g.
+// "" when every output is a file of its own; otherwise one line naming both, the output first, e.g.
 // `--wav "x.raw" and -F "x.raw" name the same file`.
 std::string find_file_clash(const std::vector<NamedFile>& files);
 

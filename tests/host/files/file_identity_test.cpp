@@ -31,7 +31,7 @@ TEST(FileIdentity, AnOutputThatIsAnInputOrAnotherOutputIsFound) {
     };
     const Case cases[] = {
         {{"--wav", a, Use::Output}, {"-F", a, Use::Input}, true},
-        {{"--line-in", a, Use::Input}, {"--wav", link, Use::Output}, true},
+        {{"--wav", link, Use::Output}, {"--line-in", a, Use::Input}, true},
         {{"--wav", a, Use::Output}, {"--speakers-wav", hard, Use::Output}, true},
         {{"--trace", fresh, Use::Output}, {"--wav", respelled, Use::Output}, true},  // neither exists yet
         {{"--script", a, Use::Input}, {"-F", a, Use::Input}, false},  // reading twice is fine
