@@ -1,7 +1,5 @@
 #include "host/audio/line_in.h"
 
-#include <algorithm>
-
 #include "host/dsp/sinc_resample.h"
 
 namespace host {
@@ -56,21 +54,8 @@ void LineInFile::next(float& left, float& right, uint32_t rate_hz) {
     if (rate_hz != out_rate_hz_) {
         // Carry on from the same place in the sound at the new rate.
         const double place = out_left_.empty() ? 0.0 : double(position_) / double(out_left_.size());
-        // As much of the file as gives at most the bound's frames at the new rate.
-        const double fit = double(max_converted_frames_) * double(rate_hz_) / double(rate_hz);
-        const size_t used = size_t(std::clamp(fit, 1.0, double(left_.size())));
-        if (used == left_.size()) {
-            out_left_ = sinc_resample(left_, uint32_t(rate_hz_), rate_hz);
-            out_right_ = sinc_resample(right_, uint32_t(rate_hz_), rate_hz);
-        } else {
-            out_left_ = sinc_resample({left_.begin(), left_.begin() + long(used)}, uint32_t(rate_hz_), rate_hz);
-            out_right_ = sinc_resample({right_.begin(), right_.begin() + long(used)}, uint32_t(rate_hz_), rate_hz);
-        }
-        // (One frame of a very slow file can still come to more.)
-        if (out_left_.size() > max_converted_frames_) {
-            out_left_.resize(max_converted_frames_);
-            out_right_.resize(max_converted_frames_);
-        }
+        out_left_ = sinc_resample(left_, uint32_t(rate_hz_), rate_hz, max_converted_frames_);
+        out_right_ = sinc_resample(right_, uint32_t(rate_hz_), rate_hz, max_converted_frames_);
         out_rate_hz_ = rate_hz;
         position_ = size_t(place * double(out_left_.size()));
     }

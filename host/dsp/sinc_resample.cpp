@@ -21,14 +21,16 @@ constexpr double TABLE_STEPS = 512;
 
 }  // namespace
 
-std::vector<float> sinc_resample(const std::vector<float>& in, uint32_t in_hz, uint32_t out_hz) {
-    if (in_hz == out_hz || in_hz == 0 || out_hz == 0) return in;
+std::vector<float> sinc_resample(const std::vector<float>& in, uint32_t in_hz, uint32_t out_hz,
+                                 size_t max_out) {
+    if (in_hz == out_hz || in_hz == 0 || out_hz == 0)
+        return {in.begin(), in.begin() + long(std::min(in.size(), max_out))};
     const double ratio = double(out_hz) / double(in_hz);
     const double scale = std::min(1.0, ratio);
     const double cutoff = 0.5 * scale * PASS_FRACTION;      // cycles per input sample
     const double half = std::ceil(ZERO_CROSSINGS / scale);  // window half-width, input samples
 
-    const double steps = std::max(1.0, std::ceil(TABLE_STEPS * scale));
+    const double steps = TABLE_STEPS * scale;  // below 1 past a ratio of 512: still 512 a crossing
 
     // The windowed sinc (Blackman window) for distances 0..half, one extra point for interpolation.
     std::vector<double> kernel(size_t(half * steps) + 2, 0.0);
@@ -47,7 +49,8 @@ std::vector<float> sinc_resample(const std::vector<float>& in, uint32_t in_hz, u
     };
 
     const auto n_in = long(in.size());
-    std::vector<float> out(size_t(std::llround(double(in.size()) * ratio)));
+    const double all = std::round(double(in.size()) * ratio);
+    std::vector<float> out(all < double(max_out) ? size_t(all) : max_out);
     for (size_t j = 0; j < out.size(); ++j) {
         const double t = double(j) / ratio;
         const long first = std::max(0L, long(std::floor(t - half)) + 1);

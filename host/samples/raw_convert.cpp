@@ -39,14 +39,6 @@ bool convert(std::vector<float>& mono, const std::string& name, const SoundForma
     report.input_channels = format.channels;
     report.input_frames = mono.size();
     const double ratio = double(settings.rate_hz) / double(format.rate_hz);
-    // Only as much of the input as the output needs is converted, with the converter's window
-    // (16 zero crossings at the lower rate) beyond the last sample, so that the samples kept are
-    // the same as from the whole input.
-    if (settings.length >= 0) {
-        const double window = std::ceil(16 / std::min(1.0, ratio)) + 2;
-        const double needed = std::ceil(double(settings.length) / ratio) + window;
-        if (needed < double(mono.size())) mono.resize(size_t(needed));
-    }
     const uint64_t wanted =
         settings.length >= 0 ? uint64_t(settings.length) : uint64_t(std::llround(double(mono.size()) * ratio));
     if (wanted > RAW_MAX_SAMPLES) {
@@ -55,7 +47,8 @@ bool convert(std::vector<float>& mono, const std::string& name, const SoundForma
                 " (give --length)";
         return false;
     }
-    out = sinc_resample(mono, format.rate_hz, settings.rate_hz);
+    // Only as much as is kept is converted.
+    out = sinc_resample(mono, format.rate_hz, settings.rate_hz, settings.length >= 0 ? size_t(settings.length) : SIZE_MAX);
     if (settings.length >= 0) out.resize(size_t(settings.length), 0.0f);
     if (settings.normalize) {
         float peak = 0;

@@ -1,5 +1,5 @@
-// The sample converter (rawconv): any bytes are converted at the demo's rate and, cut to a length
-// and normalised, at the highest rate, or refused with a message.
+// The sample converter (rawconv): any bytes are converted, whole at the lowest rate, cut to a length
+// at the demo's rate and, normalised, at the highest, or refused with a message.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -9,12 +9,14 @@
 #include "host/samples/raw_sample.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    host::RawConvertSettings plain;
-    host::RawConvertSettings cut;
-    cut.rate_hz = host::RAW_MAX_RATE_HZ;
-    cut.length = 5000;
-    cut.normalize = true;
-    for (const host::RawConvertSettings& s : {plain, cut}) {
+    host::RawConvertSettings whole;
+    whole.rate_hz = host::RAW_MIN_RATE_HZ;
+    host::RawConvertSettings demo;
+    demo.length = 4096;
+    host::RawConvertSettings high = demo;
+    high.rate_hz = host::RAW_MAX_RATE_HZ;
+    high.normalize = true;
+    for (const host::RawConvertSettings& s : {whole, demo, high}) {
         std::vector<float> out;
         std::string error;
         host::RawConvertReport report;
