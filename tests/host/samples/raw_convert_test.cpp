@@ -122,6 +122,10 @@ TEST(RawConvertTest, ErrorsSayWhatAndWhere) {
     write_wav(slow, 2'000'000, 1, {1, 2, 3});
     EXPECT_FALSE(host::convert_to_raw(slow, out, s, error));
     EXPECT_EQ(error, "cannot read \"" + slow + "\": a rate of 2000000 Hz is outside 1-1000000 Hz");
+
+    // A write that fails part way is reported.
+    EXPECT_FALSE(host::convert_to_raw(in, "/dev/full", host::RawConvertSettings{}, error));
+    EXPECT_EQ(error, "writing \"/dev/full\": No space left on device");
 }
 
 }  // namespace
