@@ -16,10 +16,6 @@ bool processor_is_286_or_later() {
     return pc::push_sp_value() == pc::stack_pointer();
 }
 
-bool on_second_controller() {
-    return layer.active_port_set == &layer.dma_port_set_2;
-}
-
 pc::FarPtr page_normalised(uint32_t physical) {
     return pc::far_ptr(uint16_t((physical >> 16) * 0x1000), uint16_t(physical & 0xFFFF));
 }
@@ -31,6 +27,12 @@ void dma_out_word(uint16_t port, uint16_t value) {
 }
 
 }  // namespace
+
+bool dma_on_word_channel() {
+    // The port set, not dma_channel: detection stores the driver's channel even when it is then
+    // refused, and the ports stay those of the channel chosen before.
+    return layer.active_port_set == &layer.dma_port_set_2;
+}
 
 uint16_t dma_select_channel(uint16_t channel) {
     const uint8_t ch = uint8_t(channel & 7);
@@ -81,7 +83,7 @@ uint32_t dma_set_buffer(pc::FarPtr buffer, uint16_t size_kib, uint16_t blocks) {
 void dma_program() {
     const DmaPortSet& ports = *layer.active_port_set;
     const uint8_t c = ports.channel;
-    const bool second = on_second_controller();
+    const bool second = dma_on_word_channel();
     pc::outb(ports.single_mask_port, uint8_t(c | DMA_MASK_CHANNEL));
     pc::outb(ports.mode_port, uint8_t(layer.dma_mode | c));
     pc::outb(layer.dma_page_port, uint8_t(layer.dma_phys_addr >> 16));

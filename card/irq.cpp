@@ -88,12 +88,17 @@ void irq_block_handler(pc::Regs& regs) {
     --handler_nesting;
 }
 
+// A refused line leaves `irq` as detection stored it and `pic_mask_bit` as the last accepted line
+// had it, with no handler on either: opening or closing a line there would let in, or shut out,
+// interrupts nothing of ours handles. The mask is changed only for the line the handler is on.
 void irq_unmask_line() {
+    if (layer.saved_vector.is_null()) return;
     const uint16_t port = mask_port();
     pc::outb(port, uint8_t(pc::inb(port) & ~layer.pic_mask_bit));
 }
 
 void irq_mask_line() {
+    if (layer.saved_vector.is_null()) return;
     const uint16_t port = mask_port();
     pc::outb(port, uint8_t(pc::inb(port) | layer.pic_mask_bit));
 }

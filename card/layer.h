@@ -177,6 +177,8 @@ uint32_t dma_set_buffer(pc::FarPtr buffer, uint16_t size_kib, uint16_t blocks);
 void dma_program();
 // Masks the channel and clears the card's DMA enable, unless the engine is idle.
 void dma_stop();
+// The chosen channel (the one dma_program programs) is on the second controller, which counts words.
+bool dma_on_word_channel();
 
 // --- interrupts -------------------------------------------------------------------------------
 
@@ -199,7 +201,8 @@ void irq_unhook();
 void irq_set_callback(pc::FarPtr callback);
 // The interrupt routine, entered through the vector with interrupts disabled.
 void irq_block_handler(pc::Regs& regs);
-// Clear / set the line's bit in its 8259's mask register.
+// Clear / set the line's bit in its 8259's mask register, while the handler is installed on the
+// line; with no handler (a refused line) the 8259 is left alone.
 void irq_unmask_line();
 void irq_mask_line();
 

@@ -7,10 +7,6 @@ namespace {
 constexpr uint32_t DIVISOR_LIMIT_HZ = 65536;
 constexpr uint8_t STATUS_ACK = 0;  // any value acknowledges
 
-bool on_word_channel() {
-    return layer.dma_channel >= 4;
-}
-
 void restore_interrupts(uint16_t saved_flags) {
     if (saved_flags & pc::FLAG_INTERRUPT) pc::sti();
 }
@@ -28,11 +24,11 @@ uint16_t buffer_counter_units(uint16_t bytes) {
     const uint16_t doubled_halved = uint16_t(uint16_t(bytes << 1) >> 1);  // bit 15 dropped
     switch (layer.sample_size_code) {
         case SAMPLE_SIZE_8:
-            return on_word_channel() ? uint16_t(bytes >> 1) : bytes;
+            return dma_on_word_channel() ? uint16_t(bytes >> 1) : bytes;
         case SAMPLE_SIZE_12:
             return doubled_halved;
         default:
-            return on_word_channel() ? uint16_t(bytes >> 1) : doubled_halved;
+            return dma_on_word_channel() ? uint16_t(bytes >> 1) : doubled_halved;
     }
 }
 

@@ -6,6 +6,7 @@ namespace emu {
 
 void Dma8237::reset() {
     for (Channel& c : ch_) c = Channel{0, 0, 0, 0, 0, false};
+    dreq_ = 0;
     master_clear();
 }
 
@@ -27,13 +28,12 @@ uint8_t Dma8237::read_register(int ch, bool count) {
 
 void Dma8237::write_register(int ch, bool count, uint8_t value) {
     Channel& c = ch_[ch];
-    uint16_t& base = count ? c.base_count : c.base_address;
-    uint16_t& current = count ? c.current_count : c.current_address;
-    // Writing a register loads the base and the current register alike.
-    const uint16_t merged =
-        flip_flop_ ? uint16_t((base & 0x00FF) | (value << 8)) : uint16_t((base & 0xFF00) | value);
-    base = merged;
-    current = merged;
+    // The byte goes into the base and the current register alike; each keeps its other byte.
+    auto put = [this, value](uint16_t& reg) {
+        reg = flip_flop_ ? uint16_t((reg & 0x00FF) | (value << 8)) : uint16_t((reg & 0xFF00) | value);
+    };
+    put(count ? c.base_count : c.base_address);
+    put(count ? c.current_count : c.current_address);
     if (!count) c.wrapped = false;
     flip_flop_ = !flip_flop_;
 }
@@ -105,10 +105,25 @@ bool Dma8237::serves(int channel) const {
     return (ch_[ch].mode & MODE_SELECT_MASK) != MODE_CASCADE;
 }
 
+void Dma8237::set_dreq(int channel, bool level) {
+    const uint8_t bit = uint8_t(1 << (channel & 3));
+    dreq_ = level ? uint8_t(dreq_ | bit) : uint8_t(dreq_ & ~bit);
+}
+
 Dma8237::Grant Dma8237::cycle(int channel) {
-    Grant g;
-    if (!serves(channel)) return g;
+    if (!serves(channel)) return Grant{};
+    return grant(channel & 3);
+}
+
+Dma8237::Grant Dma8237::software_cycle(int channel) {
     const int ch = channel & 3;
+    if (!(request_ & (1 << ch)) || (command_ & COMMAND_DISABLE)) return Grant{};
+    if ((ch_[ch].mode & MODE_SELECT_MASK) == MODE_CASCADE) return Grant{};
+    return grant(ch);
+}
+
+Dma8237::Grant Dma8237::grant(int ch) {
+    Grant g;
     Channel& c = ch_[ch];
     switch (c.mode & MODE_TYPE_MASK) {
         case MODE_TYPE_WRITE:

@@ -3,7 +3,8 @@
 //   0, 2, 4, 6  channel 0-3 address   read: current address; write: base and current address
 //   1, 3, 5, 7  channel 0-3 count     read: current count; write: base and current count (transfers
 //               minus one); both as low byte then high byte through the byte-pointer flip-flop
-//   8   read: status (bits 0-3 terminal count reached since the last read, bits 4-7 requests)
+//   8   read: status (bits 0-3 terminal count reached since the last read, bits 4-7 requests: a
+//       device's DREQ line or a software request)
 //       write: command (bit 2 disables the controller)
 //   9   write: request register (bits 0-1 channel, bit 2 set/clear the software request)
 //   0Ah write: single mask (bits 0-1 channel, bit 2 set = masked)
@@ -14,8 +15,12 @@
 //   0Fh write: all four mask bits at once
 // Reads of write-only registers are not driven by the chip and return the open bus (FFh).
 // The chip works in its own 16-bit units; the pair around it (DmaPair) adds the page and moves the
-// data. Every mode but cascade serves one transfer per device request (single-transfer behaviour);
-// memory-to-memory transfers are not modelled.
+// data. Every mode but cascade serves one transfer per device request (single-transfer behaviour).
+// A software request is not masked and runs its channel to terminal count, which clears it (the
+// data sheet asks for block mode; the other modes are served the same way).
+// Not modelled: memory-to-memory transfers (command bit 0), compressed timing, extended write,
+// rotating priority (channels are served in their fixed order) and the DREQ/DACK sense bits; the
+// temporary register reads 0.
 #pragma once
 
 #include <cstdint>
@@ -63,6 +68,11 @@ class Dma8237 {
     Grant cycle(int channel);
     // Whether a device's request on `channel` would be granted now.
     bool serves(int channel) const;
+    // A granted cycle for the software request of `channel`, which the mask does not hold back.
+    Grant software_cycle(int channel);
+    // The DREQ input of `channel` (0-3), as the device on it drives it; seen in the status register.
+    void set_dreq(int channel, bool level);
+    uint8_t software_requests() const { return request_; }
 
     // State, as the data sheet names it (for the pair, the devices and tests).
     uint16_t base_address(int ch) const { return ch_[ch & 3].base_address; }
@@ -73,7 +83,7 @@ class Dma8237 {
     bool masked(int ch) const { return (mask_ >> (ch & 3)) & 1; }
     uint8_t mask() const { return mask_; }
     uint8_t command() const { return command_; }
-    uint8_t status() const { return uint8_t(status_tc_ | (request_ << 4)); }  // without clearing
+    uint8_t status() const { return uint8_t(status_tc_ | ((request_ | dreq_) << 4)); }  // without clearing
     bool flip_flop() const { return flip_flop_; }
 
   private:
@@ -84,11 +94,13 @@ class Dma8237 {
     };
     uint8_t read_register(int ch, bool count);
     void write_register(int ch, bool count, uint8_t value);
+    Grant grant(int ch);
 
     Channel ch_[4];
     uint8_t command_;
     uint8_t mask_;       // bit n: channel n masked
     uint8_t request_;    // software requests, bit n for channel n
+    uint8_t dreq_;       // the DREQ input pins, bit n for channel n (not cleared by a reset)
     uint8_t status_tc_;  // bit n: channel n reached terminal count since the status was read
     uint8_t temporary_;
     bool flip_flop_;  // false: the next byte is the low byte

@@ -18,6 +18,7 @@ void DmaPair::install(IoBus& bus) {
         [this](uint16_t port, uint8_t v) {
             sync_devices();
             first.write(uint8_t(port & 0x0F), v);
+            serve_software_requests();
         });
     bus.install(
         0xC0, 0xDF,
@@ -28,6 +29,7 @@ void DmaPair::install(IoBus& bus) {
         [this](uint16_t port, uint8_t v) {
             sync_devices();
             second.write(uint8_t((port - 0xC0) >> 1), v);
+            serve_software_requests();
         });
     bus.install(
         0x80, 0x8F,
@@ -60,14 +62,38 @@ uint32_t DmaPair::physical(int channel, uint16_t address) const {
 }
 
 uint32_t DmaPair::physical_address(int channel) const {
-    const Dma8237& chip = channel < 4 ? first : second;
-    return physical(channel, chip.current_address(channel & 3));
+    const Dma8237& controller = channel < 4 ? first : second;
+    return physical(channel, controller.current_address(channel & 3));
 }
 
 DmaCycle DmaPair::transfer(int channel, uint16_t& data) {
     if (!serves(channel)) return DmaCycle::NoAck;
-    Dma8237& chip = channel < 4 ? first : second;
-    const Dma8237::Grant g = chip.cycle(channel & 3);
+    const Dma8237::Grant g = chip(channel).cycle(channel & 3);
+    move(channel, g, data);
+    return g.type;
+}
+
+void DmaPair::serve_software_requests() {
+    // Any write may let a pending request through (the request itself, an enabling command, the
+    // cascade unmasked). Fixed priority: the first controller comes in on channel 4, the second's
+    // highest, and within each the lowest channel first. A software request is not held back by
+    // its own channel's mask, but the first controller needs the cascade to get the bus.
+    if (!first.software_requests() && !second.software_requests()) return;
+    for (int channel = cascade_open() ? 0 : 4; channel < 8; ++channel) {
+        Dma8237& c = chip(channel);
+        const int ch = channel & 3;
+        while (c.software_requests() & (1 << ch)) {
+            const Dma8237::Grant g = c.software_cycle(ch);
+            if (g.type == DmaCycle::NoAck) break;
+            uint16_t data = is_word_channel(channel) ? 0xFFFF : 0x00FF;  // the undriven bus
+            if (g.type == DmaCycle::DeviceToMemory && on_dack) on_dack(channel, g.type, data);
+            move(channel, g, data);
+            if (g.type == DmaCycle::MemoryToDevice && on_dack) on_dack(channel, g.type, data);
+        }
+    }
+}
+
+void DmaPair::move(int channel, const Dma8237::Grant& g, uint16_t& data) {
     const uint32_t at = physical(channel, g.address);
     if (g.wrapped && on_page_wrap) on_page_wrap(channel, at);
 
@@ -79,7 +105,6 @@ DmaCycle DmaPair::transfer(int channel, uint16_t& data) {
             const uint8_t b = a < MEMORY_BYTES ? memory_.read8(a) : OPEN_BUS;
             data = uint16_t(data | (b << (8 * i)));
         }
-        if (bytes == 1) data &= 0x00FF;
     } else if (g.type == DmaCycle::DeviceToMemory) {
         for (int i = 0; i < bytes; ++i) {
             const uint32_t a = at + uint32_t(i);
@@ -87,7 +112,6 @@ DmaCycle DmaPair::transfer(int channel, uint16_t& data) {
         }
     }
     if (g.terminal_count && on_terminal_count) on_terminal_count(channel);
-    return g.type;
 }
 
 }  // namespace emu

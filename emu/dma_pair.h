@@ -12,6 +12,9 @@
 // bus, writes are lost.
 // Channel 4 cascades the first controller into the second: channels 0-3 are served only while the
 // second controller is enabled with channel 4 unmasked in cascade mode, as the BIOS leaves it.
+// A software request (the request register) is served at once, at the write, to terminal count:
+// the data moves between memory and whatever answers DACK on the channel (on_dack; nothing does by
+// default, so a device-to-memory transfer writes the open bus).
 #pragma once
 
 #include <cstdint>
@@ -39,11 +42,16 @@ class DmaPair {
     DmaCycle transfer(int channel, uint16_t& data);
     // Whether a request on `channel` would be served now.
     bool serves(int channel) const;
+    // A device's DREQ line on `channel` (0-7): shown in its controller's status register.
+    void set_dreq(int channel, bool level) { chip(channel).set_dreq(channel & 3, level); }
     static bool is_word_channel(int channel) { return channel >= 4; }
     // The physical address of the next transfer on `channel`.
     uint32_t physical_address(int channel) const;
     uint8_t page(int channel) const { return page_[PAGE_PORTS[channel & 7] & 0x0F]; }
 
+    // The device on `channel` in a cycle the controller started itself (a software request): it
+    // takes `data` (memory to device) or puts its unit there (device to memory).
+    std::function<void(int channel, DmaCycle type, uint16_t& data)> on_dack;
     // The TC pin: a transfer on `channel` ended its count.
     std::function<void(int channel)> on_terminal_count;
     // A transfer on `channel` used an address reached by rolling over within its page (the buffer
@@ -68,6 +76,10 @@ class DmaPair {
     }
     bool cascade_open() const;
     uint32_t physical(int channel, uint16_t address) const;
+    Dma8237& chip(int channel) { return channel < 4 ? first : second; }
+    // The memory side of a granted cycle, its reports and the TC pin.
+    void move(int channel, const Dma8237::Grant& g, uint16_t& data);
+    void serve_software_requests();
 
     Memory& memory_;
     uint8_t page_[16];

@@ -52,7 +52,9 @@ void Bios::init_pics() {
     m_.io.write(0xA1, 0x02);
     m_.io.write(0xA1, 0x01);
     m_.io.write(0x21, 0xF8);  // timer, keyboard and the cascade
-    m_.io.write(0xA1, 0xFF);
+    // IRQ 9 is the bus's IRQ 2 on the AT: open, so that a card on line 2 reaches INT 71h, which
+    // hands it on to INT 0Ah, where software written for IRQ 2 hooks it.
+    m_.io.write(0xA1, 0xFD);
 }
 
 void Bios::install_vectors() {

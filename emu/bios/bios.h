@@ -1,12 +1,12 @@
 // The AT BIOS as the program and DOS use it. At power-on it sets every vector (unused ones to an
-// IRET), initialises the 8259 pair (master vectors 08h-0Fh, slave 70h-77h, slave on IR2; IRQ 0, 1
-// and 2 unmasked) and the BIOS data area, and clears the 80x25 colour text screen.
+// IRET), initialises the 8259 pair (master vectors 08h-0Fh, slave 70h-77h, slave on IR2; IRQ 0, 1,
+// 2 and 9 unmasked) and the BIOS data area, and clears the 80x25 colour text screen.
 //   INT 08h  IRQ 0: tick count at 0040:006C, midnight flag, INT 1Ch, EOI
 //   INT 09h  IRQ 1: keystroke into the buffer at 0040:001E; Ctrl-Break flushes it, stores 0000h,
 //            sets bit 7 of 0040:0071 and calls INT 1Bh
 //   INT 0Ah-0Fh, 70h-77h  other lines: the AT's "unexpected interrupt" handler (records the
-//            in-service bits at 0040:006B, masks the line, sends EOI); INT 71h (IRQ 9) is passed
-//            on to INT 0Ah as the AT wires IRQ 2 of the bus
+//            in-service bits at 0040:006B, masks the line, sends EOI); INT 71h (IRQ 9, the bus's
+//            IRQ 2) sends EOI to the slave and calls INT 0Ah, whose owner ends it at the master
 //   INT 10h  video: 00h mode, 02h/03h cursor, 06h/07h scroll, 08h/09h/0Ah characters, 0Eh teletype,
 //            0Fh mode query
 //   INT 11h/12h  equipment word, memory size

@@ -102,10 +102,11 @@ void PcmEngine::sync(TimeNs now) {
 
 TimeNs PcmEngine::next_block_end() const {
     if (!pcm_enable_ || !rate_timer.counting() || !buffer_counter.counting()) return NEVER;
-    const uint64_t cycles = buffer_counter.clocks_to_edge();
+    uint64_t cycles = buffer_counter.clocks_to_edge();
     // Sample periods until the cycle that runs the counter out, if every request is granted.
     uint64_t periods = cycles;
     if (dma_enable_) {
+        cycles = ceil_div(cycles, uint64_t(counts_per_cycle()));
         const uint64_t w = uint64_t(unit_bytes());
         const uint64_t s = uint64_t(sample_bytes());
         const uint64_t f = uint64_t(fifo_bytes_);
@@ -119,7 +120,7 @@ TimeNs PcmEngine::next_block_end() const {
 void PcmEngine::sample_period(TimeNs at) {
     ++periods_;
     if (!dma_enable_) {
-        count_cycle(at);  // no data path without DMA: the buffer counter counts the periods
+        count(at, 1);  // no data path without DMA: the buffer counter counts the periods
         return;
     }
     if (output_)
@@ -129,10 +130,11 @@ void PcmEngine::sample_period(TimeNs at) {
     if (!mono_) right_next_ = !right_next_;
 }
 
-void PcmEngine::count_cycle(TimeNs at) {
-    if (buffer_counter.clock(1) == 0) return;
-    ++blocks_;
-    if (on_block_end) on_block_end(at);
+void PcmEngine::count(TimeNs at, uint64_t clocks) {
+    for (uint64_t edges = buffer_counter.clock(clocks); edges > 0; --edges) {
+        ++blocks_;
+        if (on_block_end) on_block_end(at);
+    }
 }
 
 void PcmEngine::play_sample(TimeNs at) {
@@ -146,7 +148,7 @@ void PcmEngine::play_sample(TimeNs at) {
         if (c != DmaCycle::MemoryToDevice) data = 0xFFFF;
         for (int i = 0; i < unit; ++i) fifo_[fifo_bytes_++] = uint8_t(data >> (8 * i));
         ++cycles_;
-        count_cycle(at);
+        count(at, counts_per_cycle());
     }
     if (fifo_bytes_ < need) {
         ++underruns_;
@@ -208,7 +210,7 @@ void PcmEngine::record_sample(TimeNs at) {
         for (int i = unit; i < fifo_bytes_; ++i) fifo_[i - unit] = fifo_[i];
         fifo_bytes_ -= unit;
         ++cycles_;
-        count_cycle(at);
+        count(at, counts_per_cycle());
     }
 }
 

@@ -4,8 +4,8 @@
 // travels over the card's DMA channel: 8-bit samples are one byte, 12- and 16-bit samples one word
 // (low byte first), so on a byte channel a wide sample takes two DMA cycles, and on a word channel
 // one DMA cycle carries two 8-bit samples. The buffer counter (counter 1) is clocked by the DMA
-// cycles the card is granted (without DMA, by the sample periods); each time it runs out the engine
-// reports a block end.
+// cycles the card is granted, once a cycle, but with 12-bit samples once a byte (twice for a word
+// cycle); without DMA, by the sample periods. Each time it runs out the engine reports a block end.
 // Lazy: nothing is scheduled per sample. sync(now) runs the periods up to now in order, each at its
 // exact time; next_block_end() is the earliest time the buffer counter can next run out, which the
 // card schedules. A sample the DMA does not deliver in time (channel masked) is not made up: the DAC
@@ -51,6 +51,9 @@ class PcmEngine {
     void set_mono(bool mono) { mono_ = mono; }
     void set_sample_size(SampleSize size);
     int dma_channel() const { return channel_; }
+    // The card's DREQ line: it wants a DMA unit at every sample period while the engine runs with
+    // DMA enabled (the line is not dropped between the periods in this lazy model).
+    bool requests_dma() const { return pcm_enable_ && dma_enable_ && rate_timer.counting(); }
     // The DAC's frame rate the rate timer gives now (a stereo frame takes two periods).
     // Frames per second, rounded to whole Hz (1193180 / 54 / 2 = 11047.96 is 11048).
     uint32_t frame_rate_hz() const {
@@ -76,7 +79,11 @@ class PcmEngine {
     void sample_period(TimeNs at);
     void play_sample(TimeNs at);
     void record_sample(TimeNs at);
-    void count_cycle(TimeNs at);
+    // The buffer counter clocked `clocks` times at `at`; each time it runs out is a block end.
+    void count(TimeNs at, uint64_t clocks);
+    // Buffer-counter clocks per DMA cycle: one, but with 12-bit samples the counter counts bytes,
+    // so a word cycle clocks it twice.
+    int counts_per_cycle() const { return size_ == SampleSize::Bits12 ? unit_bytes() : 1; }
     void to_dac(int16_t value, TimeNs at);
     int sample_bytes() const { return size_ == SampleSize::Bits8 ? 1 : 2; }
     int unit_bytes() const { return DmaPair::is_word_channel(channel_) ? 2 : 1; }

@@ -200,6 +200,7 @@ void TonaluxCard::write(uint16_t p, uint8_t v) {
         default:
             break;
     }
+    m_.dma.set_dreq(pcm_.dma_channel(), pcm_.requests_dma());
     reschedule();
 }
 

@@ -97,11 +97,9 @@ TEST(Hook, ANullCallbackKeepsTheRegisteredOne) {
 class BlockInterrupt : public ::testing::Test {
   protected:
     void start(CardRigSettings s = {}) {
+        // A card on the bus's IRQ 2 arrives as IRQ 9, which the POST leaves open and the BIOS
+        // passes on to INT 0Ah.
         rig = std::make_unique<CardRig>(s);
-        if (s.card.irq == 2) {
-            // On the AT the bus's IRQ 2 arrives as IRQ 9, which the BIOS passes on to INT 0Ah.
-            rig->m.io.write(0xA1, uint8_t(rig->m.io.read(0xA1) & ~0x02));
-        }
         rig->open_for_demo();
         if (callback_body) irq_set_callback(test::add_program_routine(rig->m, callback_body));
         ASSERT_EQ(pcm_start_output(), 0);

@@ -223,6 +223,39 @@ INSTANTIATE_TEST_SUITE_P(Blocks, BufferCounter,
                                            CountCase{12, 1, 4, 4, 1024}, CountCase{12, 5, 4, 4, 1024},
                                            CountCase{16, 6, 64, 2, 16384}));
 
+TEST(BlockPeriod, IsOneBlockOfSamplesForEverySizeChannelCountAndChannelWidth) {
+    // A 4 KiB buffer in 4 blocks of 1024 bytes at 11025 Hz: a block holds 1024 samples of 8 bits or
+    // 512 of 12 or 16, one sample per rate-timer period (divisor 108 mono, 54 stereo), on a byte
+    // channel and a word channel alike.
+    struct Case {
+        uint16_t bits;
+        uint16_t channels;  // 0 mono, 1 stereo
+        uint8_t dma_channel;
+    };
+    std::vector<Case> cases;
+    for (const uint16_t bits : {uint16_t(8), uint16_t(12), uint16_t(16)})
+        for (const uint16_t channels : {uint16_t(0), uint16_t(1)})
+            for (const uint8_t dma_channel : {uint8_t(1), uint8_t(5)}) cases.push_back({bits, channels, dma_channel});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bits << "-bit, " << (c.channels ? "stereo" : "mono")
+                                        << ", channel " << int(c.dma_channel));
+        CardRigSettings s;
+        s.card.dma_channel = c.dma_channel;
+        CardRig rig(s);
+        rig.open(4, 4, 11025, c.channels, c.bits);
+        std::vector<emu::TimeNs> blocks;
+        irq_set_callback(test::add_program_routine(rig.m, [&] { blocks.push_back(rig.m.now()); }));
+        ASSERT_EQ(pcm_start_output(), 0);
+        ASSERT_TRUE(rig.run_until([&] { return blocks.size() >= 9; }, 3'000'000'000));
+        const double periods = c.bits == 8 ? 1024 : 512;
+        const double divisor = c.channels ? 54 : 108;
+        const double expect_ns = periods * divisor * 1e9 / 1193180;
+        // Interrupts are taken between the rig's 1 ms steps: eight periods, within a millisecond.
+        EXPECT_NEAR(double(blocks[8] - blocks[0]) / 8, expect_ns, 1e6 / 8);
+        EXPECT_EQ(rig.card->pcm().underruns(), 0u);
+    }
+}
+
 TEST(StartRefusal, BlockCountsThatGiveNoBlockLengthAreNotStarted) {
     CardRig rig;
     rig.open_for_demo();
@@ -237,6 +270,54 @@ TEST(StartRefusal, BlockCountsThatGiveNoBlockLengthAreNotStarted) {
     }
     ASSERT_NE(dma_set_buffer(buffer, 63, 1), 0u);
     EXPECT_EQ(pcm_start_output(), 0) << "one block of 64512 bytes is fine";
+}
+
+TEST(RefusedSettings, ARefusedLineIsNeitherOpenedNorShutAtThe8259s) {
+    // The driver reports a line the layer refuses: no handler is installed, and neither the start
+    // nor the stop may touch a mask bit (the default 80h would open IRQ 7 or IRQ 15).
+    for (const uint8_t line : {uint8_t(6), uint8_t(8), uint8_t(9), uint8_t(13), uint8_t(14)}) {
+        SCOPED_TRACE(int(line));
+        CardRigSettings s;
+        s.card.irq = line;
+        CardRig rig(s);
+        const uint8_t vector = uint8_t(line < 8 ? 0x08 + line : 0x68 + line);
+        const pc::FarPtr bios_vector = rig.vector(vector);
+        const uint8_t master = rig.pic_mask(), slave = rig.pic_mask(true);
+        rig.open_for_demo();
+        EXPECT_EQ(layer.irq, line);
+        EXPECT_TRUE(layer.saved_vector.is_null());
+        ASSERT_EQ(pcm_start_output(), 0);
+        EXPECT_EQ(rig.pic_mask(), master);
+        EXPECT_EQ(rig.pic_mask(true), slave);
+        EXPECT_TRUE(rig.run_until([&] { return rig.card->pcm().dma_cycles() > 8192; }))
+            << "the sound plays all the same";
+        pcm_stop();
+        pcm_close();
+        EXPECT_EQ(rig.pic_mask(), master);
+        EXPECT_EQ(rig.pic_mask(true), slave);
+        EXPECT_EQ(rig.vector(vector), bios_vector);
+    }
+}
+
+TEST(RefusedSettings, ARefusedDmaChannelKeepsTheChannelBeforeItAndCountsInItsUnits) {
+    // Channel 4 is the cascade: the layer stays on channel 1's ports, so the buffer counter must
+    // take channel 1's byte count, not the word channels' half of it.
+    struct Case {
+        uint16_t bits;
+        uint16_t count;
+    };
+    for (const Case& c : {Case{8, 1024}, Case{16, 1024}, Case{12, 1024}}) {
+        SCOPED_TRACE(c.bits);
+        CardRigSettings s;
+        s.card.dma_channel = 4;
+        CardRig rig(s);
+        rig.open(4, 4, 11025, 1, c.bits);
+        EXPECT_EQ(layer.dma_channel, 4) << "as the driver reported it";
+        rig.trace.clear();
+        ASSERT_EQ(pcm_start_output(), 0);
+        EXPECT_EQ(rig.trace.writes_to(0x0B), std::vector<uint8_t>{0x59}) << "channel 1 programmed";
+        EXPECT_EQ(rig.trace.writes_to(0x1389), (std::vector<uint8_t>{pc::low_byte(c.count), pc::high_byte(c.count)}));
+    }
 }
 
 TEST(StartRefusal, NoRateNoStart) {

@@ -207,6 +207,142 @@ TEST_F(DmaTest, WriteOnlyRegistersReadAsOpenBusAndPageRegistersReadBack) {
     EXPECT_EQ(m.dma.page(7), 0x8A ^ 0x5A);
 }
 
+TEST_F(DmaTest, AByteWrittenGoesIntoBaseAndCurrentEachKeepingItsOtherByte) {
+    // The current registers have moved on from the base (five bytes pulled); then one or two bytes
+    // are written through the flip-flop.
+    struct Case {
+        const char* name;
+        bool count;                  // the count register, else the address register
+        uint16_t base;               // as programmed
+        std::vector<uint8_t> bytes;  // written after clearing the flip-flop
+        uint16_t want_base, want_current;
+    };
+    const Case cases[] = {
+        {"address low byte", false, 0x12FE, {0x00}, 0x1200, 0x1300},
+        {"address both bytes", false, 0x12FE, {0x00, 0x40}, 0x4000, 0x4000},
+        {"count low byte", true, 0x0102, {0x05}, 0x0105, 0x0005},
+        {"count both bytes", true, 0x0102, {0x05, 0x02}, 0x0205, 0x0205},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        program(3, 0x58, 4, c.count ? 0x12FE : c.base, c.count ? c.base : 0x0102);
+        for (int i = 0; i < 5; ++i) pull(3);
+        out(0x0C, 0);
+        for (uint8_t b : c.bytes) out(c.count ? 0x07 : 0x06, b);
+        if (c.count) {
+            EXPECT_EQ(m.dma.first.base_count(3), c.want_base);
+            EXPECT_EQ(m.dma.first.current_count(3), c.want_current);
+        } else {
+            EXPECT_EQ(m.dma.first.base_address(3), c.want_base);
+            EXPECT_EQ(m.dma.first.current_address(3), c.want_current);
+        }
+    }
+}
+
+TEST_F(DmaTest, StatusRequestBitsShowDreqLinesAndSoftwareRequests) {
+    // The controller is disabled so that the software requests stay pending.
+    struct Case {
+        const char* name;
+        std::vector<int> dreq;          // channels whose DREQ line is high
+        std::vector<uint8_t> requests;  // request register writes (second controller)
+        uint8_t first_status, second_status;  // bits 4-7
+    };
+    const Case cases[] = {
+        {"nothing requests", {}, {}, 0x00, 0x00},
+        {"a device on channel 1 and one on channel 5", {1, 5}, {}, 0x20, 0x20},
+        {"a software request on channel 7", {}, {0x07}, 0x00, 0x80},
+        {"both kinds on channel 6", {6}, {0x06}, 0x00, 0x40},
+        {"a software request set, then cleared", {}, {0x05, 0x01}, 0x00, 0x00},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int ch = 0; ch < 8; ++ch) m.dma.set_dreq(ch, false);
+        out(0xD0, 0x04);
+        out(0xD2, 0x01), out(0xD2, 0x02), out(0xD2, 0x03);
+        for (int ch : c.dreq) m.dma.set_dreq(ch, true);
+        for (uint8_t v : c.requests) out(0xD2, v);
+        EXPECT_EQ(in(0x08) & 0xF0, c.first_status);
+        EXPECT_EQ(in(0xD0) & 0xF0, c.second_status);
+    }
+    out(0xD0, 0x00);
+}
+
+TEST_F(DmaTest, ASoftwareRequestMovesDataAsADeviceRequestDoes) {
+    struct Dack {
+        int channel;
+        uint16_t data;
+        bool operator==(const Dack&) const = default;
+    };
+    std::vector<Dack> device_got;
+    uint16_t device_gives = 0;
+    bool device_attached = true;
+    m.dma.on_dack = [&](int ch, emu::DmaCycle type, uint16_t& data) {
+        if (!device_attached) return;
+        if (type == emu::DmaCycle::DeviceToMemory) data = device_gives++;
+        else device_got.push_back({ch, data});
+    };
+    struct Case {
+        const char* name;
+        int channel;
+        uint8_t mode;  // without the channel bits
+        uint16_t count;
+        bool attached;
+        std::vector<Dack> got;        // what the device took (memory to device)
+        std::vector<uint8_t> memory;  // the bytes at 60000h afterwards
+        bool mask_first;              // the channel masked before the request
+        bool masked_after;
+    };
+    const Case cases[] = {
+        {"read transfer on a masked channel 1: to terminal count, then masked", 1, 0x88, 2, true,
+         {{1, 0x11}, {1, 0x22}, {1, 0x33}}, {0x11, 0x22, 0x33, 0x44}, true, true},
+        {"read transfer, auto-initialise: once through, the channel stays open", 1, 0x98, 1, true,
+         {{1, 0x11}, {1, 0x22}}, {0x11, 0x22, 0x33, 0x44}, false, false},
+        {"write transfer on channel 6: the device's words into memory", 6, 0x84, 1, true, {},
+         {0x00, 0x00, 0x01, 0x00}, true, true},
+        {"write transfer with nothing on DACK writes the open bus", 2, 0x84, 1, false, {},
+         {0xFF, 0xFF, 0x33, 0x44}, false, true},
+        {"verify moves nothing", 0, 0x80, 3, true, {}, {0x11, 0x22, 0x33, 0x44}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m.memory.write16(0x60000, 0x2211);
+        m.memory.write16(0x60002, 0x4433);
+        device_got.clear();
+        device_gives = 0;
+        device_attached = c.attached;
+        tc.clear();
+        const bool word = c.channel >= 4;
+        program(c.channel, c.mode, 6, 0x0000, c.count);
+        const Ports p = ports(c.channel);
+        if (c.mask_first) out(p.mask, uint8_t(p.local | 4));  // the request is not masked
+        out(word ? 0xD2 : 0x09, uint8_t(p.local | 4));
+        EXPECT_EQ(device_got, c.got);
+        for (size_t i = 0; i < c.memory.size(); ++i) EXPECT_EQ(m.memory.read8(0x60000 + uint32_t(i)), c.memory[i]) << i;
+        EXPECT_EQ(tc, std::vector<int>{c.channel});
+        const emu::Dma8237& chip = word ? m.dma.second : m.dma.first;
+        EXPECT_EQ(chip.software_requests(), 0) << "terminal count clears the request";
+        EXPECT_EQ(in(word ? 0xD0 : 0x08), uint8_t(1 << p.local)) << "the status shows the terminal count";
+        EXPECT_EQ(chip.masked(c.channel & 3), c.masked_after);
+    }
+}
+
+TEST_F(DmaTest, ASoftwareRequestWaitsForTheControllerAndTheCascade) {
+    m.memory.write8(0x60000, 0x5A);
+    std::vector<uint16_t> got;
+    m.dma.on_dack = [&](int, emu::DmaCycle, uint16_t& data) { got.push_back(data); };
+    program(1, 0x88, 6, 0x0000, 0);
+    out(0x08, 0x04);  // the first controller disabled
+    out(0x09, 0x05);
+    EXPECT_TRUE(got.empty());
+    EXPECT_EQ(in(0x08) & 0xF0, 0x20);
+    out(0xD4, 0x04);  // channel 4 masked: the first controller cannot get the bus
+    out(0x08, 0x00);
+    EXPECT_TRUE(got.empty());
+    out(0xD4, 0x00);
+    EXPECT_EQ(got, std::vector<uint16_t>{0x5A});
+    EXPECT_EQ(in(0x08), 0x02);
+}
+
 TEST_F(DmaTest, BeyondOneMegabyteThereIsNoMemory) {
     program(1, 0x48, 0x10, 0x0000, 0);
     EXPECT_EQ(pull(1), 0xFF);

@@ -126,6 +126,29 @@ TEST_F(LenientInterruptTest, SlaveLinesCascadeThroughIrq2AndNeedBothEnds) {
     EXPECT_EQ(log, (std::vector<int>{10, 11}));
 }
 
+TEST_F(InterruptTest, BusLine2ArrivesAsIrq9AtTheIrq2VectorThroughTheBios) {
+    // Software written for IRQ 2 hooks INT 0Ah and ends the interrupt at the master only; the
+    // POST has left IRQ 9 open and the BIOS's INT 71h ends it at the slave first.
+    EXPECT_EQ(m.io.read(0x21) & 0x04, 0) << "the cascade is open";
+    EXPECT_EQ(m.io.read(0xA1), 0xFD) << "IRQ 9 open, the rest of the slave masked";
+    int calls = 0;
+    m.set_vector(0x0A, m.add_routine(emu::Owner::Program, emu::layout::PROGRAM_CODE_SEG, "IRQ 2 handler",
+                                     [this, &calls](pc::Regs&) {
+                                         ++calls;
+                                         EXPECT_FALSE(m.pics.in_service(9)) << "the BIOS ended it at the slave";
+                                         EXPECT_TRUE(m.pics.in_service(2));
+                                         m.raise_irq(9, false);
+                                         m.io.write(0x20, 0x20);
+                                     }));
+    pulse(9);
+    (void)pc::inb(0x80);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(m.pics.in_service(2));
+    pulse(9);
+    (void)pc::inb(0x80);
+    EXPECT_EQ(calls, 2) << "and the next one comes the same way";
+}
+
 TEST_F(InterruptTest, BiosHandlesTheLinesNobodyHookedByMaskingThem) {
     unmask(7);
     pulse(7);

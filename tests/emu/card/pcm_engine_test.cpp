@@ -190,16 +190,18 @@ INSTANTIATE_TEST_SUITE_P(Channels, DemoStreamTest, ::testing::Values(5, 1),
 
 // --- the buffer counter's unit -----------------------------------------------------------------
 
-TEST(Pcm, TheBufferCounterCountsDmaCyclesForEverySampleSizeAndChannelWidth) {
-    // One DMA cycle is a byte on channels 0-3 and a word on 5-7, whatever the sample size. The
-    // card interrupts after the cycle that runs the count out; mono, so the DAC's frame count is
-    // the number of samples moved by then.
+TEST(Pcm, TheBufferCounterCountsDmaCyclesOrTwelveBitBytes) {
+    // One DMA cycle is a byte on channels 0-3 and a word on 5-7. The counter counts cycles, but
+    // with 12-bit samples it counts bytes, two for a word cycle, so the layer's count for 12-bit
+    // is the same on either channel. The card interrupts after the cycle that runs the count out;
+    // mono, so the DAC's frame count is the number of samples moved by then.
     struct Case {
         int channel, bits;
         uint16_t count;
     };
-    const Case cases[] = {{1, 8, 1024}, {5, 8, 512}, {1, 16, 1024}, {5, 16, 512}, {1, 12, 1024}, {5, 12, 512},
-                          {1, 16, 301}, {5, 8, 301}, {3, 8, 2},     {6, 16, 1},   {7, 8, 1}};
+    const Case cases[] = {{1, 8, 1024}, {5, 8, 512},  {1, 16, 1024}, {5, 16, 512}, {1, 12, 1024},
+                          {5, 12, 1024}, {1, 16, 301}, {5, 8, 301},   {3, 8, 2},    {6, 16, 1},
+                          {7, 8, 1},     {6, 12, 301}, {7, 12, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << "channel " << c.channel << ", " << c.bits << "-bit, count " << c.count);
@@ -210,14 +212,15 @@ TEST(Pcm, TheBufferCounterCountsDmaCyclesForEverySampleSizeAndChannelWidth) {
         t.start_card(108, c.count, c.bits, true);
         t.run_for(500'000'000);
         const uint64_t unit = c.channel >= 4 ? 2 : 1, sample = c.bits == 8 ? 1 : 2;
+        const uint64_t counts_per_cycle = c.bits == 12 ? unit : 1;
         ASSERT_GE(t.blocks.size(), 3u);
         for (size_t k = 0; k < t.blocks.size(); ++k) {
             // The first sample period whose cycles reach k * count (each period pulls what it lacks).
-            const uint64_t cycles = (k + 1) * c.count;
+            const uint64_t cycles = ((k + 1) * c.count + counts_per_cycle - 1) / counts_per_cycle;
             const uint64_t samples = ((cycles - 1) * unit + 1 + sample - 1) / sample;
             ASSERT_EQ(t.blocks[k].frames, samples) << "block " << k;
         }
-        EXPECT_EQ(t.pcm().dma_cycles() / c.count, t.blocks.size());
+        EXPECT_EQ(t.pcm().dma_cycles() * counts_per_cycle / c.count, t.blocks.size());
     }
 }
 
@@ -255,6 +258,28 @@ TEST(Pcm, TwelveBitSamplesDropTheLowFourBits) {
     r.run_for(1'000'000);
     ASSERT_GE(r.dac().size(), 1u);
     EXPECT_EQ(r.dac()[0], (emu::DacFrame{r.dac()[0].at_ns, 0x1230, int16_t(0xFFF0)}));
+}
+
+TEST(Pcm, TheCardsDmaRequestShowsInTheStatusRegisterWhileItPlays) {
+    struct Case {
+        int channel;
+        uint16_t status_port;
+        uint8_t request_bit;
+    };
+    for (const Case& c : {Case{1, 0x08, 0x20}, Case{5, 0xD0, 0x20}, Case{3, 0x08, 0x80}}) {
+        SCOPED_TRACE(c.channel);
+        CardRig r;
+        r.fit(c.channel);
+        r.hook_block_handler();
+        r.program_dma(c.channel, 0x58, BUFFER, 0x0FFF);
+        EXPECT_EQ(r.in(c.status_port) & 0xF0, 0) << "DMA enabled, the engine not yet running";
+        r.start_card(108, 1024, 8, true);
+        EXPECT_EQ(r.in(c.status_port) & 0xF0, c.request_bit) << "running: the card requests";
+        r.run_for(1'000'000);
+        EXPECT_EQ(r.in(c.status_port) & 0xF0, c.request_bit);
+        r.out(TonaluxCard::PORT_CROSS_CTRL, uint8_t(r.cross & ~0x40));  // PCM enable off
+        EXPECT_EQ(r.in(c.status_port) & 0xF0, 0);
+    }
 }
 
 // --- gates, enables and the DMA side -----------------------------------------------------------
