@@ -50,22 +50,6 @@ std::string cannot_open(const char* what, const std::string& path) {
     return cannot_open(what, path, std::strerror(errno));
 }
 
-// Runs `body`, turning whatever it throws into a message and a status: nothing escapes to
-// std::terminate. An allocation failure says so.
-template <class Body>
-int guarded(const char* name, const Body& body) {
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "%s: out of memory\n", name);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: internal error: %s\n", name, e.what());
-    } catch (...) {
-        std::fprintf(stderr, "%s: internal error\n", name);
-    }
-    return STATUS_INTERNAL_ERROR;
-}
-
 // The outputs of a run that are not recordings, written as temporary files until the run is done.
 struct TextOutputs {
     OutputFile screen_log, trace;
@@ -208,13 +192,26 @@ int run_checked(const Options& o) {
 
 }  // namespace
 
+int report_exceptions(const std::function<int()>& body, std::FILE* messages) {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        std::fputs("srnd: out of memory\n", messages);
+    } catch (const std::exception& e) {
+        std::fprintf(messages, "srnd: internal error: %s\n", e.what());
+    } catch (...) {
+        std::fputs("srnd: internal error\n", messages);
+    }
+    return STATUS_INTERNAL_ERROR;
+}
+
 int run(const Options& o) {
-    return guarded("srnd", [&o] { return run_checked(o); });
+    return report_exceptions([&o] { return run_checked(o); });
 }
 
 
 int srnd_main(int argc, char** argv) {
-    return guarded("srnd", [argc, argv] {
+    return report_exceptions([argc, argv] {
         const ParsedOptions parsed = parse_options(argc, argv, look_around());
         if (parsed.options.help) {
             std::fputs(usage_text().c_str(), stdout);

@@ -11,6 +11,9 @@
 //   128+N                        stopped by signal N (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE)
 #pragma once
 
+#include <cstdio>
+#include <functional>
+
 #include "host/options.h"
 
 namespace host {
@@ -26,5 +29,10 @@ constexpr int STATUS_BREAK = 130;
 int srnd_main(int argc, char** argv);
 // Runs the program with good options.
 int run(const Options& options);
+
+// Runs `body` and returns its status; whatever it throws becomes one line on `messages` ("srnd: out
+// of memory", "srnd: internal error: WHAT") and STATUS_INTERNAL_ERROR, so that no exception ends
+// the process uncaught. srnd_main and run() run everything inside it.
+int report_exceptions(const std::function<int()>& body, std::FILE* messages = stderr);
 
 }  // namespace host
