@@ -46,6 +46,11 @@ bool OutputFile::open(const std::string& path, std::string& why) {
         if (fd_ < 0) why = std::strerror(errno);
         return fd_ >= 0;
     }
+    // A file the user may not write is not replaced behind its back.
+    if (exists && ::access(path.c_str(), W_OK) != 0) {
+        why = std::strerror(errno);
+        return false;
+    }
     std::error_code ec;
     if (exists) {
         const std::filesystem::path target = std::filesystem::canonical(path, ec);

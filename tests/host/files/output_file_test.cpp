@@ -79,6 +79,12 @@ TEST(OutputFile, DevicesAreWrittenDirectlyAndFailuresReported) {
     EXPECT_EQ(why, "Is a directory");
     EXPECT_FALSE(out.open("/nonexistent-dir/x.txt", why));
     EXPECT_EQ(why, "No such file or directory");
+    if (geteuid() != 0) {  // root may write anything
+        const std::string read_only = test::write_temp_file("read_only.txt", "kept");
+        chmod(read_only.c_str(), 0444);
+        EXPECT_FALSE(out.open(read_only, why));
+        EXPECT_EQ(why, "Permission denied");
+    }
 }
 
 }  // namespace
