@@ -1,5 +1,8 @@
 // The conversion of 8-bit mono samples into stereo frames, the block refill's cycle, and the loading
 // of sample files of every awkward size.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -115,7 +118,11 @@ TEST_F(LoadTest, FileSizesAroundTheHeaderAndTheStore) {
 
 TEST_F(LoadTest, AFileThatCannotBeOpenedSaysSoAndLeavesSilenceUnprimed) {
     const auto dir = std::filesystem::temp_directory_path().string();
-    for (const char* name : {"", "/nonexistent/srnd.raw", dir.c_str()}) {
+    // A FIFO with no writer would block open() for ever; a device is no file on this machine's disk.
+    const auto fifo = (std::filesystem::temp_directory_path() / ("srnd_" + std::to_string(getpid()) + ".fifo")).string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    paths.push_back(fifo);
+    for (const char* name : {"", "/nonexistent/srnd.raw", dir.c_str(), fifo.c_str(), "/dev/zero"}) {
         SCOPED_TRACE(name);
         app_load_image();
         stream_load_image();
