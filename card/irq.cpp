@@ -41,7 +41,7 @@ uint16_t irq_select(uint16_t line) {
 
 void irq_hook() {
     if (!layer.saved_vector.is_null()) return;
-    const pc::FarPtr handler = pc::code_address(irq_block_handler);
+    const pc::FarPtr handler = pc::code_address(irq_block_handler, pc::Entry::Interrupt);
     const pc::FarPtr vector = irq_vector_address(layer.irq);
     pc::cli();
     const pc::FarPtr previous = read_vector(vector);

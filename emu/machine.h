@@ -3,8 +3,10 @@
 //
 //   0000:0000  interrupt vectors            0040:0000  BIOS data area
 //   0070:0000  DOS                          0C00:0000  the resident sound driver
-//   0D00:0000  the program's PSP            0D10:0000  the program's code, then its data at 1110:0000
+//   0D00:0000  the program's PSP            0D10:0000  the program's code (its routines from 0D10:0010)
+//   14B0:0000  the program's data block (the C runtime's scratch space, then the program's records)
 //   1510:0000  the free arena DOS hands out (48h), up to the conventional memory size
+// SRND.COM, the 16-bit build, has the same map when loaded at 0D00 (see pc16/README.md).
 //   B800:0000  the colour text screen       F000:0000  the BIOS
 //
 // Code is host code. Hardware interrupts are delivered at seam calls while the interrupt flag is set,
@@ -41,7 +43,7 @@ constexpr uint16_t DOS_SEG = 0x0070;
 constexpr uint16_t DRIVER_SEG = 0x0C00;
 constexpr uint16_t PSP_SEG = 0x0D00;
 constexpr uint16_t PROGRAM_CODE_SEG = 0x0D10;
-constexpr uint16_t PROGRAM_DATA_SEG = 0x1110;
+constexpr uint16_t PROGRAM_DATA_SEG = 0x14B0;  // the top 1.5 KiB of the program's block
 constexpr uint16_t ARENA_SEG = 0x1510;  // the first memory control block of the free arena
 constexpr uint16_t TEXT_SCREEN_SEG = 0xB800;
 constexpr uint16_t BIOS_SEG = 0xF000;

@@ -9,6 +9,7 @@
 #include "emu/machine.h"
 #include "emu/program_runtime.h"
 #include "pc/pc.h"
+#include "pc/runtime_data.h"
 
 namespace emu {
 
@@ -19,12 +20,6 @@ Machine& M() {
     if (!g_machine) throw MachineFault("the program ran with no machine under it");
     return *g_machine;
 }
-
-// The C runtime's scratch space in the program's data segment.
-constexpr uint16_t STDOUT_BUFFER = 0x0000;
-constexpr uint16_t STDOUT_BUFFER_BYTES = 0x0200;
-constexpr uint16_t PATH_BUFFER = 0x0200;
-constexpr uint16_t PATH_BUFFER_BYTES = 0x0080;
 }  // namespace
 
 Machine* current_machine() { return g_machine; }
@@ -42,10 +37,10 @@ ProgramRuntime& program_runtime(Machine& m) {
 namespace pc {
 
 using emu::M;
-using emu::STDOUT_BUFFER;
-using emu::STDOUT_BUFFER_BYTES;
-using emu::PATH_BUFFER;
-using emu::PATH_BUFFER_BYTES;
+using runtime_data::PATH_BUFFER;
+using runtime_data::PATH_BUFFER_BYTES;
+using runtime_data::STDOUT_BUFFER;
+using runtime_data::STDOUT_BUFFER_BYTES;
 
 uint8_t peekb(FarPtr at) {
     emu::Machine& m = M();
@@ -147,14 +142,23 @@ void call_int(FarPtr target, Regs& regs) {
     m.set_flags(pushed);  // the handler's IRET pops what was pushed
 }
 
-FarPtr code_address(Routine routine) {
+FarPtr code_address(Routine routine, Entry entry) {
     emu::Machine& m = M();
     emu::ProgramRuntime& rt = emu::program_runtime(m);
-    auto it = rt.routine_addresses.find(routine);
+    auto it = rt.routine_addresses.find({routine, entry});
     if (it != rt.routine_addresses.end()) return it->second;
-    const FarPtr at = m.add_routine(emu::Owner::Program, emu::layout::PROGRAM_CODE_SEG, "program routine",
-                                    [routine](Regs& r) { routine(r); });
-    rt.routine_addresses[routine] = at;
+    // Each way in is an entry of its own, as its entry code is on a real processor.
+    const FarPtr at =
+        entry == Entry::Interrupt
+            ? m.add_routine(emu::Owner::Program, emu::layout::PROGRAM_CODE_SEG, "program interrupt routine",
+                            [routine](Regs& interrupted) {
+                                Regs own;
+                                own.flags = interrupted.flags;
+                                routine(own);
+                            })
+            : m.add_routine(emu::Owner::Program, emu::layout::PROGRAM_CODE_SEG, "program routine",
+                            [routine](Regs& r) { routine(r); });
+    rt.routine_addresses[{routine, entry}] = at;
     return at;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <utility>
 
 #include "emu/machine.h"
 #include "pc/pc.h"
@@ -21,7 +22,7 @@ class ProgramRuntime : public Device {
 public:
     explicit ProgramRuntime(Machine& machine) : m(machine) {}
     Machine& m;
-    std::map<pc::Routine, pc::FarPtr> routine_addresses;
+    std::map<std::pair<pc::Routine, pc::Entry>, pc::FarPtr> routine_addresses;
     pc::SignalHandler interrupt_disposition = nullptr;  // null: the default
     pc::FarPtr break_ignore_routine;                    // set on first use
     pc::FarPtr break_handler_routine;

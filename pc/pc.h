@@ -3,8 +3,8 @@
 // own routines, and the small part of the DOS C runtime the program uses.
 //
 // The program (app/, stream/, card/, driver/) includes only this header, its own headers and pure
-// standard C functions (sscanf, isdigit). Everything here could be implemented a second time for a
-// real 16-bit DOS machine; the implementation in this tree runs the program on the emulated PC in emu/.
+// standard C functions (sscanf, isdigit). It has two implementations: emu/pc_seam.cpp runs the
+// program on the emulated PC in emu/, and pc16/ on a real 16-bit DOS machine (SRND.COM).
 #pragma once
 
 #include <cstdint>
@@ -54,10 +54,17 @@ void call_int(FarPtr target, Regs& regs);
 
 // A routine of the program, entered far (interrupt handlers, callbacks).
 using Routine = void (*)(Regs&);
-// The far address of one of the program's routines, the same for the whole run.
-FarPtr code_address(Routine routine);
-// Far address of byte `offset` of the program's data segment (its DS). Offsets below
-// RUNTIME_DATA_BYTES belong to the C runtime; the program places its in-memory records above.
+// How a routine is entered, which decides its entry and exit code on a real processor:
+//   FarCall    a far call (a driver entry, a BlockCallback): the caller's registers come in as
+//              `regs`, what the routine leaves there goes back, and it returns with RETF.
+//   Interrupt  a vector's routine: it is given registers of its own (all 0, flags as pushed), the
+//              interrupted code's registers are kept whatever it does, and it returns with IRET.
+enum class Entry { FarCall, Interrupt };
+// The far address of one of the program's routines entered as `entry`, the same for the whole run.
+FarPtr code_address(Routine routine, Entry entry = Entry::FarCall);
+// Far address of byte `offset` of the program's data block: offsets below RUNTIME_DATA_BYTES are
+// the C runtime's scratch space, the program places its in-memory records above. Its segment is the
+// data segment a routine of the program hands to a callback.
 constexpr uint16_t RUNTIME_DATA_BYTES = 0x0400;
 FarPtr data_address(uint16_t offset);
 

@@ -77,7 +77,7 @@ bool CardRig::run_until(const std::function<bool()>& done, emu::TimeNs limit_ns)
 }
 
 pc::FarPtr CardRig::handler() const {
-    return pc::code_address(irq_block_handler);
+    return pc::code_address(irq_block_handler, pc::Entry::Interrupt);
 }
 
 uint8_t CardRig::shadow(uint16_t offset) const {

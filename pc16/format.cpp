@@ -1,0 +1,151 @@
+#include "pc16/format.h"
+
+#include <cstdint>
+
+namespace pc16 {
+
+namespace {
+
+struct Out {
+    PutChar put;
+    void* context;
+    int count = 0;
+    void operator()(char c) {
+        put(context, c);
+        ++count;
+    }
+    void repeat(char c, int n) {
+        for (; n > 0; --n) (*this)(c);
+    }
+};
+
+struct Conversion {
+    bool left = false, zero = false, plus = false, space = false;
+    int width = 0;
+    int precision = -1;
+};
+
+void put_text(Out& out, const Conversion& c, const char* text, int len) {
+    if (c.left) {
+        for (int i = 0; i < len; ++i) out(text[i]);
+        out.repeat(' ', c.width - len);
+    } else {
+        out.repeat(' ', c.width - len);
+        for (int i = 0; i < len; ++i) out(text[i]);
+    }
+}
+
+void put_number(Out& out, const Conversion& c, uint32_t magnitude, bool negative, unsigned base, bool upper) {
+    char digits[12];
+    int n = 0;
+    const char* alphabet = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    while (magnitude != 0) {
+        digits[n++] = alphabet[magnitude % base];
+        magnitude /= base;
+    }
+    const int precision = c.precision < 0 ? 1 : c.precision;
+    const int zeros = precision > n ? precision - n : 0;
+    const char sign = negative ? '-' : c.plus ? '+' : c.space ? ' ' : 0;
+    const int len = n + zeros + (sign ? 1 : 0);
+    const bool pad_zero = c.zero && !c.left && c.precision < 0;
+    if (!c.left && !pad_zero) out.repeat(' ', c.width - len);
+    if (sign) out(sign);
+    if (pad_zero) out.repeat('0', c.width - len);
+    out.repeat('0', zeros);
+    while (n > 0) out(digits[--n]);
+    if (c.left) out.repeat(' ', c.width - len);
+}
+
+}  // namespace
+
+int format(PutChar put, void* context, const char* spec, va_list args) {
+    Out out{put, context};
+    for (const char* p = spec; *p; ++p) {
+        if (*p != '%') {
+            out(*p);
+            continue;
+        }
+        Conversion c;
+        for (;; ++p) {
+            const char f = p[1];
+            if (f == '-') c.left = true;
+            else if (f == '0') c.zero = true;
+            else if (f == '+') c.plus = true;
+            else if (f == ' ') c.space = true;
+            else break;
+        }
+        ++p;
+        if (*p == '*') {
+            c.width = va_arg(args, int);
+            if (c.width < 0) {
+                c.left = true;
+                c.width = -c.width;
+            }
+            ++p;
+        } else {
+            while (*p >= '0' && *p <= '9') c.width = c.width * 10 + (*p++ - '0');
+        }
+        if (*p == '.') {
+            ++p;
+            c.precision = 0;
+            if (*p == '*') {
+                c.precision = va_arg(args, int);
+                ++p;
+            } else {
+                while (*p >= '0' && *p <= '9') c.precision = c.precision * 10 + (*p++ - '0');
+            }
+        }
+        bool is_long = false, is_short = false;
+        if (*p == 'l') {
+            is_long = true;
+            ++p;
+        } else if (*p == 'h') {
+            is_short = true;
+            ++p;
+        }
+        switch (*p) {
+            case 'd':
+            case 'i': {
+                int32_t v = is_long ? int32_t(va_arg(args, long)) : int32_t(va_arg(args, int));
+                if (is_short) v = int16_t(v);
+                const uint32_t magnitude = v < 0 ? uint32_t(0) - uint32_t(v) : uint32_t(v);
+                put_number(out, c, magnitude, v < 0, 10, false);
+                break;
+            }
+            case 'u':
+            case 'x':
+            case 'X': {
+                uint32_t v = is_long ? uint32_t(va_arg(args, unsigned long)) : uint32_t(va_arg(args, unsigned));
+                if (is_short) v = uint16_t(v);
+                c.plus = c.space = false;
+                put_number(out, c, v, false, *p == 'u' ? 10 : 16, *p == 'X');
+                break;
+            }
+            case 'c': {
+                const char ch = char(va_arg(args, int));
+                put_text(out, c, &ch, 1);
+                break;
+            }
+            case 's': {
+                const char* s = va_arg(args, const char*);
+                if (!s) s = "(null)";
+                int len = 0;
+                while (s[len] && (c.precision < 0 || len < c.precision)) ++len;
+                put_text(out, c, s, len);
+                break;
+            }
+            case '%':
+                out('%');
+                break;
+            case '\0':
+                return out.count;
+            default:  // not a conversion this runtime knows: written as it stands
+                out('%');
+                out(*p);
+                break;
+        }
+    }
+    return out.count;
+}
+
+}  // namespace pc16
