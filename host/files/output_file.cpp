@@ -71,8 +71,27 @@ bool OutputFile::open(const std::string& path, std::string& why) {
     return true;
 }
 
+// The stream's writes, so that the reason of a failure is kept (a FILE's error flag has none).
+ssize_t OutputFile::write_stream(void* self, const char* data, size_t size) {
+    OutputFile& out = *static_cast<OutputFile*>(self);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(out.fd_, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (out.write_error_ == 0) out.write_error_ = n < 0 ? errno : ENOSPC;
+            return done > 0 ? ssize_t(done) : -1;
+        }
+        done += size_t(n);
+    }
+    return ssize_t(done);
+}
+
 std::FILE* OutputFile::stream() {
-    if (!stream_ && fd_ >= 0) stream_ = ::fdopen(fd_, "w");
+    if (!stream_ && fd_ >= 0) {
+        write_error_ = 0;
+        stream_ = ::fopencookie(this, "w", cookie_io_functions_t{nullptr, write_stream, nullptr, nullptr});
+    }
     return stream_;
 }
 
@@ -83,14 +102,11 @@ bool OutputFile::close_all(std::string& why) {
         ok = false;
     };
     // The stream's error flag remembers a failed write that later writes buffered over.
-    if (stream_ && (std::fflush(stream_) != 0 || std::ferror(stream_))) failed(errno);
+    if (stream_ && (std::fflush(stream_) != 0 || std::ferror(stream_))) failed(write_error_ ? write_error_ : errno);
     // Only a file that replaces another needs to be on the disk before it does.
     if (fd_ >= 0 && !temp_path_.empty() && ::fsync(fd_) != 0) failed(errno);
-    if (stream_) {
-        if (std::fclose(stream_) != 0) failed(errno);
-    } else if (fd_ >= 0 && ::close(fd_) != 0) {
-        failed(errno);
-    }
+    if (stream_ && std::fclose(stream_) != 0) failed(write_error_ ? write_error_ : errno);
+    if (fd_ >= 0 && ::close(fd_) != 0) failed(errno);
     stream_ = nullptr;
     fd_ = -1;
     return ok;

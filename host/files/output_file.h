@@ -6,6 +6,8 @@
 // is nothing to replace; a symbolic link is followed, and the file it points to is replaced.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <string>
 
@@ -24,7 +26,8 @@ class OutputFile {
     const std::string& path() const { return path_; }
     const std::string& temp_path() const { return temp_path_; }  // empty when written directly
     int fd() const { return fd_; }
-    // A buffered stream over the file, made on first use; closed by commit() or discard().
+    // A buffered stream over the file, made on first use; closed by commit() or discard(). The
+    // first write that fails is remembered with its reason.
     std::FILE* stream();
 
     // Flushes and closes the file, not yet in place. False with the reason in `why` when anything
@@ -36,12 +39,14 @@ class OutputFile {
     void discard();
 
   private:
+    static ssize_t write_stream(void* self, const char* data, size_t size);
     bool close_all(std::string& why);
     std::string path_;         // as given
     std::string final_path_;   // what is replaced: the file a link points to
     std::string temp_path_;
     int fd_ = -1;
     std::FILE* stream_ = nullptr;
+    int write_error_ = 0;  // errno of the stream's first failed write
     bool finished_ = false;
 };
 

@@ -94,6 +94,8 @@ TEST(BadInputRun, EachBadInputGetsItsStatusAndLeavesTheFilesAsTheyWere) {
         {{"--script=" + many_script, "--timeout=0.05", "--", "-K"}, 124, "srnd: timeout", {}},
         // 8: a recording that cannot be written.
         {{"--wav=/dev/full", "--script=" + esc, "--", "-K", "-F" + VOICE}, 74, "srnd: writing \"/dev/full\": ", {}},
+        {{"--trace=/dev/full", "--wav=" + old_wav, "--script=" + esc, "--", "-K"}, 74,
+         "srnd: writing trace \"/dev/full\": No space left on device\n", {old_wav}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
