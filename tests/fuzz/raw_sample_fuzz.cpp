@@ -14,7 +14,12 @@
 #include "stream/stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = "/tmp/srnd_fuzz_sample_" + std::to_string(getpid()) + ".raw";
+    // One file for the whole process, removed when it ends.
+    static const struct SampleFile {
+        std::string path = "/tmp/srnd_fuzz_sample_" + std::to_string(getpid()) + ".raw";
+        ~SampleFile() { std::remove(path.c_str()); }
+    } file;
+    const std::string& path = file.path;
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) std::abort();
     if (size) std::fwrite(data, 1, size, f);
