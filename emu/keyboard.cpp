@@ -26,6 +26,7 @@ Keyboard::Keyboard(Machine& m) : m_(m), loader_(m.scheduler, "keyboard", [this] 
 
 void Keyboard::press(Keystroke key) {
     queue_.push_back(key);
+    if (on_press) on_press(key);
     m_.note_event();
     if (!full_ && loader_.due() == NEVER) loader_.schedule_at(m_.now());
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 
 #include "emu/scheduler.h"
 
@@ -32,6 +33,8 @@ public:
     size_t queued() const { return queue_.size(); }
     // Keys still on their way to the BIOS.
     bool busy() const { return full_ || !queue_.empty(); }
+    // Told of every key as it is pressed, whoever pressed it (the script, the terminal).
+    std::function<void(const Keystroke&)> on_press;
 
 private:
     void load_next();

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "host/plot/plot_file.h"
+
 namespace host {
 
 namespace {
@@ -15,7 +17,7 @@ namespace {
 // what is wanted.
 struct HostCli {
     CLI::App app{"srnd", "srnd"};
-    std::string console, clock, script, screen_log, trace, timeout, joystick;
+    std::string console, clock, script, screen_log, trace, plot, timeout, joystick;
     std::string memory, cpu, strict, card, card_revision, card_model, driver, driver_shadow, driver_entries,
         dma, irq;
     std::string audio[std::size(AUDIO_OPTION_NAMES)];
@@ -29,6 +31,7 @@ struct HostCli {
         app.add_option("--script", script);
         app.add_option("--screen-log", screen_log);
         app.add_option("--trace", trace);
+        app.add_option("--plot", plot);
         app.add_option("--timeout", timeout);
         app.add_option("--memory", memory);
         app.add_option("--cpu", cpu);
@@ -193,8 +196,10 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Surrounding
         return fail("--timeout: \"" + cli.timeout + "\" is not a positive number of seconds");
     for (const auto& [name, value] :
          {std::pair{"--script", &cli.script}, std::pair{"--screen-log", &cli.screen_log},
-          std::pair{"--trace", &cli.trace}})
+          std::pair{"--trace", &cli.trace}, std::pair{"--plot", &cli.plot}})
         if (cli.app.count(name) && value->empty()) return fail(std::string(name) + ": needs a FILE");
+    if (PlotFormat format; cli.app.count("--plot") && !plot_format_of(cli.plot, format))
+        return fail("--plot: \"" + cli.plot + "\" is not a .svg, .png or .txt file");
     if (cli.app.count("--joystick")) {
         if (cli.joystick == "auto") o.joystick = JoystickMode::Auto;
         else if (cli.joystick == "controller") o.joystick = JoystickMode::Controller;
@@ -217,6 +222,7 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Surrounding
     o.script_file = cli.script;
     o.screen_log_file = cli.screen_log;
     o.trace_file = cli.trace;
+    o.plot_file = cli.plot;
     o.program_args = std::move(split.program);
     return result;
 }
@@ -242,6 +248,9 @@ std::string usage_text() {
            "  --script=FILE       keys, joystick moves and screen snapshots at set machine times\n"
            "  --screen-log=FILE   where the script's screen snapshots go\n"
            "  --trace=FILE        the program's ports, interrupts, far calls and vector changes\n"
+           "  --plot=FILE         after the run, a picture of it (.svg or .png): the receiver's feeds,\n"
+           "                      the mixer levels and path the program set, the keys and moves;\n"
+           "                      .txt: the numbers behind the picture\n"
            "  --timeout=SECONDS   stop a run that has not ended after this much machine time\n"
            "  --joystick=SOURCE   joystick A: auto (a game controller if one is there, else none),\n"
            "                      controller, mouse (over the screen console) or none; a script\n"

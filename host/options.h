@@ -21,6 +21,7 @@ struct Options {
     std::string script_file;      // empty: no script
     std::string screen_log_file;  // where the script's "screen" snapshots go
     std::string trace_file;       // empty: no trace
+    std::string plot_file;        // empty: no picture of the run (.svg or .png)
     emu::TimeNs timeout_ns = emu::NEVER;
     JoystickMode joystick = JoystickMode::Auto;
     std::vector<std::string> program_args;  // argv[1..] of the program

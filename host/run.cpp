@@ -17,11 +17,14 @@
 #include "host/console/screen.h"
 #include "host/host_clock.h"
 #include "host/joystick/setup.h"
+#include "host/plot/plot_file.h"
+#include "host/plot/recorder.h"
 #include "host/script.h"
 #include "host/console/terminal.h"
 #include "host/trace_file.h"
 #include "host/files/output_file.h"
 #include "host/run_files.h"
+#include "host/trace_tee.h"
 
 namespace host {
 
@@ -57,7 +60,8 @@ struct TextOutputs {
 
 // Finishes every output and, only when all were written completely, puts them in place; on a
 // failure none is, and each failure is one line on stderr.
-bool put_outputs_in_place(TextOutputs& text, std::unique_ptr<TraceFile>& trace, AudioFanout& audio) {
+bool put_outputs_in_place(TextOutputs& text, std::unique_ptr<TraceFile>& trace, AudioFanout& audio,
+                          PlotFile& plot, const PlotRecorder* recorder) {
     bool ok = true;
     auto report = [&ok](const std::string& message) {
         std::fprintf(stderr, "srnd: %s\n", message.c_str());
@@ -71,6 +75,9 @@ bool put_outputs_in_place(TextOutputs& text, std::unique_ptr<TraceFile>& trace, 
     }
     std::string audio_error;
     if (!audio.finish(audio_error)) report(audio_error);
+    // However the run ended, its picture shows it up to the end.
+    std::string plot_error;
+    if (recorder && !plot.write(recorder->series(), plot_error)) report(plot_error);
     if (!ok) return false;  // the destructors remove the temporary files
     for (auto [file, what] : {std::pair{&text.screen_log, "screen log"}, std::pair{&text.trace, "trace"}}) {
         std::string why;
@@ -78,6 +85,7 @@ bool put_outputs_in_place(TextOutputs& text, std::unique_ptr<TraceFile>& trace, 
             report(std::string("writing ") + what + " \"" + file->path() + "\": " + why);
     }
     if (!audio.put_in_place(audio_error)) report(audio_error);
+    if (recorder && !plot.put_in_place(plot_error)) report(plot_error);
     return ok;
 }
 
@@ -109,6 +117,8 @@ int run_checked(const Options& o) {
         return bad_input(cannot_open("trace", o.trace_file, why));
     std::unique_ptr<TraceFile> trace =
         outputs.trace.is_open() ? std::make_unique<TraceFile>(outputs.trace.stream()) : nullptr;
+    PlotFile plot;
+    if (!o.plot_file.empty() && !plot.open(o.plot_file, why)) return bad_input(why);
     std::unique_ptr<AudioFanout> audio =
         make_audio_fanout(o.audio, o.clock == emu::ClockMode::Real, audio_error);
     if (!audio) return bad_input(audio_error);
@@ -120,8 +130,8 @@ int run_checked(const Options& o) {
     settings.strict = o.strict;
     const bool real_time = o.clock == emu::ClockMode::Real;
     std::unique_ptr<Console> console = make_console(o.console, real_time);
+    TraceTee traces;
     emu::Machine machine(settings);
-    machine.trace = trace.get();
     const emu::SoundHardware sound = emu::install_sound_hardware(machine, o.sound);
     std::unique_ptr<AudioPacer> audio_pacer;
     if (sound.card) {
@@ -134,6 +144,17 @@ int run_checked(const Options& o) {
         screen->set_side_panel([&audio](emu::Machine&) { return audio->meter_rows(); });
     const JoystickSetup joystick = set_up_joystick(o.joystick, script_moves_joystick(script), machine, *console);
     if (!joystick.error.empty()) return bad_input(joystick.error);
+    // The picture's recorder reads the trace's driver calls, takes the receiver's feeds and marks
+    // the input from here on (the stick plugged in at rest above is not a move).
+    std::unique_ptr<PlotRecorder> recorder;
+    if (plot.is_open()) {
+        recorder = std::make_unique<PlotRecorder>(machine, sound.driver ? sound.driver->entry(0) : pc::FarPtr{},
+                                                  o.audio.decoder);
+        audio->attach_feeds_sink(recorder.get());
+    }
+    traces.add(trace.get());
+    traces.add(recorder.get());
+    machine.trace = traces.sink();
     machine.set_clock_policy(make_host_clock(o.clock, *console, joystick.source.get()));
     ScriptPlayer player(machine, std::move(script), outputs.screen_log.is_open() ? outputs.screen_log.stream() : nullptr);
     // With a person at the keyboard more input may always come; otherwise only the script's.
@@ -186,7 +207,7 @@ int run_checked(const Options& o) {
     if (!message.empty()) std::fprintf(stderr, "srnd: %s\n", message.c_str());
     // A run that broke down leaves every file as it was (the temporary files go with their owners).
     if (broke_down) return STATUS_INTERNAL_ERROR;
-    if (!put_outputs_in_place(outputs, trace, *audio)) return STATUS_OUTPUT_FAILED;
+    if (!put_outputs_in_place(outputs, trace, *audio, plot, recorder.get())) return STATUS_OUTPUT_FAILED;
     return status;
 }
 

@@ -24,6 +24,7 @@ std::vector<NamedFile> run_files(const Options& o) {
         {"-F", program_sample_file(o.program_args), Use::Input},
         {"--screen-log", o.screen_log_file, Use::Output},
         {"--trace", o.trace_file, Use::Output},
+        {"--plot", o.plot_file, Use::Output},
         {"--wav", o.audio.wav_file, Use::Output},
         {"--speakers-wav", o.audio.speakers_wav_file, Use::Output},
     };

@@ -7,6 +7,7 @@
 #include "emu/keyboard.h"
 #include "host/console/keys.h"
 #include "host/console/screen_text.h"
+#include "host/joystick/joystick.h"
 
 namespace host {
 
@@ -304,12 +305,12 @@ void ScriptPlayer::perform(const ScriptAction& a) {
             break;
         case ScriptAction::Kind::Joy: {
             --input_left_;
-            emu::JoystickPort& joy = m_.bios().joystick;
+            emu::JoystickPort joy = m_.bios().joystick;
             joy.attached = true;
             joy.axes[0] = a.joy_x;
             joy.axes[1] = a.joy_y;
             joy.switches_pressed = a.joy_buttons;
-            m_.note_event();
+            set_joystick(m_, joy);
             break;
         }
         case ScriptAction::Kind::Screen:

@@ -58,9 +58,9 @@ void put_number(Out& out, const Conversion& c, uint32_t magnitude, bool negative
 
 }  // namespace
 
-int format(PutChar put, void* context, const char* spec, va_list args) {
+int format(PutChar put, void* context, const char* pattern, va_list args) {
     Out out{put, context};
-    for (const char* p = spec; *p; ++p) {
+    for (const char* p = pattern; *p; ++p) {
         if (*p != '%') {
             out(*p);
             continue;

@@ -8,6 +8,6 @@
 namespace pc16 {
 
 using PutChar = void (*)(void* context, char c);
-int format(PutChar put, void* context, const char* spec, va_list args);
+int format(PutChar put, void* context, const char* pattern, va_list args);
 
 }  // namespace pc16

@@ -76,8 +76,11 @@ public:
     void teletype(uint8_t ch);
     uint32_t tick_count() const;
 
-    // The game port, set by the host or the script; read by INT 15h function 84h.
+    // The game port, read by INT 15h function 84h. The host and the script move it with
+    // set_joystick(), which wakes an idle program and tells on_joystick_change.
     JoystickPort joystick;
+    void set_joystick(const JoystickPort& port);
+    std::function<void(const JoystickPort&)> on_joystick_change;
 
     // Keyboard buffer helpers shared with DOS.
     bool key_waiting() const;

@@ -11,6 +11,8 @@
 // ignores CF sees an empty socket either way, and waits for a button that never comes.
 #include "emu/bios/bios.h"
 
+#include <algorithm>
+
 namespace emu {
 
 namespace {
@@ -26,6 +28,15 @@ uint64_t poll_answer(const JoystickPort& j) {
 }
 
 }  // namespace
+
+void Bios::set_joystick(const JoystickPort& port) {
+    const bool same = joystick.attached == port.attached && joystick.switches_pressed == port.switches_pressed &&
+                      std::equal(std::begin(joystick.axes), std::end(joystick.axes), std::begin(port.axes));
+    if (same) return;
+    joystick = port;
+    m_.note_event();
+    if (on_joystick_change) on_joystick_change(joystick);
+}
 
 void Bios::joystick_service(pc::Regs& r) {
     const JoystickPort& j = joystick;

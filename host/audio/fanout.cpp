@@ -10,16 +10,18 @@ void AudioFanout::write(const int16_t* left_right, size_t frames, uint32_t rate_
     if (wav_) wav_->write(left_right, frames, rate_hz);
     decoder_.set_rate(rate_hz);
     meter_.set_rate(rate_hz);
-    if (speakers_wav_) feeds_.resize(frames * SPEAKER_COUNT);
+    const bool keep_feeds = feeds_taken();
+    if (keep_feeds) feeds_.resize(frames * SPEAKER_COUNT);
     for (size_t i = 0; i < frames; ++i) {
         SpeakerFrame f =
             decoder_.process(float(left_right[2 * i]) / 32768.0f, float(left_right[2 * i + 1]) / 32768.0f);
         for (float& x : f) x *= FEED_GAIN;
         meter_.add(f);
-        if (speakers_wav_)
+        if (keep_feeds)
             for (int k = 0; k < SPEAKER_COUNT; ++k) feeds_[i * SPEAKER_COUNT + size_t(k)] = f[k];
     }
     if (speakers_wav_) speakers_wav_->write(feeds_.data(), frames, rate_hz);
+    if (feeds_sink_) feeds_sink_->feeds(feeds_.data(), frames, rate_hz);
 }
 
 std::vector<std::string> AudioFanout::meter_rows() const {

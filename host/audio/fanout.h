@@ -27,6 +27,10 @@ class AudioFanout final : public emu::AudioOut {
     void attach_device(std::unique_ptr<AudioDevice> device) { device_ = std::move(device); }
     void attach_wav(std::unique_ptr<WavWriter> wav) { wav_ = std::move(wav); }
     void attach_speakers_wav(std::unique_ptr<WavWriter> wav) { speakers_wav_ = std::move(wav); }
+    // Another consumer of the receiver's feeds (not owned; it outlives the run).
+    void attach_feeds_sink(SpeakerFeedsSink* sink) { feeds_sink_ = sink; }
+    // Whether anything beyond the meter takes the four feeds (the speakers file, a feeds sink).
+    bool feeds_taken() const { return speakers_wav_ || feeds_sink_; }
 
     void write(const int16_t* left_right, size_t frames, uint32_t rate_hz) override;
 
@@ -48,6 +52,7 @@ class AudioFanout final : public emu::AudioOut {
     std::unique_ptr<AudioDevice> device_;
     std::unique_ptr<WavWriter> wav_;
     std::unique_ptr<WavWriter> speakers_wav_;
+    SpeakerFeedsSink* feeds_sink_ = nullptr;
     std::vector<float> feeds_;
 };
 

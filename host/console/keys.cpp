@@ -1,6 +1,7 @@
 #include "host/console/keys.h"
 
 #include <cctype>
+#include <cstdio>
 #include <string>
 
 #include "host/console/cp437.h"
@@ -146,6 +147,18 @@ std::optional<emu::Keystroke> key_from_name(std::string_view name) {
         }
     }
     return std::nullopt;
+}
+
+std::string key_name(const emu::Keystroke& key) {
+    for (const NamedKey& k : NAMED_KEYS)
+        if (k.key.bios_key == key.bios_key && k.key.ctrl_break == key.ctrl_break) return k.name;
+    const uint8_t c = uint8_t(key.bios_key & 0xFF);
+    if (!key.ctrl_break && c >= 0x21 && c <= 0x7E) return std::string(1, char(c));
+    for (int n = 1; n <= 12; ++n)
+        if (function_key(n).bios_key == key.bios_key) return "F" + std::to_string(n);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%04X", key.bios_key);
+    return hex;
 }
 
 HostKey host_key_from_char(char32_t c) {

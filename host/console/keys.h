@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "emu/keyboard.h"
@@ -43,6 +44,8 @@ emu::Keystroke function_key(int n);
 std::optional<emu::Keystroke> key_from_name(std::string_view name);
 // A printable ASCII character (20h-7Eh) with the scan code of its key.
 std::optional<emu::Keystroke> key_from_char(char c);
+// A key's script name ("Esc", "Up", "F5", "a"); any other key as its BIOS code in hex ("2C1A").
+std::string key_name(const emu::Keystroke& key);
 
 // What a key typed at the host terminal means.
 struct HostKey {

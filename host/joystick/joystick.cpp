@@ -1,7 +1,5 @@
 #include "host/joystick/joystick.h"
 
-#include <algorithm>
-
 
 namespace host {
 
@@ -13,12 +11,7 @@ emu::JoystickPort centred_joystick() {
 }
 
 void set_joystick(emu::Machine& m, const emu::JoystickPort& port) {
-    emu::JoystickPort& now = m.bios().joystick;
-    const bool same = now.attached == port.attached && now.switches_pressed == port.switches_pressed &&
-                      std::equal(std::begin(now.axes), std::end(now.axes), std::begin(port.axes));
-    if (same) return;
-    now = port;
-    m.note_event();
+    m.bios().set_joystick(port);
 }
 
 }  // namespace host

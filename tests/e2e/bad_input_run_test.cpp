@@ -41,6 +41,7 @@ TEST(BadInputRun, EachBadInputGetsItsStatusAndLeavesTheFilesAsTheyWere) {
     std::filesystem::create_symlink(k, k_link);
     const std::string old_trace = test::write_temp_file("old_trace.txt", "an older trace");
     const std::string old_wav = test::write_temp_file("old.wav", "an older wav");
+    const std::string old_plot = test::write_temp_file("old_plot.svg", "an older picture");
     const std::string bad_script = test::write_temp_file("bad.txt", "1 key Escape\n");
     const std::string fifo = test::temp_path("fifo.raw");
     std::filesystem::remove(fifo);
@@ -81,8 +82,9 @@ TEST(BadInputRun, EachBadInputGetsItsStatusAndLeavesTheFilesAsTheyWere) {
          "srnd: --wav \"" + line_in + "\" and --line-in \"" + line_in + "\" name the same file\n", {line_in}},
         {{"--wav=" + k, "--speakers-wav=" + k_link}, 2,
          "srnd: --wav \"" + k + "\" and --speakers-wav \"" + k_link + "\" name the same file\n", {k}},
-        {{"--trace=" + old_trace, "--wav=" + old_wav, "--script=" + bad_script}, 2,
-         "srnd: script \"" + bad_script + "\", line 1: unknown key", {old_trace, old_wav}},
+        {{"--trace=" + old_trace, "--wav=" + old_wav, "--plot=" + old_plot, "--script=" + bad_script}, 2,
+         "srnd: script \"" + bad_script + "\", line 1: unknown key", {old_trace, old_wav, old_plot}},
+        {{"--plot=" + esc, "--script=" + esc}, 2, "srnd: --plot \"" + esc + "\" and --script", {esc}},
         {{"--wav=" + esc, "--script=" + esc}, 2, "srnd: --wav \"" + esc + "\" and --script", {esc}},
         {{"--trace=" + esc, "--script=" + esc}, 2, "srnd: --trace \"" + esc + "\" and --script", {esc}},
         // 5: a FIFO is no sample file, and is not waited on.
@@ -94,8 +96,8 @@ TEST(BadInputRun, EachBadInputGetsItsStatusAndLeavesTheFilesAsTheyWere) {
         {{"--script=" + many_script, "--timeout=0.05", "--", "-K"}, 124, "srnd: timeout", {}},
         // 8: a recording that cannot be written.
         {{"--wav=/dev/full", "--script=" + esc, "--", "-K", "-F" + VOICE}, 74, "srnd: writing \"/dev/full\": ", {}},
-        {{"--trace=/dev/full", "--wav=" + old_wav, "--script=" + esc, "--", "-K"}, 74,
-         "srnd: writing trace \"/dev/full\": No space left on device\n", {old_wav}},
+        {{"--trace=/dev/full", "--wav=" + old_wav, "--plot=" + old_plot, "--script=" + esc, "--", "-K"}, 74,
+         "srnd: writing trace \"/dev/full\": No space left on device\n", {old_wav, old_plot}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);

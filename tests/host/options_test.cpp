@@ -45,7 +45,7 @@ host::ParsedOptions parse(const std::vector<std::string>& args, host::Surroundin
 
 TEST(Options, ValuesAndDefaults) {
     const auto off_terminal =
-        parse({"--script=s.txt", "--trace=t.txt", "--screen-log=l.txt", "--timeout=1.5", "-K"});
+        parse({"--script=s.txt", "--trace=t.txt", "--screen-log=l.txt", "--plot=run.SVG", "--timeout=1.5", "-K"});
     ASSERT_EQ(off_terminal.error, "");
     const host::Options& o = off_terminal.options;
     EXPECT_EQ(o.console, host::ConsoleMode::Text);
@@ -53,6 +53,7 @@ TEST(Options, ValuesAndDefaults) {
     EXPECT_EQ(o.script_file, "s.txt");
     EXPECT_EQ(o.trace_file, "t.txt");
     EXPECT_EQ(o.screen_log_file, "l.txt");
+    EXPECT_EQ(o.plot_file, "run.SVG");
     EXPECT_EQ(o.timeout_ns, 1'500'000'000);
     EXPECT_EQ(o.program_args, std::vector<std::string>{"-K"});
 
@@ -80,6 +81,7 @@ TEST(Options, BadOptionsAreRefused) {
         {{"--timeout=soon"}, "soon"},   {{"--timeout=0"}, "--timeout"},     {{"--timeout=-3"}, "--timeout"},
         {{"--script"}, "--script"},     {{"--console=screen"}, "terminal"},  // standard input and output are
                                                                              // not terminals here
+        {{"--plot=run.jpg"}, ".svg, .png or .txt"}, {{"--plot=.svg"}, "--plot"},
     };
     for (const Case& c : cases) {
         const auto r = parse(c.args);

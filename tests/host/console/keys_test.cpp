@@ -23,10 +23,18 @@ TEST(Keys, ScriptNames) {
         ASSERT_TRUE(key.has_value()) << c.name;
         EXPECT_EQ(key->bios_key, c.bios_key) << c.name;
         EXPECT_FALSE(key->ctrl_break) << c.name;
+        // The name given back is one the script takes for the same key.
+        const auto again = host::key_from_name(host::key_name(*key));
+        ASSERT_TRUE(again.has_value()) << c.name << " named " << host::key_name(*key);
+        EXPECT_EQ(again->bios_key, c.bios_key) << c.name;
     }
     const auto brk = host::key_from_name("Ctrl-Break");
     ASSERT_TRUE(brk.has_value());
     EXPECT_TRUE(brk->ctrl_break);
+    EXPECT_EQ(host::key_name(*brk), "Ctrl-Break");
+    EXPECT_EQ(host::key_name(*host::key_from_name("esc")), "Esc");
+    EXPECT_EQ(host::key_name(*host::key_from_name("f12")), "F12");
+    EXPECT_EQ(host::key_name({0x1E01}), "1E01") << "Ctrl-A has no script name";
     for (const char* bad : {"", "F0", "F13", "F01", "Escape", "ab", "Ctrl-X", "\x01"})
         EXPECT_FALSE(host::key_from_name(bad).has_value()) << bad;
 }

@@ -1,0 +1,32 @@
+// The lower half of the picture: the two mixer levels the program set on its chosen source and the
+// path of that source's right input, as a step line made from the driver calls.
+//
+// The source followed is the program's own idea of it: the mixer source (its table of input pairs)
+// whose input the latest call set. Calls on inputs that belong to no source (the setup's preset of
+// inputs 2 and 9) are kept in the series but followed by no step. An input never set reads as the
+// card leaves it at power-on: level 0 on the play-only path.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/plot/series.h"
+
+namespace host {
+
+struct MixerStep {
+    emu::TimeNs at_ns = 0;  // from here until the next step (or the end of the run)
+    int source = 0;         // the mixer source 0-7
+    uint16_t left_level = 0;
+    uint16_t right_level = 0;
+    bool right_play_only = true;
+};
+
+// A step at each call that changes what the followed source's inputs hold, or which source that is.
+std::vector<MixerStep> mixer_steps(const std::vector<MixerCall>& calls);
+
+// The source's number and its name as the program's status line shows it ("5 Tonalux PCM").
+std::string mixer_source_title(int source);
+
+}  // namespace host
