@@ -55,6 +55,10 @@ bool OutputFile::open(const std::string& path, std::string& why) {
     if (exists) {
         const std::filesystem::path target = std::filesystem::canonical(path, ec);
         if (!ec) final_path_ = target.string();
+    } else if (std::filesystem::is_symlink(path, ec)) {
+        // A link to a file not there yet: the file is made where it points.
+        const std::filesystem::path link(path), target = std::filesystem::read_symlink(link, ec);
+        if (!ec) final_path_ = (target.is_absolute() ? target : link.parent_path() / target).string();
     }
     int suffix_length = 0;
     std::string name = temp_template(final_path_, suffix_length);

@@ -60,6 +60,14 @@ TEST(OutputFile, ALinkIsFollowedAndKept) {
     ASSERT_TRUE(out.commit(why)) << why;
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(test::read_whole_file(target), "new");
+
+    // A link to a file not made yet: made where the link points.
+    std::filesystem::remove(target);
+    ASSERT_TRUE(out.open(link, why)) << why;
+    std::fputs("made", out.stream());
+    ASSERT_TRUE(out.commit(why)) << why;
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(test::read_whole_file(target), "made");
 }
 
 TEST(OutputFile, DevicesAreWrittenDirectlyAndFailuresReported) {
