@@ -21,10 +21,12 @@ struct HostCli {
     std::string memory, cpu, strict, card, card_revision, card_model, driver, driver_shadow, driver_entries,
         dma, irq;
     std::string audio[std::size(AUDIO_OPTION_NAMES)];
+    bool version = false;
 
     HostCli() {
         app.set_help_flag("--help");
         app.allow_extras(false);
+        app.add_flag("--version", version);
         app.add_option("--console", console);
         app.add_option("--clock", clock);
         app.add_option("--joystick", joystick);
@@ -173,6 +175,10 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Surrounding
         return fail(e.what());
     }
     Options& o = result.options;
+    if (cli.version) {
+        o.version = true;
+        return result;
+    }
     const bool person_at_terminal = where.stdin_is_terminal && where.stdout_is_terminal;
     if (cli.app.count("--console") == 0)
         o.console = person_at_terminal ? ConsoleMode::Screen : ConsoleMode::Text;
@@ -184,8 +190,10 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Surrounding
         o.console = ConsoleMode::Cp437;
     else
         return fail("--console: \"" + cli.console + "\" is not screen, text or cp437");
+    // The clock follows the keyboard: with a terminal on standard input a person may type, wherever
+    // the output goes (srnd -H > help.txt still pages with the keys).
     if (cli.app.count("--clock") == 0)
-        o.clock = person_at_terminal ? emu::ClockMode::Real : emu::ClockMode::Virtual;
+        o.clock = where.stdin_is_terminal ? emu::ClockMode::Real : emu::ClockMode::Virtual;
     else if (cli.clock == "real")
         o.clock = emu::ClockMode::Real;
     else if (cli.clock == "virtual")
@@ -242,7 +250,8 @@ std::string usage_text() {
            "  --console=screen    draw the emulated 80x25 screen (the default on a terminal)\n"
            "  --console=text      write the program's output as UTF-8 (the default otherwise)\n"
            "  --console=cp437     write the program's output as its exact code page 437 bytes\n"
-           "  --clock=real        machine time follows the wall clock (the default at a terminal)\n"
+           "  --clock=real        machine time follows the wall clock (the default when standard\n"
+           "                      input is a terminal)\n"
            "  --clock=virtual     time jumps to the next event: fast, exactly repeatable, input from\n"
            "                      the script only (the default otherwise)\n"
            "  --script=FILE       keys, joystick moves and screen snapshots at set machine times\n"
@@ -269,14 +278,16 @@ std::string usage_text() {
            "  --driver-shadow=no  the driver keeps its register shadow to itself\n"
            "  --driver-entries=N  entries in the driver's table, 0-10 (10)\n"
            "  --help              this text\n"
+           "  --version           srnd's version and the libraries it runs with\n"
            "\n" +
            audio_usage() +
            "\n"
            "Keys at the terminal (real clock): Ctrl-\\ is Ctrl-Break, Ctrl-] leaves at once.\n"
            "Exit status: the program's own; 130 after a console break or Ctrl-]; 124 on --timeout;\n"
            "125 on a machine fault; 2 for bad options or input files, or an output that is an input\n"
-           "or another output; 74 when an output could not be written; 70 on an internal error.\n"
-           "Outputs are written beside their names and put in place when the run ends.\n";
+           "or another output; 74 when an output could not be written; 70 on an internal error;\n"
+           "128+N when stopped by signal N (129 SIGHUP, 130 SIGINT, 131 SIGQUIT, 141 SIGPIPE,\n"
+           "143 SIGTERM). Outputs are written beside their names and put in place when the run ends.\n";
 }
 
 }  // namespace host

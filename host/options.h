@@ -34,6 +34,7 @@ struct Options {
     // What is heard and recorded: the audio device, the WAV files, the surround receiver.
     AudioOptions audio;
     bool help = false;
+    bool version = false;
 };
 
 struct SplitArguments {
@@ -55,8 +56,8 @@ struct ParsedOptions {
     std::string error;  // empty when the command line is good
 };
 // Defaults: the screen console when both standard input and output are terminals, text otherwise;
-// the real clock when a person is at a terminal (standard input and output are terminals), the
-// virtual clock otherwise. The controller and the mouse are live input, so they need the real clock
+// the real clock when standard input is a terminal (a person can type, whatever standard output
+// is), the virtual clock otherwise. The controller and the mouse are live input, so they need the real clock
 // (and the mouse the screen console); in virtual time "auto" means none.
 ParsedOptions parse_options(int argc, const char* const* argv, const Surroundings& where);
 

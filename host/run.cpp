@@ -10,6 +10,7 @@
 #include "emu/dos/dos.h"
 #include "emu/keyboard.h"
 #include "emu/program_runtime.h"
+#include "host/activity.h"
 #include "host/audio/pacer.h"
 #include "host/audio/setup.h"
 #include "host/audio/line_in.h"
@@ -25,6 +26,7 @@
 #include "host/files/output_file.h"
 #include "host/run_files.h"
 #include "host/trace_tee.h"
+#include "host/version.h"
 
 namespace host {
 
@@ -103,7 +105,7 @@ int run_checked(const Options& o) {
             return bad_input("script \"" + o.script_file + "\", line " +
                              std::to_string(script.first_screen_line) + ": screen needs --screen-log=FILE");
     }
-    std::string audio_error;
+    std::string audio_error, audio_status;
     LineInFile line_in;
     if (!o.audio.line_in_file.empty() && !line_in.open(o.audio.line_in_file, audio_error))
         return bad_input(audio_error);
@@ -120,7 +122,7 @@ int run_checked(const Options& o) {
     PlotFile plot;
     if (!o.plot_file.empty() && !plot.open(o.plot_file, why)) return bad_input(why);
     std::unique_ptr<AudioFanout> audio =
-        make_audio_fanout(o.audio, o.clock == emu::ClockMode::Real, audio_error);
+        make_audio_fanout(o.audio, o.clock == emu::ClockMode::Real, audio_error, stderr, &audio_status);
     if (!audio) return bad_input(audio_error);
     emu::MachineSettings settings;
     settings.clock = o.clock;
@@ -140,10 +142,24 @@ int run_checked(const Options& o) {
         if (AudioDevice* device = audio->device())
             audio_pacer = std::make_unique<AudioPacer>(machine, *sound.card, device->period_ns());
     }
-    if (auto* screen = dynamic_cast<ScreenConsole*>(console.get()))
-        screen->set_side_panel([&audio](emu::Machine&) { return audio->meter_rows(); });
     const JoystickSetup joystick = set_up_joystick(o.joystick, script_moves_joystick(script), machine, *console);
     if (!joystick.error.empty()) return bad_input(joystick.error);
+    ActivityWatch activity(sound.card);
+    if (auto* screen = dynamic_cast<ScreenConsole*>(console.get())) {
+        screen->set_meter([&audio](emu::Machine&) {
+            const SpeakerMeter& meter = audio->meter();
+            return ScreenConsole::Meter{audio->meter_rows(), meter.tones(), meter.compact_row(), meter.compact_tones()};
+        });
+        const bool joystick_live = joystick.source != nullptr || script_moves_joystick(script);
+        screen->set_status([&activity, audio_status, joystick_live, real_time](emu::Machine& m) {
+            HostLineState state;
+            state.activity = activity.look(m);
+            state.joystick_live = joystick_live;
+            state.audio = audio_status;
+            state.real_clock = real_time;
+            return state;
+        });
+    }
     // The picture's recorder reads the trace's driver calls, takes the receiver's feeds and marks
     // the input from here on (the stick plugged in at rest above is not a move).
     std::unique_ptr<PlotRecorder> recorder;
@@ -230,12 +246,15 @@ int run(const Options& o) {
     return report_exceptions([&o] { return run_checked(o); });
 }
 
-
 int srnd_main(int argc, char** argv) {
     return report_exceptions([argc, argv] {
         const ParsedOptions parsed = parse_options(argc, argv, look_around());
         if (parsed.options.help) {
             std::fputs(usage_text().c_str(), stdout);
+            return 0;
+        }
+        if (parsed.options.version) {
+            std::fputs(version_text().c_str(), stdout);
             return 0;
         }
         if (!parsed.error.empty()) {

@@ -305,7 +305,10 @@ void Bios::video(pc::Regs& r) {
             break;
         case 0x01: m_.memory.write16(bda::CURSOR_SHAPE, r.cx); break;
         case 0x02:
-            if (pc::high_byte(r.bx) == 0) set_cursor(pc::high_byte(r.dx), pc::low_byte(r.dx));
+            if (pc::high_byte(r.bx) == 0) {
+                set_cursor(pc::high_byte(r.dx), pc::low_byte(r.dx));
+                ++cursor_placements;
+            }
             break;
         case 0x03:
             r.dx = uint16_t((cursor_row() << 8) | cursor_col());

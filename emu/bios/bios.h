@@ -81,6 +81,12 @@ public:
     JoystickPort joystick;
     void set_joystick(const JoystickPort& port);
     std::function<void(const JoystickPort&)> on_joystick_change;
+    // How often the program has placed the cursor itself (INT 10h function 02h), so that a console
+    // that only sees the bytes can tell a redraw in place from new text.
+    uint64_t cursor_placements = 0;
+    // How often the program has read the joystick (INT 15h function 84h), for the host's account of
+    // what the program is doing.
+    uint64_t joystick_reads = 0;
 
     // Keyboard buffer helpers shared with DOS.
     bool key_waiting() const;

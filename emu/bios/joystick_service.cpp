@@ -43,6 +43,7 @@ void Bios::joystick_service(pc::Regs& r) {
     const bool adapter = m_.memory.read16(0x410) & EQUIPMENT_GAME_ADAPTER;
     const bool plugged = adapter && j.attached;
     const uint16_t function = r.dx;
+    ++joystick_reads;
     if (function > 1) {
         r.ax = uint16_t((r.ax & 0x00FF) | 0x8600);
         r.flags |= pc::FLAG_CARRY;

@@ -14,7 +14,10 @@ namespace host {
 
 // Null, with a one-line message in `error`, when a file cannot be written. A device that does not
 // open is not an error: one line says so on `notices` and the run goes on without it.
+// `device_status` (when given) gets a few words for the screen: the device in use or why there is
+// none ("audio: pulseaudio 48000 Hz", "no audio: ...").
 std::unique_ptr<AudioFanout> make_audio_fanout(const AudioOptions& options, bool real_time,
-                                               std::string& error, std::FILE* notices = stderr);
+                                               std::string& error, std::FILE* notices = stderr,
+                                               std::string* device_status = nullptr);
 
 }  // namespace host

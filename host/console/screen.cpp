@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "emu/bios/bios.h"
@@ -100,7 +101,10 @@ void ScreenConsole::attach(emu::Machine& m) {
     keypad(stdscr, TRUE);
     nodelay(stdscr, TRUE);
     if (mouse_) start_mouse();
-    if (has_colors() && start_color() == OK && COLOR_PAIRS > 64) {
+    // NO_COLOR (no-color.org): set and not empty, the look is monochrome.
+    const char* no_color = std::getenv("NO_COLOR");
+    const bool colour_wanted = !(no_color && *no_color);
+    if (colour_wanted && has_colors() && start_color() == OK && COLOR_PAIRS > 64) {
         colours_ = true;
         for (int fg = 0; fg < 8; ++fg)
             for (int bg = 0; bg < 8; ++bg)
@@ -111,9 +115,34 @@ void ScreenConsole::attach(emu::Machine& m) {
 
 void ScreenConsole::draw(emu::Machine& m) {
     last_draw_wall_ns_ = wall_ns();
+    const ScreenLayout layout = layout_for(COLS, LINES);
+    if (COLS != drawn_cols_ || LINES != drawn_lines_) {
+        // A new size: every part moves, so nothing drawn before may stay.
+        erase();
+        drawn_cols_ = COLS;
+        drawn_lines_ = LINES;
+    }
+    draw_screen(m, layout.screen);
+    draw_meter(m, layout);
+    draw_host_line(m, layout.host_line, layout.too_small);
+    const emu::Bios& bios = m.bios();
+    const int row = bios.cursor_row() - first_row_, col = bios.cursor_col() - first_col_;
+    if (row >= 0 && row < layout.screen.rows && col >= 0 && col < layout.screen.cols) {
+        curs_set(1);
+        ::move(row, col);
+    } else {
+        curs_set(0);
+    }
+    ::refresh();
+}
+
+void ScreenConsole::draw_screen(emu::Machine& m, const Area& area) {
     emu::Bios& bios = m.bios();
-    for (int row = 0; row < emu::SCREEN_ROWS && row < LINES; ++row) {
-        for (int col = 0; col < emu::SCREEN_COLS && col < COLS; ++col) {
+    first_row_ = follow_cursor(first_row_, area.rows, bios.cursor_row(), emu::SCREEN_ROWS);
+    first_col_ = follow_cursor(first_col_, area.cols, bios.cursor_col(), emu::SCREEN_COLS);
+    for (int r = 0; r < area.rows; ++r) {
+        for (int c = 0; c < area.cols; ++c) {
+            const int row = first_row_ + r, col = first_col_ + c;
             const uint8_t attr = bios.attr_at(row, col);
             wchar_t glyph[2] = {wchar_t(cp437_to_unicode(bios.char_at(row, col))), 0};
             attr_t look = (attr & 0x08) ? A_BOLD : A_NORMAL;
@@ -124,30 +153,71 @@ void ScreenConsole::draw(emu::Machine& m) {
                 look |= A_REVERSE;
             cchar_t cell;
             setcchar(&cell, glyph, look, pair, nullptr);
-            mvadd_wch(row, col, &cell);
+            mvadd_wch(area.top + r, area.left + c, &cell);
         }
     }
-    if (side_panel_ && COLS > SIDE_PANEL_COL) {
-        const std::vector<std::string> lines = side_panel_(m);
-        for (int row = 0; row < LINES && row < int(lines.size()); ++row) {
-            ::move(row, SIDE_PANEL_COL);
-            clrtoeol();
-            addnstr(lines[size_t(row)].c_str(), -1);
+}
+
+// UTF-8 text from `col` on, at most `cols` columns, each character in the look its tone asks for.
+void ScreenConsole::draw_text(int row, int col, int cols, const std::string& utf8, const std::string& tones,
+                              bool reverse) {
+    size_t i = 0;
+    for (int n = 0; n < cols && i < utf8.size(); ++n) {
+        char32_t c = static_cast<unsigned char>(utf8[i++]);
+        const int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        c &= more == 3 ? 0x07 : more == 2 ? 0x0F : more == 1 ? 0x1F : 0x7F;
+        for (int k = 0; k < more && i < utf8.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i++]) & 0x3F);
+        const char tone = size_t(n) < tones.size() ? tones[size_t(n)] : '.';
+        attr_t look = A_NORMAL;
+        short pair = 0;
+        if (tone == 'd') look = A_DIM;
+        if (reverse) look |= A_REVERSE;
+        if (colours_ && (tone == 'g' || tone == 'y' || tone == 'r')) {
+            // The CGA's bright green, yellow and red.
+            pair = pair_of(tone == 'g' ? 0x02 : tone == 'y' ? 0x06 : 0x04);
+            look = A_BOLD;
         }
+        wchar_t glyph[2] = {wchar_t(c), 0};
+        cchar_t cell;
+        setcchar(&cell, glyph, look, pair, nullptr);
+        mvadd_wch(row, col + n, &cell);
     }
-    const int row = bios.cursor_row(), col = bios.cursor_col();
-    if (row >= 0 && row < emu::SCREEN_ROWS && col >= 0 && col < emu::SCREEN_COLS && row < LINES &&
-        col < COLS) {
-        curs_set(1);
-        ::move(row, col);
-    } else {
-        curs_set(0);
+}
+
+void ScreenConsole::draw_meter(emu::Machine& m, const ScreenLayout& layout) {
+    if (!meter_ || layout.meter == MeterPlace::None) return;
+    const Meter meter = meter_(m);
+    const Area& a = layout.meter_area;
+    if (layout.meter == MeterPlace::Compact) {
+        draw_text(a.top, a.left, a.cols, meter.compact, meter.compact_tones);
+        return;
     }
-    ::refresh();
+    for (int r = 0; r < a.rows && size_t(r) < meter.rows.size(); ++r)
+        draw_text(a.top + r, a.left, a.cols, meter.rows[size_t(r)],
+                  size_t(r) < meter.tones.size() ? meter.tones[size_t(r)] : std::string());
+}
+
+void ScreenConsole::draw_host_line(emu::Machine& m, const Area& area, bool too_small) {
+    if (area.rows <= 0) return;
+    HostLineState state = status_ ? status_(m) : HostLineState{};
+    state.keys_read = read_keys_;
+    state.too_small = too_small;
+    constexpr int64_t BREAK_NOTICE_NS = 3'000'000'000;
+    state.break_just_typed = break_typed_wall_ns_ >= 0 && wall_ns() - break_typed_wall_ns_ < BREAK_NOTICE_NS;
+    const std::string text = host_line_text(state, area.cols);
+    // (The last cell of the window's last row cannot move the cursor on; curses still draws it.)
+    draw_text(area.top, area.left, area.cols, text, std::string(), true);
 }
 
 void ScreenConsole::refresh(emu::Machine& m) {
-    if (active_ && wall_ns() - last_draw_wall_ns_ >= REFRESH_NS) draw(m);
+    if (!active_ || wall_ns() - last_draw_wall_ns_ < REFRESH_NS) return;
+    if (!read_keys_) {
+        // In virtual time no key reaches the program, but a resized window must still be seen:
+        // curses reports the new size as a key.
+        wint_t ch = 0;
+        for (int got = get_wch(&ch); got != ERR; got = get_wch(&ch)) {}
+    }
+    draw(m);
 }
 
 void ScreenConsole::read_keys(emu::Machine& m) {
@@ -166,7 +236,9 @@ void ScreenConsole::read_keys(emu::Machine& m) {
         }
         const HostKey key = host_key_from_char(char32_t(ch));
         if (key.kind == HostKey::Kind::Quit) throw emu::HostQuit{QUIT_KEY_STATUS};
-        if (key.kind == HostKey::Kind::Press) m.keyboard().press(key.key);
+        if (key.kind != HostKey::Kind::Press) continue;
+        if (key.key.ctrl_break || key.key.bios_key == bios_key::CTRL_C) break_typed_wall_ns_ = wall_ns();
+        m.keyboard().press(key.key);
     }
 }
 
@@ -183,7 +255,7 @@ void ScreenConsole::start_mouse() {
 void ScreenConsole::read_mouse() {
     MEVENT event;
     if (getmouse(&event) != OK) return;
-    mouse_->mouse_moved(event.x, event.y);
+    mouse_->mouse_moved(event.x + first_col_, event.y + first_row_);  // a small window shows a part
     // Any button is the fire button.
     if (event.bstate & (BUTTON1_PRESSED | BUTTON2_PRESSED | BUTTON3_PRESSED)) mouse_->mouse_button(true);
     if (event.bstate & (BUTTON1_RELEASED | BUTTON2_RELEASED | BUTTON3_RELEASED)) mouse_->mouse_button(false);

@@ -1,10 +1,12 @@
 // The screen console: the emulated 80x25 colour text screen drawn in the terminal with ncursesw,
 // each character by its code page 437 glyph, redrawn from the machine's screen memory at most every
-// 20 ms of wall time (not on every byte). Columns to the right of the screen are left for a side
-// panel (the speaker meter). Keys are read with curses' keypad in real time; Ctrl-\ is Ctrl-Break
-// and Ctrl-] leaves at once. In virtual time the keyboard is not read and the terminal's own
-// Ctrl-C stops the run. When the run ends the terminal is given back and the last screen is
-// printed to it, so the program's output stays visible.
+// 20 ms of wall time (not on every byte). The speaker meter and the host line are laid out for the
+// window's size (layout.h) at every redraw, so a resized window is drawn anew; a window smaller
+// than the screen shows the part around the cursor. Colour (the CGA's, the meter's level zones)
+// unless the terminal has none or NO_COLOR is set. Keys are read with curses' keypad in real time;
+// Ctrl-\ is Ctrl-Break and Ctrl-] leaves at once. In virtual time the keyboard is not read and the
+// terminal's own Ctrl-C stops the run. When the run ends the terminal is given back and the last
+// screen is printed to it, so the program's output stays visible.
 #pragma once
 
 #include <functional>
@@ -12,6 +14,8 @@
 #include <vector>
 
 #include "host/console/console.h"
+#include "host/console/host_line.h"
+#include "host/console/layout.h"
 
 namespace host {
 
@@ -28,13 +32,25 @@ class ScreenConsole : public Console {
         return true;
     }
 
-    // Lines of UTF-8 text drawn to the right of the screen (from column SIDE_PANEL_COL) at each redraw.
-    using SidePanel = std::function<std::vector<std::string>(emu::Machine&)>;
-    void set_side_panel(SidePanel panel) { side_panel_ = std::move(panel); }
-    static constexpr int SIDE_PANEL_COL = 82;
+    // The speaker meter as drawn at each redraw: its diagram rows and its compact line, each with a
+    // colour hint per column (see SpeakerMeter::tones()).
+    struct Meter {
+        std::vector<std::string> rows, tones;
+        std::string compact, compact_tones;
+    };
+    using MeterSource = std::function<Meter(emu::Machine&)>;
+    void set_meter(MeterSource meter) { meter_ = std::move(meter); }
+    // What the host line tells; the console adds what only it knows (the window, the keys typed).
+    using StatusSource = std::function<HostLineState(emu::Machine&)>;
+    void set_status(StatusSource status) { status_ = std::move(status); }
 
   private:
     void draw(emu::Machine& m);
+    void draw_screen(emu::Machine& m, const Area& area);
+    void draw_meter(emu::Machine& m, const ScreenLayout& layout);
+    void draw_host_line(emu::Machine& m, const Area& area, bool too_small);
+    void draw_text(int row, int col, int cols, const std::string& utf8, const std::string& tones,
+                   bool reverse = false);
     void read_keys(emu::Machine& m);
     void start_mouse();
     void read_mouse();
@@ -42,7 +58,11 @@ class ScreenConsole : public Console {
     bool active_ = false;
     bool colours_ = false;
     int64_t last_draw_wall_ns_ = 0;
-    SidePanel side_panel_;
+    MeterSource meter_;
+    StatusSource status_;
+    int drawn_cols_ = -1, drawn_lines_ = -1;  // the window size of the last redraw
+    int first_row_ = 0, first_col_ = 0;       // the screen's part shown in a small window
+    int64_t break_typed_wall_ns_ = -1;
     MouseListener* mouse_ = nullptr;
 };
 

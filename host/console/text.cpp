@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "emu/bios/bios.h"
 #include "emu/dos/dos.h"
 #include "host/console/cp437.h"
 #include "host/console/terminal.h"
@@ -59,8 +60,14 @@ TextConsole::~TextConsole() {
 }
 
 void TextConsole::attach(emu::Machine& m) {
-    m.dos().on_console_output = [this](uint8_t byte) {
-        append_console_byte(pending_, byte, mode_, to_terminal_);
+    m.dos().on_console_output = [this, &m](uint8_t byte) {
+        if (mode_ == ConsoleMode::Text) {
+            std::string text;
+            append_console_byte(text, byte, mode_, to_terminal_);
+            redraws_.byte(m.bios(), byte, text, pending_);
+        } else {
+            append_console_byte(pending_, byte, mode_, to_terminal_);
+        }
         if (pending_.size() >= WRITE_AT_BYTES) write_out();
     };
     if (read_keys_ && isatty(STDIN_FILENO) == 1 && tcgetattr(STDIN_FILENO, &saved_termios) == 0) {
@@ -99,7 +106,9 @@ bool TextConsole::wait_for_input(emu::TimeNs max_wait_ns) {
 }
 
 void TextConsole::pump(emu::Machine& m, emu::TimeNs max_wait_ns) {
-    write_out();  // what the program wrote is seen before it waits
+    // What the program wrote is seen before it waits.
+    redraws_.flush(m.bios(), pending_);
+    write_out();
     if (!raw_input_) {
         if (max_wait_ns > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(max_wait_ns));
         return;
@@ -122,7 +131,8 @@ void TextConsole::pump(emu::Machine& m, emu::TimeNs max_wait_ns) {
     }
 }
 
-void TextConsole::finish(emu::Machine&) {
+void TextConsole::finish(emu::Machine& m) {
+    redraws_.flush(m.bios(), pending_);
     write_out();
     if (raw_input_) {
         restore_terminal();

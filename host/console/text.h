@@ -4,12 +4,15 @@
 // (ESC included) is written as its code page 437 glyph, so no control byte reaches the host
 // terminal. "cp437" writes the exact bytes; when standard output is a terminal the control codes
 // (and 80h-9Fh, which some terminals take as controls too) are still written as glyphs in UTF-8.
+// "text" writes a status block the program redraws in place only when its text changes
+// (RedrawFilter); "cp437" keeps every byte.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "host/console/console.h"
+#include "host/console/redraw_filter.h"
 #include "host/console/terminal_keys.h"
 
 namespace host {
@@ -34,6 +37,7 @@ class TextConsole : public Console {
     bool to_terminal_;
     bool raw_input_ = false;
     std::string pending_;
+    RedrawFilter redraws_;
     TerminalKeyDecoder decoder_;
     int64_t last_refresh_wall_ns_ = 0;
 };

@@ -46,6 +46,19 @@ std::string bar(double rms_db, double peak_db) {
     return s;
 }
 
+// The tone of each of a bar's cells (see tones()).
+std::string bar_tones(double rms_db, double peak_db) {
+    const int lit = steps_of(rms_db);
+    const int peak_cell = std::min(BAR_CELLS - 1, steps_of(peak_db) / 8);
+    const bool show_peak = steps_of(peak_db) > lit;
+    std::string t;
+    for (int cell = 0; cell < BAR_CELLS; ++cell) {
+        const bool shown = lit > 8 * cell || (show_peak && cell == peak_cell);
+        t += !shown ? 'd' : cell >= BAR_CELLS - 1 ? 'r' : cell >= BAR_CELLS - 3 ? 'y' : 'g';
+    }
+    return t;
+}
+
 std::string centred(const std::string& ascii, int width) {
     const int left = std::max(0, (width - int(ascii.size())) / 2);
     std::string s(size_t(left), ' ');
@@ -159,6 +172,54 @@ std::vector<std::string> SpeakerMeter::rows(const std::string& label) const {
         rear(centred(db_text(rms_db(SPEAKER_SURROUND)), BAR_CELLS)),
         border("└", "┘", bottom_titles),
     };
+}
+
+std::vector<std::string> SpeakerMeter::tones() const {
+    // The bars stand where rows() puts them: three in the front row, one centred below.
+    auto plain = [] { return std::string(size_t(WIDTH), '.'); };
+    std::vector<std::string> t(size_t(ROWS), plain());
+    const Speaker front[3] = {SPEAKER_LEFT, SPEAKER_CENTRE, SPEAKER_RIGHT};
+    for (int i = 0; i < 3; ++i)
+        t[2].replace(size_t(2 + i * (BAR_CELLS + 1)), size_t(BAR_CELLS), bar_tones(rms_db(front[i]), peak_db(front[i])));
+    t[6].replace(size_t(1 + (INNER - BAR_CELLS) / 2), size_t(BAR_CELLS),
+                 bar_tones(rms_db(SPEAKER_SURROUND), peak_db(SPEAKER_SURROUND)));
+    return t;
+}
+
+namespace {
+
+constexpr const char* COMPACT_LETTERS[SPEAKER_COUNT] = {"L ", "C ", "R ", "S "};
+constexpr int COMPACT_DB_COLS = 5;  // " -21", right-aligned, after a blank
+
+std::string compact_db(double db) {
+    char text[16];
+    if (db <= SpeakerMeter::FLOOR_DB) std::snprintf(text, sizeof text, "%*s", COMPACT_DB_COLS, "--");
+    else std::snprintf(text, sizeof text, "%*ld", COMPACT_DB_COLS, std::lround(db));
+    return text;
+}
+
+}  // namespace
+
+std::string SpeakerMeter::compact_row() const {
+    std::string s;
+    for (int k = 0; k < SPEAKER_COUNT; ++k) {
+        if (k) s += "  ";
+        s += COMPACT_LETTERS[k];
+        s += bar(rms_db(Speaker(k)), peak_db(Speaker(k)));
+        s += compact_db(rms_db(Speaker(k)));
+    }
+    return s + " dB";
+}
+
+std::string SpeakerMeter::compact_tones() const {
+    std::string t;
+    for (int k = 0; k < SPEAKER_COUNT; ++k) {
+        if (k) t += "..";
+        t += "..";
+        t += bar_tones(rms_db(Speaker(k)), peak_db(Speaker(k)));
+        t += std::string(size_t(COMPACT_DB_COLS), '.');
+    }
+    return t + "...";
 }
 
 }  // namespace host

@@ -17,6 +17,8 @@
 //   │          █████···          │
 //   │           -18 dB           │
 //   └────────── back ────────────┘
+// compact_row() is the same readings on one line; tones() and compact_tones() tell a console which
+// columns are lit and in which zone, for colour.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +51,16 @@ class SpeakerMeter {
 
     // The room diagram; the bottom border carries `label` (e.g. the decoder's mode) when given.
     std::vector<std::string> rows(const std::string& label = "") const;
+    // The four feeds on one line of COMPACT_WIDTH columns, for a window with no room for the diagram:
+    //   L ████▍···  -21  C ███████▌   -4  R ██▏···▏·  -35  S █████···  -18 dB
+    std::string compact_row() const;
+    static constexpr int COMPACT_WIDTH = 69;
+
+    // Colour hints for rows() and compact_row(), one character a column: '.' plain, 'd' an unlit
+    // cell of a bar, 'g', 'y', 'r' a lit cell (or the peak marker) in the green zone (up to
+    // -22.5 dB), the yellow (up to -7.5 dB) or the red (the top cell).
+    std::vector<std::string> tones() const;
+    std::string compact_tones() const;
 
   private:
     uint32_t rate_hz_ = 0;

@@ -113,6 +113,30 @@ TEST(KeyboardRun, KeysSteerTheSoundThroughTheDriverAndTheStatusBlockFollows) {
     EXPECT_EQ(trace.back().kind, "exit");
 }
 
+// The status block is redrawn on every pass of the loop; the text console writes a line of it only
+// when its text changes, while --console=cp437 keeps every byte the program wrote.
+TEST(KeyboardRun, TheTextConsoleWritesTheStatusBlockOnlyWhenItChanges) {
+    const std::string script = test::write_temp_file("script", "1.0 key Up\n1.5 key Up\n2.0 key 0\n3.0 key Esc\n");
+    auto lines_with = [](const std::string& text, const std::string& what) {
+        std::vector<std::string> found;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            if (line.find(what) != std::string::npos) found.push_back(line.substr(0, line.find_last_not_of(" \r") + 1));
+        return found;
+    };
+    const test::SrndRun text = test::run_srnd({"--clock=virtual", "--console=text", "--script=" + script, "--", "-K"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(lines_with(text.out, "Joystick:"),
+              (std::vector<std::string>{"Joystick:   x=128 y=128", "Joystick:   x=128 y=127", "Joystick:   x=128 y=126"}));
+    EXPECT_EQ(lines_with(text.out, "Mixer channel"),
+              (std::vector<std::string>{"Mixer channel is Tonalux PCM (5)", "Mixer channel is FM (0)"}));
+    EXPECT_NE(text.out.find("Taking input from the keyboard only"), std::string::npos) << "the text before the block as it came";
+
+    const test::SrndRun cp437 = test::run_srnd({"--clock=virtual", "--console=cp437", "--script=" + script, "--", "-K"});
+    ASSERT_EQ(cp437.status, 0) << cp437.err;
+    EXPECT_GT(lines_with(cp437.out, "Joystick:").size(), 100u) << "every redraw, byte for byte";
+}
+
 TEST(KeyboardRun, WithoutTheDriverTheSetupFails) {
     const test::SrndRun run = test::run_srnd({"--clock=virtual", "--console=text", "--driver=none", "--", "-K"});
     EXPECT_EQ(run.status, 255);

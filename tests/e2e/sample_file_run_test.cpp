@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/srnd_process.h"
+#include "support/temp_files.h"
 
 namespace {
 
@@ -31,7 +32,8 @@ TEST(SampleFileRun, ARateTheCardRefusesPlaysAtTheClockTheOpenLeft) {
 }
 
 TEST(SampleFileRun, FilesThatCannotBeReadAreReportedAndTheRunGoesOn) {
-    const std::string dir = ::testing::TempDir();
+    std::string dir = test::temp_dir();
+    dir.pop_back();  // the folder itself, no trailing slash
     const std::string unreadable = test::write_temp_file("unreadable.raw", std::string(100, '\x80'));
     chmod(unreadable.c_str(), 0);
     const std::string control = "a\x1b[31mb\x07.raw";  // an escape sequence and a bell in the name

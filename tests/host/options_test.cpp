@@ -57,13 +57,27 @@ TEST(Options, ValuesAndDefaults) {
     EXPECT_EQ(o.timeout_ns, 1'500'000'000);
     EXPECT_EQ(o.program_args, std::vector<std::string>{"-K"});
 
-    const auto at_terminal = parse({}, {true, true});
-    EXPECT_EQ(at_terminal.options.console, host::ConsoleMode::Screen);
-    EXPECT_EQ(at_terminal.options.clock, emu::ClockMode::Real);
-    EXPECT_EQ(at_terminal.options.timeout_ns, emu::NEVER);
-    const auto piped_out = parse({}, {true, false});
-    EXPECT_EQ(piped_out.options.console, host::ConsoleMode::Text);
-    EXPECT_EQ(piped_out.options.clock, emu::ClockMode::Virtual);
+    // The console follows both streams; the clock follows the keyboard alone, so that
+    // "srnd -H > help.txt" still pages with the keys.
+    const struct {
+        host::Surroundings where;
+        host::ConsoleMode console;
+        emu::ClockMode clock;
+    } defaults[] = {
+        {{true, true}, host::ConsoleMode::Screen, emu::ClockMode::Real},
+        {{true, false}, host::ConsoleMode::Text, emu::ClockMode::Real},
+        {{false, true}, host::ConsoleMode::Text, emu::ClockMode::Virtual},
+        {{false, false}, host::ConsoleMode::Text, emu::ClockMode::Virtual},
+    };
+    for (const auto& d : defaults) {
+        SCOPED_TRACE(testing::Message() << "stdin terminal " << d.where.stdin_is_terminal << ", stdout terminal "
+                                        << d.where.stdout_is_terminal);
+        const auto parsed = parse({}, d.where);
+        ASSERT_EQ(parsed.error, "");
+        EXPECT_EQ(parsed.options.console, d.console);
+        EXPECT_EQ(parsed.options.clock, d.clock);
+        EXPECT_EQ(parsed.options.timeout_ns, emu::NEVER);
+    }
 
     const auto chosen = parse({"--console=cp437", "--clock=real"}, {true, true});
     EXPECT_EQ(chosen.options.console, host::ConsoleMode::Cp437);

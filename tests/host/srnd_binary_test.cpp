@@ -236,19 +236,62 @@ TEST(SrndBinary, RealClockFollowsTheScript) {
     EXPECT_EQ(count_of(r.out, PROMPT), 3u);
 }
 
-TEST(SrndBinary, TerminatingSignalStopsTheRun) {
+TEST(SrndBinary, TerminatingSignalsStopTheRun) {
     REQUIRE_DEMO_PROGRAM();
-    // In real time with no script the first page waits for a person; SIGTERM ends the wait. (No
+    // In real time with no script the first page waits for a person; the signal ends the wait. (No
     // audio device, so that standard error holds the signal's line alone.)
-    const std::string out = test::temp_path("stdout"), err = test::temp_path("stderr");
-    const pid_t pid = test::start_srnd({"--clock=real", "--console=cp437", "--audio=none", "-H"}, out, err);
+    const struct {
+        int signal;
+        const char* line;
+    } cases[] = {{SIGTERM, "srnd: stopped by signal TERM\n"}, {SIGHUP, "srnd: stopped by signal HUP\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string name = std::to_string(c.signal);
+        const std::string out = test::temp_path("stdout" + name), err = test::temp_path("stderr" + name);
+        const pid_t pid = test::start_srnd({"--clock=real", "--console=cp437", "--audio=none", "-H"}, out, err);
+        ASSERT_GT(pid, 0);
+        // Once the first page is out, the program is waiting.
+        for (int i = 0; i < 500 && test::read_whole_file(out).find(PROMPT) == std::string::npos; ++i)
+            usleep(10'000);
+        kill(pid, c.signal);
+        EXPECT_EQ(test::wait_for_status(pid), 128 + c.signal);
+        EXPECT_EQ(test::read_whole_file(err), c.line);
+    }
+}
+
+// "srnd -H > help.txt": the keyboard is a terminal, so the clock is real and the pages wait for keys;
+// the file gets every page and the usage.
+TEST(SrndBinary, OutputToAFileStillPagesWithTheKeyboard) {
+    REQUIRE_DEMO_PROGRAM();
+    const std::string out = test::temp_path("help.txt"), err = test::temp_path("stderr");
+    int keyboard = -1;
+    const pid_t pid = test::start_srnd_at_keyboard({"--audio=none", "-H"}, out, err, keyboard);
+    if (pid < 0 && keyboard < 0) GTEST_SKIP() << "no pseudo-terminal here";
     ASSERT_GT(pid, 0);
-    // Once the first page is out, the program is waiting.
-    for (int i = 0; i < 500 && test::read_whole_file(out).find(PROMPT) == std::string::npos; ++i)
-        usleep(10'000);
-    kill(pid, SIGTERM);
-    EXPECT_EQ(test::wait_for_status(pid), 128 + SIGTERM);
-    EXPECT_EQ(test::read_whole_file(err), "srnd: stopped by signal TERM\n");
+    for (size_t page = 1; page <= 3; ++page) {
+        for (int i = 0; i < 500 && count_of(test::read_whole_file(out), PROMPT) < page; ++i) usleep(10'000);
+        ASSERT_EQ(count_of(test::read_whole_file(out), PROMPT), page) << test::read_whole_file(err);
+        ASSERT_EQ(write(keyboard, " ", 1), 1);
+    }
+    int status = -1;
+    for (int i = 0; i < 500 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(10'000);
+    if (!WIFEXITED(status)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    close(keyboard);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << test::read_whole_file(err);
+    EXPECT_EQ(test::read_whole_file(err), "");
+    EXPECT_NE(test::read_whole_file(out).find("To Use: DOS> SRND"), std::string::npos);
+}
+
+TEST(SrndBinary, VersionNamesTheLibraries) {
+    const test::SrndRun r = run_srnd({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("srnd ", 0), 0u) << r.out;
+    for (const char* library : {"ncurses", "SDL", "libsndfile", "CLI11"})
+        EXPECT_NE(r.out.find(library), std::string::npos) << library;
+    EXPECT_EQ(r.err, "");
 }
 
 }  // namespace

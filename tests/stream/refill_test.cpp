@@ -12,6 +12,7 @@
 #include "app/settings.h"
 #include "stream/stream.h"
 #include "support/machine_fixture.h"
+#include "support/temp_files.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ TEST_F(StreamTest, SixtyFourRefillsCoverTheBufferAndWrapToBlockZero) {
 class LoadTest : public StreamTest {
 protected:
     std::string write_file(const std::string& name, size_t bytes) {
-        const auto path = (std::filesystem::temp_directory_path() / ("srnd_" + name)).string();
+        const auto path = test::temp_path(name);
         std::ofstream f(path, std::ios::binary);
         for (size_t i = 0; i < bytes; ++i) f.put(char(i < 32 ? 0xA0 + i : (i * 13) & 0xFF));
         paths.push_back(path);
@@ -117,11 +118,11 @@ TEST_F(LoadTest, FileSizesAroundTheHeaderAndTheStore) {
 }
 
 TEST_F(LoadTest, AFileThatCannotBeOpenedSaysSoAndLeavesSilenceUnprimed) {
-    const auto dir = std::filesystem::temp_directory_path().string();
+    std::string dir = test::temp_dir();
+    dir.pop_back();  // the folder itself, no trailing slash
     // A FIFO with no writer would block open() for ever; a device is no file on this machine's disk.
-    const auto fifo = (std::filesystem::temp_directory_path() / ("srnd_" + std::to_string(getpid()) + ".fifo")).string();
+    const std::string fifo = test::temp_path("srnd.fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    paths.push_back(fifo);
     for (const char* name : {"", "/nonexistent/srnd.raw", dir.c_str(), fifo.c_str(), "/dev/zero"}) {
         SCOPED_TRACE(name);
         app_load_image();

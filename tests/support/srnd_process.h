@@ -3,7 +3,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -56,6 +58,30 @@ inline pid_t start_srnd(const std::vector<std::string>& args, const std::string&
         execv(SRND_BINARY, argv.data());
         _exit(127);
     }
+    return pid;
+}
+
+// The same with a pseudo-terminal on standard input, as when a person types at a terminal while the
+// output goes to a file; `keyboard` is where the test types (the terminal's master side).
+inline pid_t start_srnd_at_keyboard(const std::vector<std::string>& args, const std::string& out_path,
+                                    const std::string& err_path, int& keyboard) {
+    int terminal = -1;
+    keyboard = -1;
+    if (openpty(&keyboard, &terminal, nullptr, nullptr, nullptr) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(keyboard);
+        dup2(terminal, STDIN_FILENO);
+        close(terminal);
+        std::freopen(out_path.c_str(), "w", stdout);
+        std::freopen(err_path.c_str(), "w", stderr);
+        std::vector<char*> argv{const_cast<char*>(SRND_BINARY)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(SRND_BINARY, argv.data());
+        _exit(127);
+    }
+    close(terminal);
     return pid;
 }
 

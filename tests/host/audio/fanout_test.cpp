@@ -9,12 +9,11 @@
 #include <vector>
 
 #include "host/audio/setup.h"
+#include "support/temp_files.h"
 
 namespace {
 
-std::string temp_path(const char* name) {
-    return ::testing::TempDir() + name;
-}
+using test::temp_path;
 
 // Everything `notices` got.
 std::string text_of(std::FILE* f) {

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <filesystem>
 #include <numbers>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/temp_files.h"
@@ -31,9 +31,7 @@ WavContents read_wav(const std::string& path) {
     return w;
 }
 
-std::string temp_path(const char* name) {
-    return test::temp_path(name);
-}
+using test::temp_path;
 
 TEST(WavWriterTest, StereoFramesComeBackExactly) {
     const std::string path = temp_path("wav_writer_stereo.wav");
@@ -116,7 +114,7 @@ TEST(WavWriterTest, FailuresNameThePathAndTheReason) {
     std::string error;
     EXPECT_FALSE(w.open("/nonexistent-dir/x.wav", 2, error));
     EXPECT_EQ(error, "cannot write \"/nonexistent-dir/x.wav\": No such file or directory");
-    EXPECT_FALSE(w.open(::testing::TempDir(), 2, error));  // a folder
+    EXPECT_FALSE(w.open(test::temp_dir(), 2, error));  // a folder
     EXPECT_NE(error.find("Is a directory"), std::string::npos) << error;
     // A device that takes nothing: the failure is reported when the file is closed.
     ASSERT_TRUE(w.open("/dev/full", 2, error)) << error;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -82,6 +83,52 @@ TEST(SpeakerMeterTest, BarLengthFollowsTheLevelAndMarksThePeak) {
     feed(m, host::SPEAKER_LEFT, float(std::pow(10.0, -7.5 / 20.0)), 0.5);
     feed(m, host::SPEAKER_LEFT, float(std::pow(10.0, -30 / 20.0)), 0.5);
     EXPECT_NE(m.rows()[2].find("│ ████···▏"), std::string::npos) << m.rows()[2];
+}
+
+// The code points of a row, one a column.
+std::vector<std::string> glyphs(const std::string& row) {
+    std::vector<std::string> g;
+    for (unsigned char c : row)
+        if ((c & 0xC0) != 0x80) g.emplace_back(1, char(c));
+        else g.back() += char(c);
+    return g;
+}
+
+// Every lit cell has a zone tone and every unlit one 'd', column for column, in the diagram and on
+// the compact line; the zones go green, yellow, red up the bar.
+TEST(SpeakerMeterTest, CompactLineAndColourTonesMatchTheGlyphs) {
+    host::SpeakerMeter m(RATE);
+    // Left at full scale (all eight cells), the surround at -30 dB (four), at once.
+    const float quiet = float(std::pow(10.0, -30 / 20.0));
+    for (size_t i = 0; i < RATE / 2; ++i) {
+        host::SpeakerFrame f{};
+        f[host::SPEAKER_LEFT] = (i & 1) ? 1.0f : -1.0f;
+        f[host::SPEAKER_SURROUND] = (i & 1) ? quiet : -quiet;
+        m.add(f);
+    }
+    const std::string compact = m.compact_row();
+    EXPECT_EQ(columns(compact), size_t(host::SpeakerMeter::COMPACT_WIDTH));
+    EXPECT_EQ(compact.rfind("L ████████    0  C ········   --  R ········   --  S ", 0), 0u) << compact;
+    EXPECT_NE(compact.find("S ████····  -30 dB"), std::string::npos) << compact;
+
+    std::vector<std::string> rows = m.rows(), tones = m.tones();
+    rows.push_back(compact);
+    tones.push_back(m.compact_tones());
+    ASSERT_EQ(tones.size(), rows.size());
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const std::vector<std::string> g = glyphs(rows[r]);
+        ASSERT_EQ(tones[r].size(), g.size()) << rows[r];
+        for (size_t c = 0; c < g.size(); ++c) {
+            const bool unlit = g[c] == "·";
+            // Block elements, U+2580-U+259F: E2 96 80-9F.
+            const bool lit = g[c].size() == 3 && g[c][0] == '\xE2' && g[c][1] == '\x96';
+            if (unlit) EXPECT_EQ(tones[r][c], 'd') << rows[r] << " column " << c;
+            else if (lit) EXPECT_NE(std::string("gyr").find(tones[r][c]), std::string::npos) << rows[r] << " " << c;
+            else EXPECT_EQ(tones[r][c], '.') << rows[r] << " column " << c;
+        }
+    }
+    EXPECT_EQ(m.tones()[2].substr(2, 8), "gggggyyr") << "the left bar, full";
+    EXPECT_EQ(m.compact_tones().substr(2, 8), "gggggyyr");
 }
 
 }  // namespace

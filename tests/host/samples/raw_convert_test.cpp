@@ -11,12 +11,11 @@
 #include <vector>
 
 #include "host/samples/raw_sample.h"
+#include "support/temp_files.h"
 
 namespace {
 
-std::string temp_path(const char* name) {
-    return ::testing::TempDir() + name;
-}
+using test::temp_path;
 
 // Writes interleaved 16-bit frames as a WAV file.
 void write_wav(const std::string& path, int rate, int channels, const std::vector<int16_t>& samples) {

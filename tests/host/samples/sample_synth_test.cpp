@@ -10,6 +10,7 @@
 
 #include "host/samples/raw_sample.h"
 #include "host/receiver/surround_decoder.h"
+#include "support/temp_files.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ TEST(SampleSynthTest, GeneratorWritesTheDemosFormat) {
         const std::vector<float> sound = s.make(host::DEMO_RATE_HZ, host::DEMO_SAMPLES);
         ASSERT_EQ(sound.size(), host::DEMO_SAMPLES);
         EXPECT_EQ(sound, s.make(host::DEMO_RATE_HZ, host::DEMO_SAMPLES));  // the same every time
-        const std::string path = ::testing::TempDir() + s.file;
+        const std::string path = test::temp_path(s.file);
         std::string error;
         ASSERT_TRUE(host::write_raw_file(path, host::DEMO_RATE_HZ, sound, error)) << error;
         const std::vector<uint8_t> bytes = read_bytes(path);

@@ -1,0 +1,59 @@
+#include "host/console/redraw_filter.h"
+
+namespace host {
+
+namespace {
+
+std::string row_text(const emu::Bios& bios, int row) {
+    std::string text(size_t(emu::SCREEN_COLS), ' ');
+    for (int col = 0; col < emu::SCREEN_COLS; ++col) text[size_t(col)] = char(bios.char_at(row, col));
+    return text;
+}
+
+}  // namespace
+
+void RedrawFilter::write_held_if_changed(const emu::Bios& bios, std::string& out, bool scrolled) {
+    if (scrolled || row_text(bios, held_row_) != row_before_) out += held_;
+    held_.clear();
+}
+
+// The line feed of the held line has been drawn by now: judge the line.
+void RedrawFilter::settle(const emu::Bios& bios, std::string& out) {
+    if (!line_fed_) return;
+    // A line feed on the last row scrolls the screen instead of moving down.
+    write_held_if_changed(bios, out, bios.cursor_row() == held_row_);
+    held_row_ = -1;
+    line_fed_ = false;
+}
+
+void RedrawFilter::byte(const emu::Bios& bios, uint8_t byte, const std::string& text, std::string& out) {
+    settle(bios, out);
+    if (bios.cursor_placements != placements_seen_) {
+        placements_seen_ = bios.cursor_placements;
+        comparing_ = true;
+        if (held_row_ >= 0) {  // a line left unfinished where the cursor was taken away
+            write_held_if_changed(bios, out, false);
+            held_row_ = -1;
+        }
+    }
+    if (!comparing_) {
+        out += text;
+        return;
+    }
+    if (held_row_ < 0) {
+        held_row_ = bios.cursor_row();
+        row_before_ = row_text(bios, held_row_);
+    }
+    held_ += text;
+    if (byte == '\n') line_fed_ = true;
+}
+
+void RedrawFilter::flush(const emu::Bios& bios, std::string& out) {
+    settle(bios, out);
+    if (held_row_ < 0 || held_.empty()) return;
+    // The rest of the line, if it comes, is judged against the row as it is now.
+    write_held_if_changed(bios, out, false);
+    row_before_ = row_text(bios, held_row_);
+}
+
+}  // namespace host

@@ -1,0 +1,36 @@
+// The text console's filter for redraws in place. A program that keeps a status block on screen puts
+// the cursor back on the block's first row and writes its lines again, many times a second; on a
+// screen that costs nothing, but a text console would print every pass. Once the program has placed
+// the cursor itself, each line it writes is held until its line feed and written out only if it
+// changed its row of the emulated screen (or scrolled the screen): the same text again writes
+// nothing, a changed line is written once. Text before the first placement passes as it comes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "emu/bios/bios.h"
+
+namespace host {
+
+class RedrawFilter {
+  public:
+    // The program writes `byte` (already in its host form `text`); the BIOS has drawn every byte
+    // before it but not this one. What is to be written out is appended to `out`.
+    void byte(const emu::Bios& bios, uint8_t byte, const std::string& text, std::string& out);
+    // The program waits or the run ends: a line held so far is written if it changed its row.
+    void flush(const emu::Bios& bios, std::string& out);
+
+  private:
+    void settle(const emu::Bios& bios, std::string& out);
+    void write_held_if_changed(const emu::Bios& bios, std::string& out, bool scrolled);
+
+    uint64_t placements_seen_ = 0;
+    bool comparing_ = false;
+    std::string held_;         // the host form of the line being written
+    int held_row_ = -1;        // its row, -1 when no line is held
+    std::string row_before_;   // that row's characters before the line was written
+    bool line_fed_ = false;    // its line feed has been written, not yet drawn
+};
+
+}  // namespace host

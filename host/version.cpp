@@ -1,0 +1,31 @@
+#include "host/version.h"
+
+#include <SDL.h>
+#include <sndfile.h>
+
+#include <CLI/Version.hpp>
+
+#define NCURSES_NOMACROS
+#include <ncursesw/curses.h>
+
+#ifndef SRND_VERSION
+#define SRND_VERSION "unknown"
+#endif
+
+namespace host {
+
+std::string version_text() {
+    SDL_version built{}, loaded{};
+    SDL_VERSION(&built);
+    SDL_GetVersion(&loaded);
+    auto dotted = [](const SDL_version& v) {
+        return std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch);
+    };
+    return std::string("srnd ") + SRND_VERSION + "\n" +
+           "  " + curses_version() + " (screen console)\n" +
+           "  SDL " + dotted(loaded) + " (audio device, game controllers; built with " + dotted(built) + ")\n" +
+           "  " + sf_version_string() + " (WAV files, --line-in, rawconv)\n" +
+           "  CLI11 " + CLI11_VERSION + " (command line)\n";
+}
+
+}  // namespace host
