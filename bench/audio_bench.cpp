@@ -6,6 +6,7 @@
 
 #include "host/audio/fanout.h"
 #include "host/dsp/sinc_resample.h"
+#include "host/listen/binaural.h"
 #include "host/receiver/surround_decoder.h"
 
 namespace {
@@ -36,6 +37,69 @@ void BM_FanoutSecond(benchmark::State& state) {
         for (size_t at = 0; at < 11264; at += 256) fanout.write(in.data() + 2 * at, 256, 11025);
 }
 BENCHMARK(BM_FanoutSecond);
+
+// One second of the four feeds rendered for headphones at the card's usual rate, in the card's
+// 256-frame blocks (the measured set libmysofa ships).
+void BM_BinauralSecond(benchmark::State& state) {
+    constexpr uint32_t RATE_HZ = 11048;
+    auto hrtf = std::make_shared<host::Hrtf>();
+    std::string error;
+    if (!hrtf->load(host::Hrtf::DEFAULT_PATH, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    host::BinauralRenderer r(hrtf);
+    r.set_rate(RATE_HZ);
+    std::mt19937 gen(1);
+    std::uniform_real_distribution<float> d(-0.3f, 0.3f);
+    std::vector<host::SpeakerFrame> feeds(RATE_HZ);
+    for (auto& f : feeds)
+        for (float& x : f) x = d(gen);
+    std::vector<float> out(2 * RATE_HZ);
+    for (auto _ : state) {
+        for (size_t at = 0; at < RATE_HZ; at += 256)
+            r.process(feeds.data() + at, std::min<size_t>(256, RATE_HZ - at), out.data() + 2 * at);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_BinauralSecond)->Unit(benchmark::kMicrosecond);
+
+// The same responses convolved directly, tap by tap at the card's rate (what the partitioned FFT
+// convolution is measured against).
+void BM_BinauralDirectSecond(benchmark::State& state) {
+    constexpr uint32_t RATE_HZ = 11048;
+    auto hrtf = std::make_shared<host::Hrtf>();
+    std::string error;
+    if (!hrtf->load(host::Hrtf::DEFAULT_PATH, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    host::BinauralRenderer r(hrtf);
+    r.set_rate(RATE_HZ);
+    std::mt19937 gen(1);
+    std::uniform_real_distribution<float> d(-0.3f, 0.3f);
+    std::vector<float> feeds[host::SPEAKER_COUNT];
+    for (auto& f : feeds) {
+        f.resize(RATE_HZ + 512);
+        for (float& x : f) x = d(gen);
+    }
+    std::vector<float> out(2 * RATE_HZ);
+    for (auto _ : state) {
+        std::fill(out.begin(), out.end(), 0.0f);
+        for (int s = 0; s < host::SPEAKER_COUNT; ++s) {
+            const host::EarResponses& h = r.responses(host::Speaker(s));
+            const float* x = feeds[s].data() + 512;  // history before the second
+            for (size_t n = 0; n < RATE_HZ; ++n) {
+                float left = 0, right = 0;
+                for (size_t k = 0; k < h.left.size(); ++k) left += h.left[k] * x[n - k];
+                for (size_t k = 0; k < h.right.size(); ++k) right += h.right[k] * x[n - k];
+                out[2 * n] += left, out[2 * n + 1] += right;
+            }
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_BinauralDirectSecond)->Unit(benchmark::kMicrosecond);
 
 void BM_SincResampleSecond(benchmark::State& state) {
     std::vector<float> in(44100);

@@ -140,7 +140,7 @@ int run_checked(const Options& o) {
         sound.card->set_audio_out(audio.get());
         if (line_in.frames()) sound.card->analog().set_line_in(line_in.feed());
         if (AudioDevice* device = audio->device())
-            audio_pacer = std::make_unique<AudioPacer>(machine, *sound.card, device->period_ns());
+            audio_pacer = std::make_unique<AudioPacer>(machine, *sound.card, pacing_ns(device->period_ns()));
     }
     const JoystickSetup joystick = set_up_joystick(o.joystick, script_moves_joystick(script), machine, *console);
     if (!joystick.error.empty()) return bad_input(joystick.error);
@@ -260,6 +260,12 @@ int srnd_main(int argc, char** argv) {
         if (!parsed.error.empty()) {
             std::fprintf(stderr, "srnd: %s\n%s", parsed.error.c_str(), short_usage().c_str());
             return STATUS_BAD_INPUT;
+        }
+        if (parsed.options.audio.device_name == LIST_DEVICES) {
+            std::string error;
+            if (list_audio_devices(stdout, error)) return 0;
+            std::fprintf(stderr, "srnd: no audio (%s)\n", error.c_str());
+            return 1;
         }
         return run_checked(parsed.options);
     });

@@ -21,12 +21,14 @@ std::vector<NamedFile> run_files(const Options& o) {
     std::vector<NamedFile> files = {
         {"--script", o.script_file, Use::Input},
         {"--line-in", o.audio.line_in_file, Use::Input},
+        {"--hrtf", o.audio.hrtf_file, Use::Input},
         {"-F", program_sample_file(o.program_args), Use::Input},
         {"--screen-log", o.screen_log_file, Use::Output},
         {"--trace", o.trace_file, Use::Output},
         {"--plot", o.plot_file, Use::Output},
         {"--wav", o.audio.wav_file, Use::Output},
         {"--speakers-wav", o.audio.speakers_wav_file, Use::Output},
+        {"--listen-wav", o.audio.listen_wav_file, Use::Output},
     };
     std::erase_if(files, [](const NamedFile& f) { return f.path.empty(); });
     return files;

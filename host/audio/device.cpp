@@ -44,8 +44,8 @@ AudioDevice::~AudioDevice() {
     close();
 }
 
-bool AudioDevice::open(std::string& error) {
-    close();
+bool AudioDevice::start_sdl(std::string& error) {
+    if (sdl_started_) return true;
     // The host has its own handlers for SIGINT and SIGTERM; SDL must leave them alone.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "srnd");
@@ -55,27 +55,73 @@ bool AudioDevice::open(std::string& error) {
         return false;
     }
     sdl_started_ = true;
+    return true;
+}
+
+std::vector<std::string> AudioDevice::output_names() const {
+    std::vector<std::string> names;
+    if (!sdl_started_) return names;
+    const int count = SDL_GetNumAudioDevices(0);
+    for (int i = 0; i < count; ++i)
+        if (const char* n = SDL_GetAudioDeviceName(i, 0)) names.emplace_back(n);
+    return names;
+}
+
+unsigned AudioDevice::offered_channels(const std::string& name) const {
+    if (!sdl_started_) return 0;
+    SDL_AudioSpec spec{};
+    if (name.empty()) {
+        char* default_name = nullptr;
+        if (SDL_GetDefaultAudioInfo(&default_name, &spec, 0) != 0) return 0;
+        SDL_free(default_name);
+        return spec.channels;
+    }
+    const int count = SDL_GetNumAudioDevices(0);
+    for (int i = 0; i < count; ++i) {
+        const char* n = SDL_GetAudioDeviceName(i, 0);
+        if (n && name == n) return SDL_GetAudioDeviceSpec(i, 0, &spec) == 0 ? spec.channels : 0;
+    }
+    return 0;
+}
+
+bool AudioDevice::open(const std::string& name, unsigned channels, std::string& error, uint32_t period_frames) {
+    if (device_ != 0) {
+        SDL_CloseAudioDevice(device_);
+        device_ = 0;
+    }
+    if (!start_sdl(error)) return false;
+    QuietStderr quiet;
     SDL_AudioSpec want{}, have{};
     want.freq = int(WANTED_RATE_HZ);
     want.format = AUDIO_F32SYS;
-    want.channels = 2;
-    want.samples = uint16_t(DEVICE_PERIOD_FRAMES);
+    want.channels = uint8_t(channels);
+    want.samples = uint16_t(period_frames);
     want.callback = &AudioDevice::callback;
     want.userdata = this;
-    // The device's own rate is taken, so that SDL does not resample a second time.
-    const SDL_AudioDeviceID id =
-        SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    // The device's own rate is taken, so that SDL does not resample a second time; the channels are
+    // ours (SDL converts), since the layout was chosen for them.
+    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(name.empty() ? nullptr : name.c_str(), 0, &want, &have,
+                                                     SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (id == 0) {
         error = SDL_GetError();
         close();
         return false;
     }
     device_ = id;
+    name_ = name;
+    if (name_.empty()) {
+        char* default_name = nullptr;
+        SDL_AudioSpec spec{};
+        if (SDL_GetDefaultAudioInfo(&default_name, &spec, 0) == 0 && default_name) name_ = default_name;
+        SDL_free(default_name);
+    }
+    channels_ = channels;
     rate_hz_ = uint32_t(have.freq);
-    period_frames_ = have.samples ? have.samples : DEVICE_PERIOD_FRAMES;
-    ring_ = std::make_unique<AudioRing>(RING_PERIODS * period_frames_, 2);
+    period_frames_ = have.samples ? have.samples : period_frames;
+    ring_ = std::make_unique<AudioRing>(RING_PERIODS * period_frames_, channels_);
+    resampler_ = std::make_unique<CubicResampler>(channels_);
     waiting_for_period_ = true;
-    largest_burst_ = 0;
+    slack_frames_ = size_t(LATE_SLACK_NS * int64_t(rate_hz_) / 1'000'000'000);
     SDL_PauseAudioDevice(device_, 0);
     return true;
 }
@@ -96,38 +142,46 @@ emu::TimeNs AudioDevice::period_ns() const {
     return rate_hz_ ? emu::clock_periods_ns(period_frames_, rate_hz_) : 0;
 }
 
-void AudioDevice::write(const int16_t* left_right, size_t frames, uint32_t rate_hz) {
-    if (device_ == 0 || frames == 0 || rate_hz == 0) return;
-    resampler_.set_rates(rate_hz, rate_hz_);
-    in_.resize(2 * frames);
-    std::transform(left_right, left_right + 2 * frames, in_.begin(),
-                   [](int16_t s) { return float(s) / 32768.0f; });
+void AudioDevice::write(const float* frames, size_t count, uint32_t rate_hz) {
+    if (device_ == 0 || count == 0 || rate_hz == 0) return;
+    resampler_->set_rates(rate_hz, rate_hz_);
     out_.clear();
-    resampler_.process(in_.data(), frames, out_);
-    const size_t made = out_.size() / 2;
-    // The largest recent burst: one long stall of the machine raises it only for a moment.
-    largest_burst_ = std::max(made, largest_burst_ - largest_burst_ / 64);
-    const size_t limit = std::min(ring_->capacity(), largest_burst_ + 2 * size_t(period_frames_));
-    const size_t waiting = ring_->size();
-    const size_t room = limit > waiting ? limit - waiting : 0;
-    const size_t taken = ring_->push(out_.data(), std::min(made, room));
-    dropped_ += made - taken;
+    resampler_->process(frames, count, out_);
+    const size_t made = out_.size() / channels_;
+    // What does not fit is the oldest of the burst: it would be heard late anyway.
+    const size_t room = ring_->capacity() - std::min(ring_->capacity(), ring_->size());
+    const size_t skipped = made > room ? made - room : 0;
+    dropped_ += skipped;
+    ring_->push(out_.data() + skipped * channels_, made - skipped);
 }
 
 void AudioDevice::callback(void* self, uint8_t* stream, int bytes) {
     AudioDevice& d = *static_cast<AudioDevice*>(self);
     float* out = reinterpret_cast<float*>(stream);
-    const size_t frames = size_t(bytes) / (2 * sizeof(float));
+    const size_t frames = size_t(bytes) / (d.channels_ * sizeof(float));
     if (d.waiting_for_period_ && d.ring_->size() < std::min<size_t>(frames, d.period_frames_)) {
-        std::fill(out, out + 2 * frames, 0.0f);
-        return;
+        std::fill(out, out + d.channels_ * frames, 0.0f);
+    } else {
+        d.waiting_for_period_ = false;
+        // Beyond a period and the slack, what has waited at every callback of the last few was
+        // played too long ago: drop the oldest. (A backlog that comes and goes is the threads'
+        // jitter; dropping it would only make a gap.)
+        const size_t waiting = d.ring_->size();
+        d.least_waiting_ = std::min(d.least_waiting_, waiting);
+        if (++d.callbacks_seen_ == LATE_WINDOW_CALLBACKS) {
+            const size_t wanted = frames + d.slack_frames_;
+            if (d.least_waiting_ > wanted)
+                d.late_.fetch_add(d.ring_->skip(d.least_waiting_ - wanted), std::memory_order_relaxed);
+            d.least_waiting_ = SIZE_MAX;
+            d.callbacks_seen_ = 0;
+        }
+        const size_t silent = drain_or_silence(*d.ring_, out, frames);
+        if (silent > 0) {
+            d.underrun_.fetch_add(silent, std::memory_order_relaxed);
+            d.waiting_for_period_ = true;
+        }
     }
-    d.waiting_for_period_ = false;
-    const size_t silent = drain_or_silence(*d.ring_, out, frames);
-    if (silent > 0) {
-        d.underrun_.fetch_add(silent, std::memory_order_relaxed);
-        d.waiting_for_period_ = true;
-    }
+    if (d.on_callback) d.on_callback(out, frames);
 }
 
 }  // namespace host

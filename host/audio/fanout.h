@@ -1,6 +1,9 @@
-// Where the card's analogue stereo output goes on the host: the audio device, the stereo WAV, and
-// the surround receiver, whose four feeds go on to the speaker meter and the four-channel WAV.
-// Everything runs on the machine's thread; only the device's callback runs elsewhere.
+// Where the card's analogue stereo output goes on the host: the stereo WAV; the surround receiver,
+// whose four feeds go on to the speaker meter, the four-channel WAV and a feeds sink (the plot); and
+// what is heard (the
+// Listener: the card's stereo, the feeds on a device's speakers, or binaural), which goes to the audio
+// device and the listening WAV. Everything runs on the machine's thread; only the device's callback
+// runs elsewhere.
 #pragma once
 
 #include <memory>
@@ -9,36 +12,44 @@
 
 #include "emu/audio_out.h"
 #include "host/audio/device.h"
+#include "host/audio/wav_writer.h"
+#include "host/listen/listener.h"
 #include "host/receiver/speaker_meter.h"
 #include "host/receiver/surround_decoder.h"
-#include "host/audio/wav_writer.h"
 
 namespace host {
 
 class AudioFanout final : public emu::AudioOut {
   public:
-    // The feeds go to the meter and the speakers file 3 dB down, so that a full-scale signal on both
-    // channels, which the matrix puts in the centre (or the surround) at sqrt2, still fits 16 bits.
+    // The feeds go to the meter, the speakers file and what is heard 3 dB down, so that a full-scale
+    // signal on both channels, which the matrix puts in the centre (or the surround) at sqrt2, still
+    // fits 16 bits.
     static constexpr float FEED_GAIN = 0.70710678f;
 
     explicit AudioFanout(DecoderMode mode);
 
-    // Each part is optional; the fanout owns what it is given.
+    // Each part is optional; the fanout owns what it is given. The device and the listening WAV
+    // play what the listener makes, so they need one.
+    void attach_listener(std::unique_ptr<Listener> listener) { listener_ = std::move(listener); }
     void attach_device(std::unique_ptr<AudioDevice> device) { device_ = std::move(device); }
     void attach_wav(std::unique_ptr<WavWriter> wav) { wav_ = std::move(wav); }
     void attach_speakers_wav(std::unique_ptr<WavWriter> wav) { speakers_wav_ = std::move(wav); }
+    void attach_listen_wav(std::unique_ptr<WavWriter> wav) { listen_wav_ = std::move(wav); }
     // Another consumer of the receiver's feeds (not owned; it outlives the run).
     void attach_feeds_sink(SpeakerFeedsSink* sink) { feeds_sink_ = sink; }
-    // Whether anything beyond the meter takes the four feeds (the speakers file, a feeds sink).
-    bool feeds_taken() const { return speakers_wav_ || feeds_sink_; }
+    // Whether anything beyond the meter takes the four feeds: the speakers file, a feeds sink, or
+    // what is heard (speakers or headphones to the device or the listening WAV). When nothing does,
+    // the receiver need only run for the meter.
+    bool feeds_taken() const;
 
     void write(const int16_t* left_right, size_t frames, uint32_t rate_hz) override;
 
     const SpeakerMeter& meter() const { return meter_; }
     const SurroundDecoder& decoder() const { return decoder_; }
-    // The meter's rows, with the decoder's mode in its frame.
+    // The meter's rows: what is heard in its header, the decoder's mode in its foot.
     std::vector<std::string> meter_rows() const;
     AudioDevice* device() { return device_.get(); }
+    const Listener* listener() const { return listener_.get(); }
 
     // Closes the device and finishes the files; false with one line per failure in `error` if a file
     // could not be written completely (it is then not put in place).
@@ -49,11 +60,14 @@ class AudioFanout final : public emu::AudioOut {
   private:
     SurroundDecoder decoder_;
     SpeakerMeter meter_;
+    std::unique_ptr<Listener> listener_;
     std::unique_ptr<AudioDevice> device_;
     std::unique_ptr<WavWriter> wav_;
     std::unique_ptr<WavWriter> speakers_wav_;
+    std::unique_ptr<WavWriter> listen_wav_;
+    std::vector<WavWriter*> recordings() const;  // every WAV file attached: finished and put in place together
     SpeakerFeedsSink* feeds_sink_ = nullptr;
-    std::vector<float> feeds_;
+    std::vector<SpeakerFrame> feeds_;
 };
 
 }  // namespace host

@@ -1,15 +1,20 @@
 // The host's sound options:
-//   --audio=auto|none          auto (the default): the card's output to the default audio device
+//   --audio=auto|none          auto (the default): the sound (see --listen) to the audio device
 //                              when the clock is real; none: no device
 //   --wav=FILE                 the card's stereo output, 16-bit, at its rate
 //   --speakers-wav=FILE        the surround receiver's feeds: left, centre, right, surround
 //   --decoder=active|passive   the receiver's matrix (active, the default, steers like Pro Logic)
 //   --line-in=FILE             an audio file played into the card's external line-in jack
+//   --listen=auto|card|speakers|headphones   what the device plays (host/listen/listening.h)
+//   --hrtf=FILE                the SOFA file of head-related impulse responses for headphones
+//   --listen-wav=FILE          exactly what the device is given, at the card's rate
+//   --audio-device=NAME|list   SDL's output device by name (list: print the names and end)
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "host/listen/listening.h"
 #include "host/receiver/surround_decoder.h"
 
 namespace host {
@@ -24,9 +29,16 @@ struct AudioOptions {
     // speakers, so the meter would hardly show a sound moving between left, centre and right.
     DecoderMode decoder = DecoderMode::Active;
     std::string line_in_file;  // empty: nothing plugged into the external line-in
+    ListenMode listen = ListenMode::Auto;
+    std::string hrtf_file;        // empty: libmysofa's default set
+    std::string listen_wav_file;  // empty: no recording
+    std::string device_name;      // empty: SDL's default output device; "list": list them
 };
 
-constexpr const char* AUDIO_OPTION_NAMES[] = {"--audio", "--wav", "--speakers-wav", "--decoder", "--line-in"};
+constexpr const char* LIST_DEVICES = "list";
+
+constexpr const char* AUDIO_OPTION_NAMES[] = {"--audio", "--wav", "--speakers-wav", "--decoder", "--line-in",
+                                           "--listen", "--hrtf", "--listen-wav", "--audio-device"};
 
 // Takes the value given to one of AUDIO_OPTION_NAMES into `out`; "" when it is good, else the
 // complaint (e.g. `--decoder: "dolby" is not active or passive`).

@@ -1,6 +1,12 @@
 #include "host/audio/pacer.h"
 
+#include <algorithm>
+
 namespace host {
+
+emu::TimeNs pacing_ns(emu::TimeNs device_period_ns) {
+    return std::min(device_period_ns, PACE_NS);
+}
 
 AudioPacer::AudioPacer(emu::Machine& m, emu::TonaluxCard& card, emu::TimeNs period_ns)
     : m_(m), card_(card), period_ns_(period_ns), timer_(m.scheduler, "audio pacer", [this] { fire(); }) {

@@ -39,6 +39,13 @@ size_t AudioRing::pop(float* out, size_t count) {
     return n;
 }
 
+size_t AudioRing::skip(size_t count) {
+    const size_t r = read_.load(std::memory_order_relaxed);
+    const size_t n = std::min(count, write_.load(std::memory_order_acquire) - r);
+    read_.store(r + n, std::memory_order_release);
+    return n;
+}
+
 size_t drain_or_silence(AudioRing& ring, float* out, size_t count) {
     const size_t got = ring.pop(out, count);
     std::fill(out + got * ring.channels(), out + count * ring.channels(), 0.0f);

@@ -27,6 +27,8 @@ class AudioRing {
     size_t push(const float* frames, size_t count);
     // Consumer: copies up to `frames` frames out; returns how many there were.
     size_t pop(float* out, size_t count);
+    // Consumer: drops up to `count` of the oldest frames; returns how many went.
+    size_t skip(size_t count);
 
   private:
     unsigned channels_;

@@ -2,47 +2,122 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "host/files/file_identity.h"
 
 namespace host {
 
+namespace {
+
+// Opens the three recordings, refusing two names for one file.
+bool open_recordings(const AudioOptions& o, AudioFanout& fanout, std::string& error) {
+    struct Recording {
+        const char* option;
+        const std::string& path;
+        unsigned channels;
+    };
+    const Recording recordings[] = {{"--wav", o.wav_file, 2},
+                                    {"--speakers-wav", o.speakers_wav_file, SPEAKER_COUNT},
+                                    {"--listen-wav", o.listen_wav_file, 0}};
+    std::vector<NamedFile> outputs;
+    for (const Recording& r : recordings)
+        if (!r.path.empty()) outputs.push_back({r.option, r.path, NamedFile::Use::Output});
+    error = find_file_clash(outputs);
+    if (!error.empty()) return false;
+    for (size_t i = 0; i < std::size(recordings); ++i) {
+        const Recording& r = recordings[i];
+        if (r.path.empty()) continue;
+        const unsigned channels = r.channels ? r.channels : fanout.listener()->channels();
+        auto wav = std::make_unique<WavWriter>();
+        if (!wav->open(r.path, channels, error)) return false;
+        if (i == 0) fanout.attach_wav(std::move(wav));
+        if (i == 1) fanout.attach_speakers_wav(std::move(wav));
+        if (i == 2) fanout.attach_listen_wav(std::move(wav));
+    }
+    return true;
+}
+
+// The demo's default 11025 Hz as the card's rate timer makes it (1193180 / 108, in whole Hz). The
+// responses are resampled for it before the run, since that takes libmysofa a third of a second; a
+// program that plays at another rate has them redone when its first frames come.
+constexpr uint32_t USUAL_CARD_RATE_HZ = 11048;
+
+}  // namespace
+
 std::unique_ptr<AudioFanout> make_audio_fanout(const AudioOptions& options, bool real_time,
                                                std::string& error, std::FILE* notices,
                                                std::string* device_status) {
-    error = find_file_clash({{"--wav", options.wav_file, NamedFile::Use::Output},
-                             {"--speakers-wav", options.speakers_wav_file, NamedFile::Use::Output}});
-    if (!error.empty()) return nullptr;
-    std::string status;
     auto fanout = std::make_unique<AudioFanout>(options.decoder);
-    if (!options.wav_file.empty()) {
-        auto wav = std::make_unique<WavWriter>();
-        if (!wav->open(options.wav_file, 2, error)) return nullptr;
-        fanout->attach_wav(std::move(wav));
+    std::shared_ptr<Hrtf> hrtf;
+    if (!options.hrtf_file.empty()) {
+        hrtf = std::make_shared<Hrtf>();
+        if (!hrtf->load(options.hrtf_file, error)) return nullptr;
     }
-    if (!options.speakers_wav_file.empty()) {
-        auto wav = std::make_unique<WavWriter>();
-        if (!wav->open(options.speakers_wav_file, SPEAKER_COUNT, error)) return nullptr;
-        fanout->attach_speakers_wav(std::move(wav));
-    }
-    if (options.audio == AudioMode::None) {
-        status = "no audio (--audio=none)";
-    } else if (!real_time) {
-        status = "no audio (virtual clock)";
-    } else {
-        auto device = std::make_unique<AudioDevice>();
+
+    // The device first: what it offers decides what it gets (--listen=auto).
+    auto device = std::make_unique<AudioDevice>();
+    std::string status;
+    unsigned offered = 0;
+    bool opened = false;
+    if (options.audio == AudioMode::Auto && real_time) {
         std::string why;
-        if (device->open(why)) {
-            const char* driver = SDL_GetCurrentAudioDriver();
-            status = std::string("audio: ") + (driver ? driver : "device") + " " + std::to_string(device->rate_hz()) +
-                     " Hz";
-            fanout->attach_device(std::move(device));
-        } else {
+        if (device->start_sdl(why)) {
+            if (!options.device_name.empty()) {
+                const std::vector<std::string> names = device->output_names();
+                if (std::find(names.begin(), names.end(), options.device_name) == names.end()) {
+                    error = "--audio-device: no output device is called \"" + options.device_name +
+                            "\" (--audio-device=list shows them)";
+                    return nullptr;
+                }
+            }
+            offered = device->offered_channels(options.device_name);
+            const Listening wanted = choose_listening(options.listen, offered ? offered : 2);
+            opened = device->open(options.device_name, wanted.channels, why);
+        }
+        if (!opened) {
             status = "no audio: " + why;
             if (notices) std::fprintf(notices, "srnd: no audio device (%s); going on without sound\n", why.c_str());
         }
+    } else {
+        status = options.audio == AudioMode::None ? "no audio (--audio=none)" : "no audio (virtual clock)";
+    }
+    const Listening how = choose_listening(options.listen, opened ? (offered ? offered : 2) : 0);
+
+    std::unique_ptr<BinauralRenderer> binaural;
+    if (how.mode == ListenMode::Headphones && (opened || !options.listen_wav_file.empty())) {
+        if (!hrtf) {
+            hrtf = std::make_shared<Hrtf>();
+            if (!hrtf->load(Hrtf::DEFAULT_PATH, error)) {
+                error += " (--hrtf=FILE gives another, --listen=card the card's stereo)";
+                return nullptr;
+            }
+        }
+        binaural = std::make_unique<BinauralRenderer>(hrtf);
+        binaural->set_rate(USUAL_CARD_RATE_HZ);
+        if (!binaural->error().empty()) {
+            error = binaural->error();
+            return nullptr;
+        }
+    }
+    fanout->attach_listener(std::make_unique<Listener>(how, std::move(binaural)));
+    if (!open_recordings(options, *fanout, error)) return nullptr;
+    if (opened) {
+        const char* driver = SDL_GetCurrentAudioDriver();
+        const std::string name = !device->name().empty() ? device->name() : driver ? driver : "device";
+        status = "audio: " + name + " " + std::to_string(device->rate_hz()) + " Hz, " + listening_label(how);
+        fanout->attach_device(std::move(device));
     }
     if (device_status) *device_status = status;
     return fanout;
+}
+
+bool list_audio_devices(std::FILE* out, std::string& error) {
+    AudioDevice sdl;
+    if (!sdl.start_sdl(error)) return false;
+    for (const std::string& name : sdl.output_names()) std::fprintf(out, "%s\n", name.c_str());
+    return true;
 }
 
 }  // namespace host

@@ -1,6 +1,8 @@
 // Builds the host's sound from the options, before the run starts: the files are created at once (a
-// path that cannot be written is bad input), the audio device is opened when the clock is real and
-// --audio=auto. In virtual time machine time runs far ahead of the wall clock, so no device is opened.
+// path that cannot be written is bad input), the head-related impulse responses are read when they
+// are needed (a file that cannot be read is bad input), and the audio device is opened when the clock
+// is real and --audio=auto. In virtual time machine time runs far ahead of the wall clock, so no
+// device is opened; --listen-wav still records what it would have played.
 #pragma once
 
 #include <cstdio>
@@ -12,12 +14,17 @@
 
 namespace host {
 
-// Null, with a one-line message in `error`, when a file cannot be written. A device that does not
-// open is not an error: one line says so on `notices` and the run goes on without it.
-// `device_status` (when given) gets a few words for the screen: the device in use or why there is
-// none ("audio: pulseaudio 48000 Hz", "no audio: ...").
+// Null, with a one-line message in `error`, when a file cannot be written or read, or the named
+// device does not exist. A device that does not open is not an error: one line says so on `notices`
+// and the run goes on without it. `device_status` (when given) gets a few words for the screen: the
+// device in use and what it plays, or why there is none ("audio: pulseaudio 48000 Hz, headphones",
+// "no audio: ...").
 std::unique_ptr<AudioFanout> make_audio_fanout(const AudioOptions& options, bool real_time,
                                                std::string& error, std::FILE* notices = stderr,
                                                std::string* device_status = nullptr);
+
+// --audio-device=list: SDL's output device names, one a line, on `out`. False with the reason when
+// SDL's audio does not start.
+bool list_audio_devices(std::FILE* out, std::string& error);
 
 }  // namespace host

@@ -145,7 +145,7 @@ double SpeakerMeter::peak_db(Speaker s) const {
     return to_db(peak_square_[s]);
 }
 
-std::vector<std::string> SpeakerMeter::rows(const std::string& label) const {
+std::vector<std::string> SpeakerMeter::rows(const std::string& label, const std::string& heading) const {
     auto slot = [&](Speaker s) { return bar(rms_db(s), peak_db(s)); };
     auto front = [&](auto piece) {
         return framed(
@@ -161,8 +161,13 @@ std::vector<std::string> SpeakerMeter::rows(const std::string& label) const {
         const std::string shown = joined({" ", label.substr(0, 8), " "});
         bottom_titles.emplace_back(INNER - 1 - int(shown.size()), shown);
     }
+    std::vector<std::pair<int, std::string>> top_titles{{10, " front "}};
+    if (!heading.empty()) {
+        const std::string shown = joined({" ", heading.substr(0, 16), " "});
+        top_titles = {{1, " front "}, {INNER - 1 - int(shown.size()), shown}};
+    }
     return {
-        border("┌", "┐", {{10, " front "}}),
+        border("┌", "┐", top_titles),
         front([&](Speaker s) { return centred(letters[s], BAR_CELLS); }),
         front(slot),
         front([&](Speaker s) { return centred(db_text(rms_db(s)), BAR_CELLS); }),

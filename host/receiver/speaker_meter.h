@@ -49,8 +49,9 @@ class SpeakerMeter {
     double rms_db(Speaker s) const;
     double peak_db(Speaker s) const;
 
-    // The room diagram; the bottom border carries `label` (e.g. the decoder's mode) when given.
-    std::vector<std::string> rows(const std::string& label = "") const;
+    // The room diagram; the bottom border carries `label` (e.g. the decoder's mode) and the top one
+    // `heading` (what is heard, e.g. "headphones") when given.
+    std::vector<std::string> rows(const std::string& label = "", const std::string& heading = "") const;
     // The four feeds on one line of COMPACT_WIDTH columns, for a window with no room for the diagram:
     //   L ████▍···  -21  C ███████▌   -4  R ██▏···▏·  -35  S █████···  -18 dB
     std::string compact_row() const;

@@ -85,6 +85,8 @@ TEST(BadInputRun, EachBadInputGetsItsStatusAndLeavesTheFilesAsTheyWere) {
         {{"--trace=" + old_trace, "--wav=" + old_wav, "--plot=" + old_plot, "--script=" + bad_script}, 2,
          "srnd: script \"" + bad_script + "\", line 1: unknown key", {old_trace, old_wav, old_plot}},
         {{"--plot=" + esc, "--script=" + esc}, 2, "srnd: --plot \"" + esc + "\" and --script", {esc}},
+        {{"--listen-wav=" + k_link, "--hrtf=" + k}, 2,
+         "srnd: --listen-wav \"" + k_link + "\" and --hrtf \"" + k + "\" name the same file\n", {k}},
         {{"--wav=" + esc, "--script=" + esc}, 2, "srnd: --wav \"" + esc + "\" and --script", {esc}},
         {{"--trace=" + esc, "--script=" + esc}, 2, "srnd: --trace \"" + esc + "\" and --script", {esc}},
         // 5: a FIFO is no sample file, and is not waited on.

@@ -9,34 +9,13 @@
 #include <vector>
 
 #include "support/srnd_process.h"
+#include "support/wav_file.h"
 
 namespace {
 
-struct Wav {
-    SF_INFO info{};
-    std::vector<float> samples;
-};
-
-Wav read_wav(const std::string& path) {
-    Wav w;
-    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &w.info);
-    if (!f) return w;
-    w.samples.resize(size_t(w.info.frames * w.info.channels));
-    sf_readf_float(f, w.samples.data(), w.info.frames);
-    sf_close(f);
-    return w;
-}
-
-// Each channel's level in dB over machine seconds [from, to) of the file.
-std::vector<double> levels_db(const Wav& w, double from, double to) {
-    const auto ch = size_t(w.info.channels);
-    std::vector<double> energy(ch, 0.0);
-    const auto first = size_t(from * w.info.samplerate), last = size_t(to * w.info.samplerate);
-    for (size_t i = first; i < last && i < size_t(w.info.frames); ++i)
-        for (size_t c = 0; c < ch; ++c) energy[c] += double(w.samples[i * ch + c]) * w.samples[i * ch + c];
-    for (double& e : energy) e = 10 * std::log10(e / double(last - first) + 1e-20);
-    return energy;
-}
+using test::levels_db;
+using test::read_wav_file;
+using test::WavFile;
 
 TEST(SoundRun, EachPlaceSoundsFromItsSpeaker) {
     // From the start (x 128, on the centre line: the rear path at 87/65), one step up to the front;
@@ -57,13 +36,13 @@ TEST(SoundRun, EachPlaceSoundsFromItsSpeaker) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
 
-    const Wav stereo = read_wav(card);
-    EXPECT_EQ(stereo.info.channels, 2);
-    EXPECT_NEAR(stereo.info.samplerate, 11048, 1);  // 1193180 / 54 / 2
-    const Wav speakers = read_wav(room);
-    ASSERT_EQ(speakers.info.channels, 4);
-    EXPECT_EQ(speakers.info.samplerate, stereo.info.samplerate);
-    EXPECT_EQ(speakers.info.frames, stereo.info.frames);
+    const WavFile stereo = read_wav_file(card);
+    EXPECT_EQ(stereo.channels, 2);
+    EXPECT_NEAR(stereo.rate, 11048, 1);  // 1193180 / 54 / 2
+    const WavFile speakers = read_wav_file(room);
+    ASSERT_EQ(speakers.channels, 4);
+    EXPECT_EQ(speakers.rate, stereo.rate);
+    EXPECT_EQ(speakers.frames(), stereo.frames());
     // The files begin when the card starts playing, a little after the run: the windows below leave
     // room for that and for the keys' 20 ms each.
     // The demo's extremes are 100 against 50, half the amplitude on the far side: a sound all the way

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "host/audio/setup.h"
+#include "support/srnd_process.h"
 
 namespace {
 
@@ -42,7 +45,7 @@ TEST(AudioDeviceTest, CallbackDrainsTheRingAndThenPlaysSilence) {
     EXPECT_GT(device.period_frames(), 0u);
     EXPECT_GT(device.period_ns(), 0);
     // A whole second at once is far more than the small ring holds: the excess is dropped.
-    std::vector<int16_t> second(2 * 11025, 1000);
+    std::vector<float> second(2 * 11025, 0.03f);
     device.write(second.data(), 11025, 11025);
     EXPECT_GT(device.dropped_frames(), 0u);
     EXPECT_LT(device.dropped_frames(), uint64_t(device.rate_hz()));
@@ -53,6 +56,80 @@ TEST(AudioDeviceTest, CallbackDrainsTheRingAndThenPlaysSilence) {
     device.close();
     EXPECT_FALSE(device.is_open());
     device.write(second.data(), 100, 11025);  // closed: nothing happens
+}
+
+// Each channel its own level: the callback gets them in the order written, for every layout's count.
+TEST(AudioDeviceTest, FramesOfTwoFourAndSixChannelsReachTheCallbackInOrder) {
+    AudioDriver dummy("dummy");
+    for (unsigned channels : {2u, 4u, 6u}) {
+        SCOPED_TRACE(testing::Message() << channels << " channels");
+        host::AudioDevice device;
+        std::atomic<bool> seen{false};
+        std::vector<float> first_sounding(channels);
+        device.on_callback = [&](const float* frames, size_t count) {
+            for (size_t i = 0; i < count && !seen; ++i)
+                if (frames[i * channels] != 0) {
+                    std::copy_n(frames + i * channels, channels, first_sounding.begin());
+                    seen = true;
+                }
+        };
+        std::string error;
+        ASSERT_TRUE(device.open("", channels, error)) << error;
+        EXPECT_EQ(device.channels(), channels);
+        std::vector<float> frames(size_t(channels) * 2000);
+        for (size_t i = 0; i < frames.size(); ++i) frames[i] = 0.1f * float(i % channels + 1);
+        device.write(frames.data(), 2000, 11025);
+        for (int i = 0; i < 300 && !seen; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        device.close();
+        ASSERT_TRUE(seen);
+        for (unsigned k = 0; k < channels; ++k) EXPECT_NEAR(first_sounding[k], 0.1f * float(k + 1), 1e-3) << k;
+    }
+}
+
+// 200 ms handed over at once (a machine catching up after a stall) is not played out late: within a
+// few callbacks all but a period and a little of it is dropped.
+TEST(AudioDeviceTest, ABacklogIsDroppedNotPlayedLate) {
+    AudioDriver dummy("dummy");
+    host::AudioDevice device;
+    std::atomic<size_t> sounding{0}, silent_after{0};
+    device.on_callback = [&](const float* frames, size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            if (frames[2 * i] != 0) ++sounding;
+            else if (sounding > 0) ++silent_after;
+        }
+    };
+    std::string error;
+    ASSERT_TRUE(device.open(error)) << error;
+    const size_t backlog = device.rate_hz() / 5;
+    std::vector<float> frames(2 * 11025 / 5, 0.25f);
+    device.write(frames.data(), 11025 / 5, 11025);
+    for (int i = 0; i < 300 && silent_after < device.period_frames(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    device.close();
+    EXPECT_GT(sounding, 0u);
+    EXPECT_LE(sounding, size_t(host::AudioDevice::LATE_WINDOW_CALLBACKS + 2) * device.period_frames());
+    EXPECT_GE(device.dropped_frames(), backlog / 2);
+}
+
+// --audio-device=list prints SDL's names one a line and ends; a name SDL does not know is bad input.
+TEST(AudioDeviceTest, DevicesAreListedAndAnUnknownNameIsBadInput) {
+    AudioDriver dummy("dummy");
+    host::AudioDevice sdl;
+    std::string error;
+    ASSERT_TRUE(sdl.start_sdl(error)) << error;
+    std::string want;
+    for (const std::string& name : sdl.output_names()) want += name + "\n";
+    sdl.close();
+    const test::SrndRun list = test::run_srnd({"--audio-device=list"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, want);
+    EXPECT_EQ(list.err, "");
+
+    const test::SrndRun unknown = test::run_srnd({"--clock=real", "--audio-device=No Such Device", "--", "-K"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.err,
+              "srnd: --audio-device: no output device is called \"No Such Device\" (--audio-device=list shows them)\n");
+    EXPECT_EQ(unknown.out, "");
 }
 
 TEST(AudioDeviceTest, NoDeviceIsSaidOnceAndTheRunGoesOnSilent) {

@@ -104,6 +104,44 @@ TEST(AudioFanoutTest, FilesThatCannotBeWrittenAreBadInputBeforeTheRun) {
     EXPECT_EQ(error, "cannot write \"/nonexistent-dir/room.wav\": No such file or directory");
 }
 
+// The meter's header names what is heard, the fanout says whether that takes the receiver's feeds,
+// and the device's status line says why there is none.
+TEST(AudioFanoutTest, WhatIsHeardIsNamedAndSaysWhetherItTakesTheFeeds) {
+    struct Case {
+        host::ListenMode listen;
+        bool listen_wav, speakers_wav;
+        const char* heading;
+        bool feeds_taken;  // the receiver must run for more than the meter
+    };
+    const Case cases[] = {
+        {host::ListenMode::Auto, false, false, " silent ", false},  // nothing heard: no device
+        {host::ListenMode::Card, true, false, " card stereo ", false},
+        {host::ListenMode::Card, true, true, " card stereo ", true},
+        {host::ListenMode::Speakers, true, false, " speakers 5.1 ", true},
+        {host::ListenMode::Auto, true, false, " headphones ", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heading);
+        host::AudioOptions o;
+        o.listen = c.listen;
+        if (c.listen_wav) o.listen_wav_file = temp_path("fanout_heard.wav");
+        if (c.speakers_wav) o.speakers_wav_file = temp_path("fanout_feeds.wav");
+        std::string error;
+        std::string status;
+        auto fanout = host::make_audio_fanout(o, false, error, nullptr, &status);
+        ASSERT_TRUE(fanout) << error;
+        EXPECT_NE(fanout->meter_rows().front().find(c.heading), std::string::npos) << fanout->meter_rows().front();
+        EXPECT_EQ(fanout->feeds_taken(), c.feeds_taken);
+        EXPECT_EQ(status, "no audio (virtual clock)");
+        ASSERT_TRUE(fanout->finish(error)) << error;
+    }
+    host::AudioOptions none;
+    none.audio = host::AudioMode::None;
+    std::string error, status;
+    ASSERT_TRUE(host::make_audio_fanout(none, true, error, nullptr, &status));
+    EXPECT_EQ(status, "no audio (--audio=none)");
+}
+
 TEST(AudioFanoutTest, PassiveModeIsShownOnTheMeter) {
     host::AudioOptions o;
     o.audio = host::AudioMode::None;

@@ -71,6 +71,10 @@ TEST(SpeakerMeterTest, RowsDrawTheRoomAtFixedWidth) {
     EXPECT_NE(rows[3].find("0 dB"), std::string::npos) << rows[3];
     EXPECT_NE(rows[3].find("--"), std::string::npos) << rows[3];
     EXPECT_NE(rows[7].find("--"), std::string::npos) << rows[7];
+
+    // What is heard names itself in the header, which keeps its width; a long name is cut.
+    EXPECT_EQ(m.rows("active", "speakers 5.1").front(), "┌─ front ───── speakers 5.1 ─┐");
+    EXPECT_EQ(columns(m.rows("", "a name far too long for it").front()), size_t(host::SpeakerMeter::WIDTH));
 }
 
 TEST(SpeakerMeterTest, BarLengthFollowsTheLevelAndMarksThePeak) {

@@ -1,0 +1,38 @@
+// Measured head-related impulse responses from a SOFA file, read with libmysofa: for a source on the
+// horizontal plane, the impulse response to each ear at a given rate. libmysofa does the resampling
+// (to the rate asked for) and the interpolation between the measured directions; its loudness
+// normalisation puts a source straight ahead at about unity gain.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct EarResponses {
+    std::vector<float> left, right;
+};
+
+class Hrtf {
+  public:
+    // What libmysofa's runtime ships: a measured dummy head (MIT's KEMAR on Debian).
+    static constexpr const char* DEFAULT_PATH = SRND_DEFAULT_SOFA;
+
+    // Reads and checks the file. False, with a line naming the file and the reason, when it cannot
+    // be read or is not a SOFA file libmysofa takes.
+    bool load(const std::string& path, std::string& error);
+    const std::string& path() const { return path_; }
+
+    // The responses toward sources at `azimuths_deg` (0 ahead, positive to the listener's right),
+    // at `rate_hz`; a file's own delays are folded in as leading zeros. False with the reason if
+    // libmysofa cannot resample the set to that rate.
+    bool responses(uint32_t rate_hz, const std::vector<double>& azimuths_deg, std::vector<EarResponses>& out,
+                   std::string& error) const;
+
+  private:
+    std::string path_;
+    std::string data_;  // the file, kept so that another rate needs no second read
+};
+
+}  // namespace host
