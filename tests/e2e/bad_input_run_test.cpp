@@ -92,6 +92,8 @@ TEST(BadInputRun, EachBadInputGetsItsStatusAndLeavesTheFilesAsTheyWere) {
         // 5: a FIFO is no sample file, and is not waited on.
         {{"--script=" + esc, "--", "-K", "-F" + fifo}, 0, "", {}},
         {{"--line-in=" + fifo}, 2, "srnd: cannot read line-in \"" + fifo + "\": not a regular file\n", {}},
+        {{"--hrtf=" + fifo}, 2,
+         "srnd: cannot read the head-related impulse responses \"" + fifo + "\": not a regular file\n", {}},
         // 6: times that would overflow.
         {{"--script=" + late_script}, 2, "srnd: script \"" + late_script + "\", line 1: bad time", {late_script}},
         // 7: a hundred million presses in 140 KB: played lazily, so the run reaches its timeout.
