@@ -14,10 +14,16 @@ namespace emu {
 
 enum class Owner { Bios, Dos, Driver, Program };
 
+// How a routine is entered, which decides how a processor core returns from it: a vector's routine
+// returns with IRET (flags from the stack, carry and zero as the routine leaves them), a far-called
+// routine (a driver entry) with RETF.
+enum class EntryKind { Interrupt, FarCall };
+
 struct RoutineEntry {
     Owner owner;
     std::string name;
     std::function<void(pc::Regs&)> body;
+    EntryKind entry = EntryKind::Interrupt;
 };
 
 class CodeRegistry {
@@ -27,7 +33,8 @@ public:
         next_offset_.clear();
     }
     // Registers `body` at the next free address of `segment` (routines are 16 bytes apart).
-    pc::FarPtr add(Owner owner, uint16_t segment, std::string name, std::function<void(pc::Regs&)> body);
+    pc::FarPtr add(Owner owner, uint16_t segment, std::string name, std::function<void(pc::Regs&)> body,
+                   EntryKind entry = EntryKind::Interrupt);
     const RoutineEntry* find(pc::FarPtr at) const;
 
 private:

@@ -100,8 +100,14 @@ void Machine::set_vector(uint8_t n, pc::FarPtr value) {
     if (trace) trace->vector(now(), n, value);
 }
 
-void Machine::call(pc::FarPtr target, pc::Regs& regs) {
+void Machine::call(pc::FarPtr target, pc::Regs& regs) { call_as(target, regs, EntryKind::FarCall, true); }
+
+void Machine::call_as(pc::FarPtr target, pc::Regs& regs, EntryKind entry, bool pass_regs) {
     const RoutineEntry* routine = code.find(target);
+    if (!routine && foreign_code && !in_firmware(target)) {
+        foreign_code->call(target, regs, entry, pass_regs);
+        return;
+    }
     if (!routine) {
         char msg[96];
         std::snprintf(msg, sizeof msg, "control reached %04X:%04X, where there is no routine", target.seg,
@@ -120,7 +126,7 @@ void Machine::interrupt(uint8_t n, pc::Regs& regs) {
     regs.flags = uint16_t((regs.flags & ~pc::FLAG_INTERRUPT) | caller_if);
     cli();
     stack_pointer_ = uint16_t(stack_pointer_ - 2);
-    call(vector(n), regs);
+    call_as(vector(n), regs, EntryKind::Interrupt, true);
     stack_pointer_ = uint16_t(stack_pointer_ + 2);
     flags_ = uint16_t((flags_ & ~pc::FLAG_INTERRUPT) | caller_if);
     regs.flags = uint16_t((regs.flags & ~pc::FLAG_INTERRUPT) | caller_if);
@@ -145,7 +151,7 @@ void Machine::deliver(uint8_t vector_number, int irq) {
     pc::Regs regs;
     regs.flags = saved_flags;
     stack_pointer_ = uint16_t(stack_pointer_ - 6);
-    call(vector(vector_number), regs);
+    call_as(vector(vector_number), regs, EntryKind::Interrupt, false);
     stack_pointer_ = uint16_t(stack_pointer_ + 6);
     // Whatever nested inside has returned by now, so the line's in-service bit (and, for the
     // slave's lines, the master's cascade bit) must have been ended, by the routine or by the

@@ -37,6 +37,16 @@ class Keyboard;
 class SystemTimer;
 class Device;
 
+// A processor core running machine code that lives in memory (see emu/cpu/).
+class ForeignCode {
+public:
+    virtual ~ForeignCode() = default;
+    // Runs the code at `target` as a routine entered as `entry` until it returns. With `pass_regs`
+    // the routine gets `regs` and what it leaves in the registers comes back there; without (a
+    // hardware interrupt), it sees the interrupted code's registers, as on a real processor.
+    virtual void call(pc::FarPtr target, pc::Regs& regs, EntryKind entry, bool pass_regs) = 0;
+};
+
 namespace layout {
 constexpr uint16_t BIOS_DATA_SEG = 0x0040;
 constexpr uint16_t DOS_SEG = 0x0070;
@@ -49,6 +59,11 @@ constexpr uint16_t TEXT_SCREEN_SEG = 0xB800;
 constexpr uint16_t BIOS_SEG = 0xF000;
 constexpr uint32_t PROGRAM_IMAGE_FIRST = uint32_t(PSP_SEG) << 4;
 constexpr uint32_t PROGRAM_IMAGE_END = uint32_t(ARENA_SEG) << 4;
+// Below the PSP and from the video memory up the machine's code is firmware (host routines): no
+// machine code lives there, so a processor core reaching it enters a registered routine or faults.
+constexpr uint32_t FIRMWARE_LOW_END = PROGRAM_IMAGE_FIRST;
+constexpr uint32_t FIRMWARE_HIGH_FIRST = 0xA0000;
+constexpr bool in_firmware(uint32_t linear) { return linear < FIRMWARE_LOW_END || linear >= FIRMWARE_HIGH_FIRST; }
 }  // namespace layout
 
 enum class ClockMode { Real, Virtual };
@@ -125,6 +140,7 @@ public:
     void poll(int poll_id, uint64_t answer, PollKind kind);
     // Something the program may see has happened (an interrupt, a key, a joystick move).
     void note_event() { ++event_epoch_; }
+    uint64_t event_epoch() const { return event_epoch_; }
     // Virtual time: tells whether more input can still arrive (the script has events left).
     std::function<bool()> input_may_come = [] { return false; };
 
@@ -132,6 +148,9 @@ public:
     bool interrupts_enabled() const { return flags_ & pc::FLAG_INTERRUPT; }
     uint16_t flags() const { return flags_; }
     void set_flags(uint16_t f);
+    // The flags a processor core has now (after an IRET or POPF): taken as they are, an interrupt
+    // waits for the next instruction boundary.
+    void load_flags(uint16_t f) { flags_ = uint16_t(f | 0x0002); }
     void cli() { flags_ &= uint16_t(~pc::FLAG_INTERRUPT); }
     void sti();
     uint16_t stack_pointer() const { return stack_pointer_; }
@@ -147,9 +166,12 @@ public:
     // Deliver one pending hardware interrupt now if IF is set and the 8259s have one.
     void deliver_pending();
     pc::FarPtr add_routine(Owner owner, uint16_t segment, std::string name,
-                           std::function<void(pc::Regs&)> body) {
-        return code.add(owner, segment, std::move(name), std::move(body));
+                           std::function<void(pc::Regs&)> body, EntryKind entry = EntryKind::Interrupt) {
+        return code.add(owner, segment, std::move(name), std::move(body), entry);
     }
+    // The machine code in memory that is no registered routine (the program's own, under --exec) is
+    // run by this processor core; without one, reaching such code is a fault.
+    ForeignCode* foreign_code = nullptr;
 
     // --- the program
     TraceSink* trace = nullptr;
@@ -160,6 +182,7 @@ public:
         bool by_break;
     };
     ProgramEnd run_program(const std::function<void()>& entry);
+    static bool in_firmware(pc::FarPtr p) { return layout::in_firmware(pc::linear(p)); }
     bool in_program_image(pc::FarPtr p) const {
         const uint32_t a = pc::linear(p);
         return a >= layout::PROGRAM_IMAGE_FIRST && a < layout::PROGRAM_IMAGE_END;
@@ -178,6 +201,7 @@ public:
 
 private:
     void own_device(std::unique_ptr<Device> device);
+    void call_as(pc::FarPtr target, pc::Regs& regs, EntryKind entry, bool pass_regs);
     void deliver(uint8_t vector_number, int irq);
 
     MachineSettings settings_;
@@ -211,6 +235,7 @@ constexpr int TICK_COUNT = 1;
 constexpr int JOYSTICK = 2;
 constexpr int KEYBOARD_WAIT = 3;
 constexpr int JOYSTICK_SWITCHES = 4;  // read apart from the inputs: one read of both is no wait
+constexpr int HALT = 5;               // a processor core halted until the next interrupt
 }  // namespace poll_id
 
 }  // namespace emu

@@ -127,7 +127,8 @@ void Txsound::install_entries() {
         {"TXSOUND reserved 9", [](pc::Regs& r) { r.bx = 0; }},
     };
     for (int i = 0; i < settings_.entry_count; ++i)
-        entries_[i] = m_.add_routine(Owner::Driver, layout::DRIVER_SEG, table[i].name, table[i].body);
+        entries_[i] = m_.add_routine(Owner::Driver, layout::DRIVER_SEG, table[i].name, table[i].body,
+                                     EntryKind::FarCall);
 }
 
 void Txsound::card_out(uint16_t default_port, uint8_t value) {

@@ -17,7 +17,7 @@ namespace {
 // what is wanted.
 struct HostCli {
     CLI::App app{"srnd", "srnd"};
-    std::string console, clock, script, screen_log, trace, plot, timeout, joystick;
+    std::string console, clock, script, screen_log, trace, plot, timeout, joystick, exec, instruction_ns;
     std::string memory, cpu, strict, card, card_revision, card_model, driver, driver_shadow, driver_entries,
         dma, irq;
     std::string audio[std::size(AUDIO_OPTION_NAMES)];
@@ -34,6 +34,8 @@ struct HostCli {
         app.add_option("--screen-log", screen_log);
         app.add_option("--trace", trace);
         app.add_option("--plot", plot);
+        app.add_option("--exec", exec);
+        app.add_option("--instruction-ns", instruction_ns);
         app.add_option("--timeout", timeout);
         app.add_option("--memory", memory);
         app.add_option("--cpu", cpu);
@@ -204,7 +206,7 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Surrounding
         return fail("--timeout: \"" + cli.timeout + "\" is not a positive number of seconds");
     for (const auto& [name, value] :
          {std::pair{"--script", &cli.script}, std::pair{"--screen-log", &cli.screen_log},
-          std::pair{"--trace", &cli.trace}, std::pair{"--plot", &cli.plot}})
+          std::pair{"--trace", &cli.trace}, std::pair{"--plot", &cli.plot}, std::pair{"--exec", &cli.exec}})
         if (cli.app.count(name) && value->empty()) return fail(std::string(name) + ": needs a FILE");
     if (PlotFormat format; cli.app.count("--plot") && !plot_format_of(cli.plot, format))
         return fail("--plot: \"" + cli.plot + "\" is not a .svg, .png or .txt file");
@@ -231,6 +233,15 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Surrounding
     o.screen_log_file = cli.screen_log;
     o.trace_file = cli.trace;
     o.plot_file = cli.plot;
+    o.exec_file = cli.exec;
+    if (cli.app.count("--instruction-ns")) {
+        long n = 0;
+        if (!parse_decimal(cli.instruction_ns, 1, 1000000, n))
+            return fail("--instruction-ns: \"" + cli.instruction_ns + "\" is not 1-1000000 (nanoseconds)");
+        o.instruction_ns = n;
+    }
+    if (!o.exec_file.empty() && o.cpu == emu::CpuClass::I8086)
+        return fail("--cpu=8086: the processor core of --exec is a 386, which the program sees as a 286");
     o.program_args = std::move(split.program);
     return result;
 }
@@ -261,6 +272,10 @@ std::string usage_text() {
            "                      the mixer levels and path the program set, the keys and moves;\n"
            "                      .txt: the numbers behind the picture\n"
            "  --timeout=SECONDS   stop a run that has not ended after this much machine time\n"
+           "  --exec=FILE         run this DOS program (SRND.COM, or any .COM or .EXE) on a processor\n"
+           "                      core in the machine instead of the built-in demo\n"
+           "  --instruction-ns=N  what one instruction of the core costs in machine time (4; 500 is\n"
+           "                      an 80286 at 12 MHz)\n"
            "  --joystick=SOURCE   joystick A: auto (a game controller if one is there, else none),\n"
            "                      controller, mouse (over the screen console) or none; a script\n"
            "                      with joy lines drives it instead\n"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "emu/cpu/cpu.h"
 #include "emu/machine.h"
 #include "emu/sound_setup.h"
 #include "host/audio/options.h"
@@ -22,6 +23,8 @@ struct Options {
     std::string screen_log_file;  // where the script's "screen" snapshots go
     std::string trace_file;       // empty: no trace
     std::string plot_file;        // empty: no picture of the run (.svg or .png)
+    std::string exec_file;        // a DOS program to run on the processor core; empty: the host build
+    emu::TimeNs instruction_ns = emu::CpuTiming{}.instruction_ns;
     emu::TimeNs timeout_ns = emu::NEVER;
     JoystickMode joystick = JoystickMode::Auto;
     std::vector<std::string> program_args;  // argv[1..] of the program

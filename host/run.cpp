@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/settings.h"
+#include "emu/cpu/exec.h"
 #include "emu/dos/dos.h"
 #include "emu/keyboard.h"
 #include "emu/program_runtime.h"
@@ -105,6 +106,17 @@ int run_checked(const Options& o) {
             return bad_input("script \"" + o.script_file + "\", line " +
                              std::to_string(script.first_screen_line) + ": screen needs --screen-log=FILE");
     }
+    // A DOS program to run on the processor core instead of the host build.
+    emu::ProgramImage exec_image;
+    std::string exec_tail;
+    if (!o.exec_file.empty()) {
+        std::string bytes, error;
+        errno = 0;
+        if (!read_file(o.exec_file, bytes)) return bad_input(cannot_open("program", o.exec_file));
+        if (!emu::parse_program(std::vector<uint8_t>(bytes.begin(), bytes.end()), exec_image, error))
+            return bad_input("--exec: \"" + o.exec_file + "\": " + error);
+        if (!emu::command_tail(o.program_args, exec_tail, error)) return bad_input(error);
+    }
     std::string audio_error, audio_status;
     LineInFile line_in;
     if (!o.audio.line_in_file.empty() && !line_in.open(o.audio.line_in_file, audio_error))
@@ -194,9 +206,14 @@ int run_checked(const Options& o) {
     std::string message;
     try {
         console->attach(machine);
-        app_load_image();
         emu::SeamBinding bound(machine);
-        const emu::Machine::ProgramEnd end = machine.run_program([&] { app_main(argc, argv.data()); });
+        emu::Machine::ProgramEnd end{};
+        if (!o.exec_file.empty()) {
+            end = emu::exec_program(machine, exec_image, exec_tail, emu::CpuTiming{o.instruction_ns});
+        } else {
+            app_load_image();
+            end = machine.run_program([&] { app_main(argc, argv.data()); });
+        }
         status = end.by_break ? STATUS_BREAK : end.status;
     } catch (const emu::RunTimeout& e) {
         status = STATUS_TIMEOUT;

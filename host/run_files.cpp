@@ -20,6 +20,7 @@ std::vector<NamedFile> run_files(const Options& o) {
     using Use = NamedFile::Use;
     std::vector<NamedFile> files = {
         {"--script", o.script_file, Use::Input},
+        {"--exec", o.exec_file, Use::Input},
         {"--line-in", o.audio.line_in_file, Use::Input},
         {"--hrtf", o.audio.hrtf_file, Use::Input},
         {"-F", program_sample_file(o.program_args), Use::Input},

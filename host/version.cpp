@@ -25,7 +25,8 @@ std::string version_text() {
            "  " + curses_version() + " (screen console)\n" +
            "  SDL " + dotted(loaded) + " (audio device, game controllers; built with " + dotted(built) + ")\n" +
            "  " + sf_version_string() + " (WAV files, --line-in, rawconv)\n" +
-           "  CLI11 " + CLI11_VERSION + " (command line)\n";
+           "  CLI11 " + CLI11_VERSION + " (command line)\n" +
+           "  libx86emu (the processor core of --exec; the library tells no version)\n";
 }
 
 }  // namespace host

@@ -69,17 +69,17 @@ std::vector<std::string> AudioDevice::output_names() const {
 
 unsigned AudioDevice::offered_channels(const std::string& name) const {
     if (!sdl_started_) return 0;
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec format{};
     if (name.empty()) {
         char* default_name = nullptr;
-        if (SDL_GetDefaultAudioInfo(&default_name, &spec, 0) != 0) return 0;
+        if (SDL_GetDefaultAudioInfo(&default_name, &format, 0) != 0) return 0;
         SDL_free(default_name);
-        return spec.channels;
+        return format.channels;
     }
     const int count = SDL_GetNumAudioDevices(0);
     for (int i = 0; i < count; ++i) {
         const char* n = SDL_GetAudioDeviceName(i, 0);
-        if (n && name == n) return SDL_GetAudioDeviceSpec(i, 0, &spec) == 0 ? spec.channels : 0;
+        if (n && name == n) return SDL_GetAudioDeviceSpec(i, 0, &format) == 0 ? format.channels : 0;
     }
     return 0;
 }
@@ -111,8 +111,8 @@ bool AudioDevice::open(const std::string& name, unsigned channels, std::string& 
     name_ = name;
     if (name_.empty()) {
         char* default_name = nullptr;
-        SDL_AudioSpec spec{};
-        if (SDL_GetDefaultAudioInfo(&default_name, &spec, 0) == 0 && default_name) name_ = default_name;
+        SDL_AudioSpec format{};
+        if (SDL_GetDefaultAudioInfo(&default_name, &format, 0) == 0 && default_name) name_ = default_name;
         SDL_free(default_name);
     }
     channels_ = channels;

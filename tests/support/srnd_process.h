@@ -30,9 +30,10 @@ inline std::string shell_quoted(const std::string& s) {
     return q + "'";
 }
 
-inline SrndRun run_srnd(const std::vector<std::string>& args) {
-    const std::string out_path = temp_path("stdout");
-    const std::string err_path = temp_path("stderr");
+// One run of the binary, its outputs in files named after `tag`.
+inline SrndRun run_srnd_once(const std::vector<std::string>& args, const std::string& tag = "") {
+    const std::string out_path = temp_path("stdout" + tag);
+    const std::string err_path = temp_path("stderr" + tag);
     std::string command = shell_quoted(SRND_BINARY);
     for (const std::string& a : args) command += " " + shell_quoted(a);
     command += " </dev/null >" + shell_quoted(out_path) + " 2>" + shell_quoted(err_path);
@@ -41,6 +42,17 @@ inline SrndRun run_srnd(const std::vector<std::string>& args) {
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     run.out = read_whole_file(out_path);
     run.err = read_whole_file(err_path);
+    return run;
+}
+
+// With SRND_EXEC_TWIN naming SRND.COM (the exec: copies of the whole-run tests), every run is made
+// twice: by the host build, and by SRND.COM on the machine's processor core (--exec), and the two
+// must agree (exec_twin.cpp says in what). The host build's run is what the test goes on to check.
+void expect_exec_twin_agrees(const std::vector<std::string>& args, const SrndRun& host);
+
+inline SrndRun run_srnd(const std::vector<std::string>& args) {
+    const SrndRun run = run_srnd_once(args);
+    if (std::getenv("SRND_EXEC_TWIN")) expect_exec_twin_agrees(args, run);
     return run;
 }
 

@@ -1,0 +1,88 @@
+// The processor core that runs real x86 machine code on the machine (--exec): a 386-class core in
+// real mode (libx86emu; emu/cpu/README.md says why that library and what an instruction costs).
+//   memory     the machine's 1 MiB, with the 64 KiB above it wrapping to 0 as with A20 off
+//   ports      IN/OUT go to the I/O bus, a byte at a time as on the ISA bus
+//   INT n      through the vector table in memory; the vector's code runs, whoever owns it
+//   firmware   reaching a registered routine (BIOS, DOS, the driver) runs that host routine with the
+//              core's registers, then returns as the routine is entered (IRET or RETF); reaching
+//              any other address below the PSP or from A000:0000 up is a machine fault
+//   IRQs       delivered between instructions while IF is set, through Machine::deliver_pending
+//   time       every instruction costs instruction_ns; a port access adds the machine's ISA cycle
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+#include "emu/machine.h"
+
+struct x86emu_s;
+
+namespace emu {
+
+struct CpuTiming {
+    // The host build charges the program's seam calls only (100 ns a memory access, 1 us a port):
+    // its own computing is as good as free. At 4 ns an instruction the same work takes about the
+    // same machine time on the core (the sample store's fill: ~26 instructions a byte against one
+    // 100 ns poke), so a script written against the host build meets SRND.COM in the same states.
+    // 500 ns is an 80286 at 12 MHz (about 6 clocks for the program's average instruction).
+    TimeNs instruction_ns = 4;
+    // The most instructions run before the machine's devices catch up when nothing is due earlier.
+    uint32_t batch_instructions = 4096;
+};
+
+// Where a loaded program starts (see program_image.h).
+struct CpuStart {
+    uint16_t cs = 0, ip = 0, ss = 0, sp = 0, ds = 0, es = 0;
+};
+
+class Cpu : public Device, public ForeignCode {
+public:
+    explicit Cpu(Machine& m, CpuTiming timing = {});
+    ~Cpu() override;
+    Cpu(const Cpu&) = delete;
+    Cpu& operator=(const Cpu&) = delete;
+
+    // Runs the program from `start` until it terminates through DOS (ProgramTerminated propagates,
+    // as do machine faults and timeouts). Run it inside Machine::run_program.
+    void run(const CpuStart& start);
+
+    // ForeignCode: firmware calling into the program's code (its IRQ and break handlers).
+    void call(pc::FarPtr target, pc::Regs& regs, EntryKind entry, bool pass_regs) override;
+
+    uint64_t instructions() const;
+    // The registers as a pc::Regs (ax ... es, flags), and back.
+    pc::Regs regs() const;
+    void set_regs(const pc::Regs& r);
+    pc::FarPtr ip() const;
+
+    // Called by the core's handlers (C callbacks); not for other use.
+    uint8_t* ram() { return m_.memory.data(); }
+    unsigned memory_or_port(uint32_t addr, uint32_t* value, unsigned type);
+    int software_interrupt(uint8_t n, unsigned type);
+    int before_instruction();
+
+private:
+    enum class Stop { None, Firmware, Interrupt, Error };  // why the core stopped before an instruction
+    // Runs until the core comes back to the return address of the innermost call from firmware.
+    void execute();
+    void enter_firmware();
+    void halt();
+    void sync_time();
+    void push16(uint16_t v);
+    uint16_t pop16();
+    void jump(pc::FarPtr to);
+    [[noreturn]] void fault_here(const std::string& what);
+
+    Machine& m_;
+    CpuTiming timing_;
+    x86emu_s* core_ = nullptr;
+    uint64_t timed_instructions_ = 0;  // instructions already charged to machine time
+    Stop stop_ = Stop::None;
+    std::exception_ptr failure_;        // thrown inside a handler, rethrown once the core has stopped
+    bool far_call_made_ = false;        // the instruction being executed is a far CALL
+    uint16_t far_call_from_ = 0;        // from this code segment
+    int depth_ = 0;                     // calls from firmware into the program's code, nested
+};
+
+}  // namespace emu
