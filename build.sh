@@ -2,10 +2,15 @@
 # Builds srnd, installing the Debian packages it needs first.
 #   ./build.sh          release build in build/ (build/srnd)
 #   ./build.sh test     AddressSanitizer + UBSan build in build-check/, then every test
+#   ./build.sh fuzz [SECONDS]   libFuzzer build (clang) in build-fuzz/, then each target of
+#                       tests/fuzz/ for SECONDS (60), all at once; new inputs go to
+#                       build-fuzz/corpus/NAME, crashes to build-fuzz/crashes/NAME/
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake g++ make pkg-config libncurses-dev libsdl2-dev libsndfile1-dev libcairo2-dev libcli11-dev libgtest-dev libbenchmark-dev libfftw3-dev libmysofa-dev libx86emu-dev dosbox)
+# Only the fuzz build needs clang and its libFuzzer runtime.
+[ "${1:-}" = "fuzz" ] && packages+=(clang libclang-rt-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -23,6 +28,32 @@ if [ "${1:-}" = "test" ]; then
     cmake -S . -B build-check -DSRND_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
     cmake --build build-check -j"$jobs"
     ctest --test-dir build-check --output-on-failure -j"$jobs"
+elif [ "${1:-}" = "fuzz" ]; then
+    seconds="${2:-60}"
+    CXX=clang++ CC=clang cmake -S . -B build-fuzz -DSRND_FUZZ=ON -DSRND_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build-fuzz -j"$jobs"
+    export LSAN_OPTIONS="suppressions=$PWD/tests/fuzz/lsan.supp"
+    pids=()
+    for target in build-fuzz/fuzz_*; do
+        name="${target#build-fuzz/fuzz_}"
+        mkdir -p "build-fuzz/corpus/$name" "build-fuzz/crashes/$name"
+        # New inputs into the first folder; the seeds in the tree are only read.
+        "$target" -max_total_time="$seconds" -rss_limit_mb=4096 -print_final_stats=1 \
+            -artifact_prefix="build-fuzz/crashes/$name/" \
+            "build-fuzz/corpus/$name" "tests/fuzz/corpus/$name" >"build-fuzz/$name.log" 2>&1 &
+        pids+=("$!:$name")
+    done
+    failed=0
+    for entry in "${pids[@]}"; do
+        name="${entry#*:}"
+        if wait "${entry%%:*}"; then
+            printf '%-12s %s\n' "$name" "$(grep -E '^stat::number_of_executed_units' "build-fuzz/$name.log" | awk '{print $2}') executions, no crash"
+        else
+            printf '%-12s FAILED: see build-fuzz/%s.log and build-fuzz/crashes/%s/\n' "$name" "$name" "$name"
+            failed=1
+        fi
+    done
+    exit "$failed"
 else
     cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build build -j"$jobs"

@@ -299,8 +299,10 @@ std::string usage_text() {
            "\n"
            "Keys at the terminal (real clock): Ctrl-\\ is Ctrl-Break, Ctrl-] leaves at once.\n"
            "Exit status: the program's own; 130 after a console break or Ctrl-]; 124 on --timeout;\n"
-           "125 on a machine fault; 2 for bad options or input files; 128+N when stopped by signal N\n"
-           "(129 SIGHUP, 130 SIGINT, 131 SIGQUIT, 141 SIGPIPE, 143 SIGTERM).\n";
+           "125 on a machine fault; 2 for bad options or input files, or an output that is an input\n"
+           "or another output; 74 when an output could not be written; 70 on an internal error;\n"
+           "128+N when stopped by signal N (129 SIGHUP, 130 SIGINT, 131 SIGQUIT, 141 SIGPIPE,\n"
+           "143 SIGTERM). Outputs are written beside their names and put in place when the run ends.\n";
 }
 
 }  // namespace host

@@ -24,6 +24,8 @@
 #include "host/script.h"
 #include "host/console/terminal.h"
 #include "host/trace_file.h"
+#include "host/files/output_file.h"
+#include "host/run_files.h"
 #include "host/trace_tee.h"
 #include "host/version.h"
 
@@ -47,21 +49,52 @@ bool read_file(const std::string& path, std::string& text) {
     return true;
 }
 
+std::string cannot_open(const char* what, const std::string& path, const std::string& why) {
+    return std::string("cannot open ") + what + " \"" + path + "\": " + why;
+}
 std::string cannot_open(const char* what, const std::string& path) {
-    return std::string("cannot open ") + what + " \"" + path + "\": " + std::strerror(errno);
+    return cannot_open(what, path, std::strerror(errno));
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const {
-        if (f) std::fclose(f);
-    }
+// The outputs of a run that are not recordings, written as temporary files until the run is done.
+struct TextOutputs {
+    OutputFile screen_log, trace;
 };
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-}  // namespace
+// Finishes every output and, only when all were written completely, puts them in place; on a
+// failure none is, and each failure is one line on stderr.
+bool put_outputs_in_place(TextOutputs& text, std::unique_ptr<TraceFile>& trace, AudioFanout& audio,
+                          PlotFile& plot, const PlotRecorder* recorder) {
+    bool ok = true;
+    auto report = [&ok](const std::string& message) {
+        std::fprintf(stderr, "srnd: %s\n", message.c_str());
+        ok = false;
+    };
+    trace.reset();  // its last lines into the stream
+    for (auto [file, what] : {std::pair{&text.screen_log, "screen log"}, std::pair{&text.trace, "trace"}}) {
+        std::string why;
+        if (file->is_open() && !file->finish(why))
+            report(std::string("writing ") + what + " \"" + file->path() + "\": " + why);
+    }
+    std::string audio_error;
+    if (!audio.finish(audio_error)) report(audio_error);
+    // However the run ended, its picture shows it up to the end.
+    std::string plot_error;
+    if (recorder && !plot.write(recorder->series(), plot_error)) report(plot_error);
+    if (!ok) return false;  // the destructors remove the temporary files
+    for (auto [file, what] : {std::pair{&text.screen_log, "screen log"}, std::pair{&text.trace, "trace"}}) {
+        std::string why;
+        if (!file->path().empty() && !file->commit(why))
+            report(std::string("writing ") + what + " \"" + file->path() + "\": " + why);
+    }
+    if (!audio.put_in_place(audio_error)) report(audio_error);
+    if (recorder && !plot.put_in_place(plot_error)) report(plot_error);
+    return ok;
+}
 
-int run(const Options& o) {
-    // Everything that can be wrong with the input is found before anything runs.
+int run_checked(const Options& o) {
+    // Every input is read and every file checked before any output is opened: a refused run
+    // leaves every file as it was.
     Script script;
     if (!o.script_file.empty()) {
         std::string text, error;
@@ -84,28 +117,25 @@ int run(const Options& o) {
             return bad_input("--exec: \"" + o.exec_file + "\": " + error);
         if (!emu::command_tail(o.program_args, exec_tail, error)) return bad_input(error);
     }
-    FilePtr screen_log;
-    if (!o.screen_log_file.empty()) {
-        screen_log.reset(std::fopen(o.screen_log_file.c_str(), "w"));
-        if (!screen_log) return bad_input(cannot_open("screen log", o.screen_log_file));
-    }
-    std::FILE* trace_out = nullptr;
-    if (!o.trace_file.empty()) {
-        trace_out = std::fopen(o.trace_file.c_str(), "w");
-        if (!trace_out) return bad_input(cannot_open("trace", o.trace_file));
-    }
-    std::unique_ptr<TraceFile> trace = trace_out ? std::make_unique<TraceFile>(trace_out) : nullptr;
-    PlotFile plot;
-    std::string plot_error;
-    if (!o.plot_file.empty() && !plot.open(o.plot_file, plot_error)) return bad_input(plot_error);
     std::string audio_error, audio_status;
-    std::unique_ptr<AudioFanout> audio =
-        make_audio_fanout(o.audio, o.clock == emu::ClockMode::Real, audio_error, stderr, &audio_status);
-    if (!audio) return bad_input(audio_error);
     LineInFile line_in;
     if (!o.audio.line_in_file.empty() && !line_in.open(o.audio.line_in_file, audio_error))
         return bad_input(audio_error);
+    if (const std::string clash = find_file_clash(run_files(o)); !clash.empty()) return bad_input(clash);
 
+    TextOutputs outputs;
+    std::string why;
+    if (!o.screen_log_file.empty() && !outputs.screen_log.open(o.screen_log_file, why))
+        return bad_input(cannot_open("screen log", o.screen_log_file, why));
+    if (!o.trace_file.empty() && !outputs.trace.open(o.trace_file, why))
+        return bad_input(cannot_open("trace", o.trace_file, why));
+    std::unique_ptr<TraceFile> trace =
+        outputs.trace.is_open() ? std::make_unique<TraceFile>(outputs.trace.stream()) : nullptr;
+    PlotFile plot;
+    if (!o.plot_file.empty() && !plot.open(o.plot_file, why)) return bad_input(why);
+    std::unique_ptr<AudioFanout> audio =
+        make_audio_fanout(o.audio, o.clock == emu::ClockMode::Real, audio_error, stderr, &audio_status);
+    if (!audio) return bad_input(audio_error);
     emu::MachineSettings settings;
     settings.clock = o.clock;
     settings.timeout_ns = o.timeout_ns;
@@ -160,7 +190,7 @@ int run(const Options& o) {
     traces.add(recorder.get());
     machine.trace = traces.sink();
     machine.set_clock_policy(make_host_clock(o.clock, *console, joystick.source.get()));
-    ScriptPlayer player(machine, std::move(script), screen_log.get());
+    ScriptPlayer player(machine, std::move(script), outputs.screen_log.is_open() ? outputs.screen_log.stream() : nullptr);
     // With a person at the keyboard more input may always come; otherwise only the script's.
     if (real_time)
         machine.input_may_come = [] { return true; };
@@ -178,6 +208,7 @@ int run(const Options& o) {
 
     install_signal_handlers();
     int status = 0;
+    bool broke_down = false;
     std::string message;
     try {
         console->attach(machine);
@@ -202,41 +233,65 @@ int run(const Options& o) {
             message = std::string("stopped by signal ") + sigabbrev_np(sig);
         else
             message = "stopped by the quit key (Ctrl-])";
+    } catch (const std::bad_alloc&) {
+        broke_down = true;
+        message = "out of memory";
     } catch (const std::exception& e) {
-        status = STATUS_FAULT;
+        broke_down = true;
         message = std::string("internal error: ") + e.what();
     }
-    if (trace) trace->finish();
+    machine.trace = nullptr;
     if (sound.card) sound.card->sync();  // the last of the sound, up to the end
-    // However the run ended, its picture shows it up to the end.
-    if (recorder && !plot.write(recorder->series(), plot_error)) std::fprintf(stderr, "srnd: %s\n", plot_error.c_str());
     console->finish(machine);
     if (!message.empty()) std::fprintf(stderr, "srnd: %s\n", message.c_str());
-    if (!audio->finish(audio_error)) std::fprintf(stderr, "srnd: %s\n", audio_error.c_str());
+    // A run that broke down leaves every file as it was (the temporary files go with their owners).
+    if (broke_down) return STATUS_INTERNAL_ERROR;
+    if (!put_outputs_in_place(outputs, trace, *audio, plot, recorder.get())) return STATUS_OUTPUT_FAILED;
     return status;
 }
 
+}  // namespace
+
+int report_exceptions(const std::function<int()>& body, std::FILE* messages) {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        std::fputs("srnd: out of memory\n", messages);
+    } catch (const std::exception& e) {
+        std::fprintf(messages, "srnd: internal error: %s\n", e.what());
+    } catch (...) {
+        std::fputs("srnd: internal error\n", messages);
+    }
+    return STATUS_INTERNAL_ERROR;
+}
+
+int run(const Options& o) {
+    return report_exceptions([&o] { return run_checked(o); });
+}
+
 int srnd_main(int argc, char** argv) {
-    const ParsedOptions parsed = parse_options(argc, argv, look_around());
-    if (parsed.options.help) {
-        std::fputs(usage_text().c_str(), stdout);
-        return 0;
-    }
-    if (parsed.options.version) {
-        std::fputs(version_text().c_str(), stdout);
-        return 0;
-    }
-    if (!parsed.error.empty()) {
-        std::fprintf(stderr, "srnd: %s\n%s", parsed.error.c_str(), short_usage().c_str());
-        return STATUS_BAD_INPUT;
-    }
-    if (parsed.options.audio.device_name == LIST_DEVICES) {
-        std::string error;
-        if (list_audio_devices(stdout, error)) return 0;
-        std::fprintf(stderr, "srnd: no audio (%s)\n", error.c_str());
-        return 1;
-    }
-    return run(parsed.options);
+    return report_exceptions([argc, argv] {
+        const ParsedOptions parsed = parse_options(argc, argv, look_around());
+        if (parsed.options.help) {
+            std::fputs(usage_text().c_str(), stdout);
+            return 0;
+        }
+        if (parsed.options.version) {
+            std::fputs(version_text().c_str(), stdout);
+            return 0;
+        }
+        if (!parsed.error.empty()) {
+            std::fprintf(stderr, "srnd: %s\n%s", parsed.error.c_str(), short_usage().c_str());
+            return STATUS_BAD_INPUT;
+        }
+        if (parsed.options.audio.device_name == LIST_DEVICES) {
+            std::string error;
+            if (list_audio_devices(stdout, error)) return 0;
+            std::fprintf(stderr, "srnd: no audio (%s)\n", error.c_str());
+            return 1;
+        }
+        return run_checked(parsed.options);
+    });
 }
 
 }  // namespace host

@@ -1,6 +1,7 @@
 #include "host/script.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "emu/bios/bios.h"
 #include "emu/keyboard.h"
@@ -38,13 +39,15 @@ std::vector<std::string_view> words(std::string_view rest) {
     return out;
 }
 
-// "12" or "12.345": exact to the nanosecond.
+constexpr emu::TimeNs MAX_TIME_NS = SCRIPT_MAX_SECONDS * emu::NS_PER_SECOND;
+
+// "12" or "12.345": exact to the nanosecond, at most SCRIPT_MAX_SECONDS.
 bool parse_seconds(std::string_view s, emu::TimeNs& out) {
     size_t i = 0;
     emu::TimeNs whole = 0;
     while (i < s.size() && is_digit(s[i])) {
-        if (i >= 9) return false;  // a billion seconds and more: surely a mistake
         whole = whole * 10 + (s[i] - '0');
+        if (whole > SCRIPT_MAX_SECONDS) return false;
         ++i;
     }
     if (i == 0) return false;
@@ -63,7 +66,7 @@ bool parse_seconds(std::string_view s, emu::TimeNs& out) {
         if (i == first || i != s.size()) return false;
     }
     out = whole * emu::NS_PER_SECOND + fraction;
-    return true;
+    return out <= MAX_TIME_NS;
 }
 
 bool parse_whole(std::string_view s, long max, long& out) {
@@ -95,6 +98,7 @@ struct LineParser {
 
     void add(ScriptAction a) {
         a.line = line;
+        if (a.kind != ScriptAction::Kind::Screen) script.input_count += uint64_t(a.count);
         script.actions.push_back(a);
     }
 
@@ -106,10 +110,14 @@ struct LineParser {
         const bool relative = at_word[0] == '+';
         if (!parse_seconds(relative ? at_word.substr(1) : at_word, at))
             return fail("bad time " + quoted(at_word) +
-                        " (seconds of machine time, like 1.5, or +0.25 after the previous line)");
-        if (relative)
-            at += previous_ns;
-        else if (at < previous_ns)
+                        " (seconds of machine time up to " + std::to_string(SCRIPT_MAX_SECONDS) +
+                        ", like 1.5, or +0.25 after the previous line)");
+        if (relative) {
+            at += previous_ns;  // both at most MAX_TIME_NS: no overflow
+            if (at > MAX_TIME_NS)
+                return fail("time " + std::string(at_word) + " after " + format_seconds(previous_ns) +
+                            " is beyond " + std::to_string(SCRIPT_MAX_SECONDS) + " seconds");
+        } else if (at < previous_ns)
             return fail("time " + std::string(at_word) + " is before the previous line's " +
                         format_seconds(previous_ns) + " (times never go back)");
         previous_ns = at;
@@ -142,8 +150,11 @@ struct LineParser {
             return fail("bad count \"0\" (a whole number of presses, 1 to " +
                         std::to_string(SCRIPT_MAX_COUNT) + ")");
         if (args.size() > 1) return fail("unexpected " + quoted(args[1]) + " after the key's count");
-        for (long i = 0; i < count; ++i)
-            add({ScriptAction::Kind::Key, at + i * SCRIPT_KEY_INTERVAL_NS, 0, *key});
+        ScriptAction a;
+        a.at_ns = at;
+        a.key = *key;
+        a.count = int(count);
+        add(a);
         return true;
     }
 
@@ -162,7 +173,10 @@ struct LineParser {
             if (!key)
                 return fail("type: only printable ASCII characters can be typed (found byte " +
                             std::to_string(static_cast<unsigned char>(c)) + ")");
-            add({ScriptAction::Kind::Key, t, 0, *key});
+            ScriptAction a;
+            a.at_ns = t;
+            a.key = *key;
+            add(a);
             t += SCRIPT_KEY_INTERVAL_NS;
         }
         return true;
@@ -230,20 +244,57 @@ bool parse_script(std::string_view text, Script& out, std::string& error) {
     return true;
 }
 
+ScriptTimeline::ScriptTimeline(const Script& script) : script_(script) {
+    if (!script_.actions.empty()) queue_from(0);
+}
+
+// Queues every action that starts at the same time as `action`, so that ties keep file order.
+void ScriptTimeline::queue_from(size_t action) {
+    const emu::TimeNs at = script_.actions[action].at_ns;
+    for (next_action_ = action; next_action_ < script_.actions.size() &&
+                                script_.actions[next_action_].at_ns == at;
+         ++next_action_) {
+        pending_.push_back({at, next_action_, 0});
+        std::push_heap(pending_.begin(), pending_.end(), std::greater<>{});
+    }
+}
+
+emu::TimeNs ScriptTimeline::next_time() const {
+    return pending_.front().at_ns;
+}
+
+ScriptAction ScriptTimeline::take() {
+    std::pop_heap(pending_.begin(), pending_.end(), std::greater<>{});
+    const Pending p = pending_.back();
+    pending_.pop_back();
+    ScriptAction event = script_.actions[p.action];
+    event.at_ns = p.at_ns;
+    event.count = 1;
+    if (p.press + 1 < script_.actions[p.action].count) {
+        pending_.push_back({p.at_ns + SCRIPT_KEY_INTERVAL_NS, p.action, p.press + 1});
+        std::push_heap(pending_.begin(), pending_.end(), std::greater<>{});
+    }
+    // The next line's first event joins the queue once the queue reaches its time: it can come
+    // before a repeated key's remaining presses but never before what is queued at an earlier time.
+    if (next_action_ < script_.actions.size() &&
+        (pending_.empty() || script_.actions[next_action_].at_ns <= pending_.front().at_ns))
+        queue_from(next_action_);
+    return event;
+}
+
 ScriptPlayer::ScriptPlayer(emu::Machine& m, Script script, std::FILE* screen_log)
     : m_(m),
       script_(std::move(script)),
+      timeline_(script_),
       screen_log_(screen_log),
+      input_left_(script_.input_count),
       timer_(m.scheduler, "script", [this] { fire(); }) {
-    for (const ScriptAction& a : script_.actions)
-        if (a.kind != ScriptAction::Kind::Screen) ++input_left_;
-    if (!script_.actions.empty()) timer_.schedule_at(script_.actions.front().at_ns);
+    if (!timeline_.done()) timer_.schedule_at(timeline_.next_time());
 }
 
 void ScriptPlayer::fire() {
-    while (next_ < script_.actions.size() && script_.actions[next_].at_ns <= m_.now())
-        perform(script_.actions[next_++]);
-    if (next_ < script_.actions.size()) timer_.schedule_at(script_.actions[next_].at_ns);
+    while (!timeline_.done() && timeline_.next_time() <= m_.now()) perform(timeline_.take());
+    if (!timeline_.done()) timer_.schedule_at(timeline_.next_time());
 }
 
 void ScriptPlayer::perform(const ScriptAction& a) {

@@ -1,7 +1,8 @@
 // The script: a timeline of keys, joystick moves and screen snapshots that drives a run without a
 // person. One event a line, "AT ACTION ARGS"; "#" at the start of a word begins a comment (except
 // where a key name is expected, so "key #" presses "#"). AT is seconds of machine time, absolute
-// ("1.5") or after the previous line's time ("+0.25"); times never go back. Actions:
+// ("1.5") or after the previous line's time ("+0.25"); times never go back and stay within
+// SCRIPT_MAX_SECONDS. Actions:
 //   key NAME [COUNT]   COUNT presses (default 1), 20 ms apart
 //   type TEXT          the printable characters of TEXT, 20 ms apart; TEXT runs from after the blanks
 //                      that follow "type" up to the end of the line or a word starting with "#",
@@ -23,22 +24,53 @@ namespace host {
 
 constexpr emu::TimeNs SCRIPT_KEY_INTERVAL_NS = 20'000'000;
 constexpr int SCRIPT_MAX_COUNT = 10000;
+// Ten million seconds (almost four months) of machine time: far beyond any run, and small enough
+// that every time and every repeated press stays exact in TimeNs.
+constexpr emu::TimeNs SCRIPT_MAX_SECONDS = 10'000'000;
 
 struct ScriptAction {
     enum class Kind { Key, Joy, Screen };
     Kind kind = Kind::Key;
-    emu::TimeNs at_ns = 0;
+    emu::TimeNs at_ns = 0;  // a key's first press
     int line = 0;
     emu::Keystroke key{0};
+    int count = 1;  // a key's presses, SCRIPT_KEY_INTERVAL_NS apart
     uint16_t joy_x = 0;
     uint16_t joy_y = 0;
     uint8_t joy_buttons = 0;
 };
 
 struct Script {
-    std::vector<ScriptAction> actions;  // in order of time; lines in file order at the same time
+    // In order of their first time; lines in file order at the same time. A key pressed COUNT
+    // times is one action, so memory does not grow with the counts.
+    std::vector<ScriptAction> actions;
+    uint64_t input_count = 0;  // key presses and joystick moves, counts included
     // The first line that takes a screen snapshot (0: none), so a missing screen log is caught early.
     int first_screen_line = 0;
+};
+
+// The script's events one at a time in the order they happen: each press of a repeated key on its
+// own (count 1, at its time), lines in file order where times are equal.
+class ScriptTimeline {
+  public:
+    explicit ScriptTimeline(const Script& script);
+    bool done() const { return pending_.empty(); }
+    emu::TimeNs next_time() const;  // of the next event; only when not done()
+    ScriptAction take();            // the next event; only when not done()
+
+  private:
+    struct Pending {
+        emu::TimeNs at_ns;
+        size_t action;  // index into the actions, which is also file order among equal times
+        int press;
+        bool operator>(const Pending& o) const {
+            return at_ns != o.at_ns ? at_ns > o.at_ns : action > o.action;
+        }
+    };
+    void queue_from(size_t action);
+    const Script& script_;
+    size_t next_action_ = 0;  // the first action not yet queued
+    std::vector<Pending> pending_;  // a min-heap on (time, action)
 };
 
 // Parses the whole text; on a bad line returns false with "line N: why" in `error`.
@@ -63,9 +95,9 @@ class ScriptPlayer {
     void perform(const ScriptAction& a);
     emu::Machine& m_;
     Script script_;
+    ScriptTimeline timeline_;
     std::FILE* screen_log_;
-    size_t next_ = 0;
-    size_t input_left_ = 0;
+    uint64_t input_left_ = 0;
     emu::Timer timer_;
 };
 

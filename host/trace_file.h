@@ -15,12 +15,9 @@ namespace host {
 
 class TraceFile : public emu::TraceSink {
   public:
-    // Takes the open file and closes it when done.
+    // Writes to an open file, which stays its owner's to close (after finish()).
     explicit TraceFile(std::FILE* out) : out_(out) {}
-    ~TraceFile() override {
-        finish();
-        std::fclose(out_);
-    }
+    ~TraceFile() override { finish(); }
     TraceFile(const TraceFile&) = delete;
     TraceFile& operator=(const TraceFile&) = delete;
 

@@ -1,6 +1,8 @@
 #include "emu/dos/dos.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "emu/bios/bios.h"
 
@@ -389,7 +391,9 @@ void Dos::open_file(pc::Regs& r) {
         fail(r, dos_error::FILE_NOT_FOUND);
         return;
     }
-    if (S_ISDIR(st.st_mode)) {
+    // Only a regular file is a file on this machine's disk: a directory, a device or a FIFO is
+    // refused, and never waited on (a FIFO without a writer would block open() for ever).
+    if (!S_ISREG(st.st_mode)) {
         fail(r, dos_error::ACCESS_DENIED);
         return;
     }
@@ -399,8 +403,17 @@ void Dos::open_file(pc::Regs& r) {
         fail(r, dos_error::TOO_MANY_FILES);
         return;
     }
-    std::FILE* f = std::fopen(name.c_str(), "rb");
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    // (Checked again on what was opened: the name may have been swapped since the stat.)
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        fail(r, dos_error::ACCESS_DENIED);
+        return;
+    }
+    if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* f = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
     if (!f) {
+        if (fd >= 0) ::close(fd);
         fail(r, dos_error::ACCESS_DENIED);
         return;
     }

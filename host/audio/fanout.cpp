@@ -37,12 +37,29 @@ std::vector<std::string> AudioFanout::meter_rows() const {
     return meter_.rows(decoder_.mode() == DecoderMode::Active ? "active" : "passive", heard);
 }
 
+std::vector<WavWriter*> AudioFanout::recordings() const {
+    std::vector<WavWriter*> all;
+    for (WavWriter* w : {wav_.get(), speakers_wav_.get(), listen_wav_.get()})
+        if (w) all.push_back(w);
+    return all;
+}
+
 bool AudioFanout::finish(std::string& error) {
     if (device_) device_->close();
     std::string problems;
-    for (WavWriter* w : {wav_.get(), speakers_wav_.get(), listen_wav_.get()}) {
+    for (WavWriter* w : recordings()) {
         std::string e;
-        if (w && !w->close(e)) problems += (problems.empty() ? "" : "\n") + e;
+        if (!w->finish(e)) problems += (problems.empty() ? "" : "\n") + e;
+    }
+    error = problems;
+    return problems.empty();
+}
+
+bool AudioFanout::put_in_place(std::string& error) {
+    std::string problems;
+    for (WavWriter* w : recordings()) {
+        std::string e;
+        if (!w->put_in_place(e)) problems += (problems.empty() ? "" : "\n") + e;
     }
     error = problems;
     return problems.empty();

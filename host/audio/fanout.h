@@ -56,9 +56,11 @@ class AudioFanout final : public emu::AudioOut {
     AudioDevice* device() { return device_.get(); }
     const Listener* listener() const { return listener_.get(); }
 
-    // Closes the device and the files; false with one line per failure in `error` if a file could
-    // not be written completely.
+    // Closes the device and finishes the files; false with one line per failure in `error` if a file
+    // could not be written completely (it is then not put in place).
     bool finish(std::string& error);
+    // Puts the finished files in place (each replacing the file of its name).
+    bool put_in_place(std::string& error);
 
   private:
     SurroundDecoder decoder_;
@@ -69,6 +71,7 @@ class AudioFanout final : public emu::AudioOut {
     std::unique_ptr<WavWriter> wav_;
     std::unique_ptr<WavWriter> speakers_wav_;
     std::unique_ptr<WavWriter> listen_wav_;
+    std::vector<WavWriter*> recordings() const;  // every WAV file attached: finished and put in place together
     SpeakerFeedsSink* feeds_sink_ = nullptr;
     std::vector<SpeakerFrame> feeds_;
 };

@@ -3,19 +3,15 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <vector>
+
+#include "host/files/file_identity.h"
 
 #include "host/lazy/sdl_library.h"
 
 namespace host {
 
 namespace {
-
-bool same_file(const std::string& a, const std::string& b) {
-    struct stat sa {
-    }, sb{};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
 
 // Opens the three recordings, refusing two names for one file.
 bool open_recordings(const AudioOptions& o, AudioFanout& fanout, std::string& error) {
@@ -27,15 +23,14 @@ bool open_recordings(const AudioOptions& o, AudioFanout& fanout, std::string& er
     const Recording recordings[] = {{"--wav", o.wav_file, 2},
                                     {"--speakers-wav", o.speakers_wav_file, SPEAKER_COUNT},
                                     {"--listen-wav", o.listen_wav_file, 0}};
+    std::vector<NamedFile> outputs;
+    for (const Recording& r : recordings)
+        if (!r.path.empty()) outputs.push_back({r.option, r.path, NamedFile::Use::Output});
+    error = find_file_clash(outputs);
+    if (!error.empty()) return false;
     for (size_t i = 0; i < std::size(recordings); ++i) {
         const Recording& r = recordings[i];
         if (r.path.empty()) continue;
-        for (size_t j = 0; j < i; ++j)
-            if (!recordings[j].path.empty() && same_file(recordings[j].path, r.path)) {
-                error = std::string(recordings[j].option) + " and " + r.option + " name the same file \"" + r.path +
-                        "\"";
-                return false;
-            }
         const unsigned channels = r.channels ? r.channels : fanout.listener()->channels();
         auto wav = std::make_unique<WavWriter>();
         if (!wav->open(r.path, channels, error)) return false;

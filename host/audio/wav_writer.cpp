@@ -1,8 +1,6 @@
 #include "host/audio/wav_writer.h"
 
-#include <fcntl.h>
 #include <sndfile.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -27,24 +25,25 @@ std::string quoted_problem(const char* what, const std::string& path, const std:
 }  // namespace
 
 WavWriter::~WavWriter() {
-    std::string ignored;
-    close(ignored);
+    end_file();
+    output_.discard();
 }
 
 bool WavWriter::open(const std::string& path, unsigned channels, std::string& error) {
-    std::string ignored;
-    close(ignored);
-    path_ = path;
+    end_file();
+    output_.discard();
     channels_ = channels;
     rate_hz_ = 0;
     frames_written_ = 0;
     error_.clear();
     converter_.reset();
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0) {
-        error = quoted_problem("cannot write", path, std::strerror(errno));
+    pending_.clear();
+    std::string why;
+    if (!output_.open(path, why)) {
+        error = quoted_problem("cannot write", path, why);
         return false;
     }
+    pending_.reserve(BUFFER_BYTES / sizeof(int16_t) + 4096);
     return true;
 }
 
@@ -53,27 +52,29 @@ bool WavWriter::start(uint32_t rate_hz) {
     info.samplerate = int(rate_hz);
     info.channels = int(channels_);
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    file_ = sf_open_fd(fd_, SFM_WRITE, &info, SF_TRUE);
+    rate_hz_ = rate_hz;
+    file_ = sf_open_fd(output_.fd(), SFM_WRITE, &info, SF_FALSE);
     if (!file_) {
         fail(sf_strerror(nullptr));
-        ::close(fd_);
+        return false;
     }
-    fd_ = -1;
-    rate_hz_ = rate_hz;
-    return file_ != nullptr;
+    // Each write brings the header's lengths up to date.
+    sf_command(file_, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
+    last_write_ = std::chrono::steady_clock::now();
+    return true;
 }
 
 void WavWriter::fail(const std::string& what) {
-    if (error_.empty()) error_ = quoted_problem("writing", path_, what);
+    if (error_.empty()) error_ = quoted_problem("writing", output_.path(), what);
 }
 
 void WavWriter::write(const int16_t* frames, size_t count, uint32_t rate_hz) {
-    if (count == 0 || rate_hz == 0 || !error_.empty()) return;
-    if (!file_ && (fd_ < 0 || !start(rate_hz))) return;
+    if (count == 0 || rate_hz == 0 || !error_.empty() || !output_.is_open()) return;
+    if (!file_ && !start(rate_hz)) return;
     if (rate_hz == rate_hz_) {
-        const sf_count_t n = sf_writef_short(file_, frames, sf_count_t(count));
-        frames_written_ += uint64_t(std::max<sf_count_t>(n, 0));
-        if (n != sf_count_t(count)) fail(sf_strerror(file_));
+        pending_.insert(pending_.end(), frames, frames + count * channels_);
+        frames_written_ += count;
+        flush();
         return;
     }
     in_.resize(count * channels_);
@@ -83,39 +84,76 @@ void WavWriter::write(const int16_t* frames, size_t count, uint32_t rate_hz) {
 }
 
 void WavWriter::write(const float* frames, size_t count, uint32_t rate_hz) {
-    if (count == 0 || rate_hz == 0 || !error_.empty()) return;
-    if (!file_ && (fd_ < 0 || !start(rate_hz))) return;
+    if (count == 0 || rate_hz == 0 || !error_.empty() || !output_.is_open()) return;
+    if (!file_ && !start(rate_hz)) return;
     if (rate_hz == rate_hz_) {
-        write_float(frames, count);
+        append_float(frames, count);
         return;
     }
     if (!converter_) converter_ = std::make_unique<CubicResampler>(channels_);
     converter_->set_rates(rate_hz, rate_hz_);
     out_.clear();
     converter_->process(frames, count, out_);
-    write_float(out_.data(), out_.size() / channels_);
+    append_float(out_.data(), out_.size() / channels_);
 }
 
-void WavWriter::write_float(const float* frames, size_t count) {
-    pcm_.resize(count * channels_);
-    std::transform(frames, frames + pcm_.size(), pcm_.begin(), to_pcm16);
-    const sf_count_t n = sf_writef_short(file_, pcm_.data(), sf_count_t(count));
-    frames_written_ += uint64_t(std::max<sf_count_t>(n, 0));
-    if (n != sf_count_t(count)) fail(sf_strerror(file_));
+void WavWriter::append_float(const float* frames, size_t count) {
+    const size_t at = pending_.size();
+    pending_.resize(at + count * channels_);
+    std::transform(frames, frames + count * channels_, pending_.begin() + long(at), to_pcm16);
+    frames_written_ += count;
+    flush();
 }
 
-bool WavWriter::close(std::string& error) {
-    if (fd_ >= 0 && !file_) start(DEFAULT_RATE_HZ);
+// Writes what is held once there is a buffer's worth, or once it has waited too long.
+void WavWriter::flush() {
+    const auto now = std::chrono::steady_clock::now();
+    if (pending_.size() * sizeof(int16_t) < BUFFER_BYTES && now - last_write_ < MAX_HOLD) return;
+    last_write_ = now;
+    if (pending_.empty() || !file_) return;
+    const auto count = sf_count_t(pending_.size() / channels_);
+    const sf_count_t n = sf_writef_short(file_, pending_.data(), count);
+    pending_.clear();
+    if (n != count) fail(sf_strerror(file_));
+}
+
+void WavWriter::end_file() {
     if (file_) {
-        if (sf_close(file_) != 0) fail("closing failed");
+        sf_close(file_);
         file_ = nullptr;
     }
+    pending_.clear();
+}
+
+bool WavWriter::finish(std::string& error) {
+    if (!output_.is_open()) {
+        error = error_.empty() ? quoted_problem("writing", output_.path(), "not open") : error_;
+        return false;
+    }
+    if (!file_ && error_.empty()) start(DEFAULT_RATE_HZ);
+    if (file_ && error_.empty()) {
+        last_write_ = {};
+        flush();
+    }
+    if (file_ && sf_error(file_) != SF_ERR_NO_ERROR) fail(sf_strerror(file_));
+    if (file_ && sf_close(file_) != 0) fail("finishing the header failed");
+    file_ = nullptr;
+    end_file();
+    std::string why;
+    if (error_.empty() && !output_.finish(why)) fail(why);
     if (!error_.empty()) {
+        output_.discard();
         error = error_;
-        error_.clear();
         return false;
     }
     return true;
+}
+
+bool WavWriter::put_in_place(std::string& error) {
+    std::string why;
+    if (output_.commit(why)) return true;
+    error = quoted_problem("writing", output_.path(), why);
+    return false;
 }
 
 }  // namespace host

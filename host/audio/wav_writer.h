@@ -1,18 +1,26 @@
 // A WAV file of 16-bit PCM frames with any number of channels, written through libsndfile.
 //
 // The file is created by open(), before anything runs, so that a path that cannot be written is
-// found at once; its header is written when the first frames come, at their rate (whole Hz). Should
-// the rate change later, the file keeps its first rate and later frames are converted to it (cubic
-// interpolation), so the recording keeps the time and the pitch of what was played. A file that
-// never gets a frame is closed as an empty WAV at DEFAULT_RATE_HZ.
+// found at once. It is written as NAME.partial-XXXXXX.wav beside NAME and renamed into place by
+// close() (host/files/output_file.h): a recording that fails, or is never closed, leaves an existing
+// file as it was. Frames are gathered into writes of at least BUFFER_BYTES, and written at least
+// once a second of wall time even when they come slowly, each write with the header brought up to
+// date: a run that is killed leaves a temporary file that plays up to its last second.
+//
+// The header's rate is that of the first frames (whole Hz). Should the rate change later, the file
+// keeps its first rate and later frames are converted to it (cubic interpolation), so the
+// recording keeps the time and the pitch of what was played. A file that never gets a frame is
+// closed as an empty WAV at DEFAULT_RATE_HZ.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "host/dsp/cubic_resampler.h"
+#include "host/files/output_file.h"
 
 struct sf_private_tag;
 
@@ -21,43 +29,54 @@ namespace host {
 class WavWriter {
   public:
     static constexpr uint32_t DEFAULT_RATE_HZ = 11025;
+    static constexpr size_t BUFFER_BYTES = 64 * 1024;
+    static constexpr std::chrono::milliseconds MAX_HOLD{1000};
 
     WavWriter() = default;
-    ~WavWriter();
+    ~WavWriter();  // without close(): nothing is put in place
     WavWriter(const WavWriter&) = delete;
     WavWriter& operator=(const WavWriter&) = delete;
 
-    // Creates (or empties) the file. False, with a message naming the path and the reason, when it
+    // Creates the temporary file. False, with a message naming the path and the reason, when it
     // cannot be written.
     bool open(const std::string& path, unsigned channels, std::string& error);
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return output_.path(); }
+    const std::string& temp_path() const { return output_.temp_path(); }
     unsigned channels() const { return channels_; }
     uint32_t rate_hz() const { return rate_hz_; }  // 0 until the first frames
-    uint64_t frames_written() const { return frames_written_; }
+    uint64_t frames_written() const { return frames_written_; }  // taken, counting those held back
+    bool failed() const { return !error_.empty(); }
 
     // Interleaved frames at `rate_hz`; 16-bit samples are written as they are, float ones (full scale
     // 1.0) are rounded and clipped.
     void write(const int16_t* frames, size_t count, uint32_t rate_hz);
     void write(const float* frames, size_t count, uint32_t rate_hz);
 
-    // Finishes the header and closes the file. False with a message if anything failed on the way
-    // (a full disk, say); the first failure is the one reported.
-    bool close(std::string& error);
+    // Writes what is held back and finishes the header, the file not yet in place. False with a
+    // message naming the file if anything failed on the way (a full disk, say): the first failure is
+    // the one reported, and the file is then not put in place.
+    bool finish(std::string& error);
+    // Puts the finished file in place.
+    bool put_in_place(std::string& error);
+    // Both.
+    bool close(std::string& error) { return finish(error) && put_in_place(error); }
 
   private:
     bool start(uint32_t rate_hz);
-    void write_float(const float* frames, size_t count);
+    void append_float(const float* frames, size_t count);
+    void flush();
     void fail(const std::string& what);
+    void end_file();
 
-    std::string path_;
+    OutputFile output_;
     unsigned channels_ = 0;
-    int fd_ = -1;  // until libsndfile takes it over
     sf_private_tag* file_ = nullptr;
     uint32_t rate_hz_ = 0;
     uint64_t frames_written_ = 0;
     std::unique_ptr<CubicResampler> converter_;  // for frames at a rate other than the first
     std::vector<float> in_, out_;
-    std::vector<int16_t> pcm_;
+    std::vector<int16_t> pending_;  // interleaved samples not yet written
+    std::chrono::steady_clock::time_point last_write_{};
     std::string error_;
 };
 

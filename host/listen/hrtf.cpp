@@ -47,8 +47,14 @@ Easy open_at(const std::string& data, uint32_t rate_hz, int& taps, int& err) {
 bool Hrtf::load(const std::string& path, std::string& error) {
     const std::string what = "cannot read the head-related impulse responses \"" + path + "\": ";
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (std::filesystem::is_directory(status)) {
         error = what + std::strerror(EISDIR);
+        return false;
+    }
+    // A FIFO would block the read for ever; a device may never end.
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        error = what + "not a regular file";
         return false;
     }
     errno = 0;

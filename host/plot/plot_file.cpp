@@ -1,7 +1,6 @@
 #include "host/plot/plot_file.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cstring>
 
 #include "host/plot/layout.h"
@@ -37,45 +36,47 @@ bool plot_format_of(const std::string& path, PlotFormat& format) {
     return true;
 }
 
-PlotFile::~PlotFile() {
-    if (file_) std::fclose(file_);
-}
-
 bool PlotFile::open(const std::string& path, std::string& error) {
     if (!plot_format_of(path, format_)) {
         error = problem(path, "the name ends in none of .svg, .png, .txt");
         return false;
     }
     path_ = path;
-    errno = 0;
-    file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) {
-        error = problem(path, std::strerror(errno));
+    std::string why;
+    if (!output_.open(path, why)) {
+        error = problem(path, why);
         return false;
     }
     return true;
 }
 
 bool PlotFile::write(const RunSeries& series, std::string& error) {
-    if (!file_) return true;
-    bool good = true;
-    errno = 0;
+    if (!output_.is_open()) return true;
+    std::FILE* file = output_.stream();
     if (format_ == PlotFormat::Png) {
         std::string why;
-        good = write_drawing_png(plot_drawing(series), PNG_SCALE, file_, why);
-        if (!good) error = problem(path_, why);
+        if (!write_drawing_png(plot_drawing(series), PNG_SCALE, file, why)) {
+            error = problem(path_, why);
+            output_.discard();
+            return false;
+        }
     } else {
         const std::string text = format_ == PlotFormat::Svg ? drawing_svg(plot_drawing(series)) : series_text(series);
-        good = std::fwrite(text.data(), 1, text.size(), file_) == text.size() && std::fflush(file_) == 0;
-        if (!good) error = problem(path_, std::strerror(errno));
+        std::fwrite(text.data(), 1, text.size(), file);  // a failure shows when the file is finished
     }
-    errno = 0;
-    if (std::fclose(file_) != 0 && good) {
-        good = false;
-        error = problem(path_, std::strerror(errno));
+    std::string why;
+    if (!output_.finish(why)) {
+        error = problem(path_, why);
+        return false;
     }
-    file_ = nullptr;
-    return good;
+    return true;
+}
+
+bool PlotFile::put_in_place(std::string& error) {
+    std::string why;
+    if (path_.empty() || output_.commit(why)) return true;
+    error = problem(path_, why);
+    return false;
 }
 
 }  // namespace host

@@ -1,11 +1,13 @@
 // The file --plot names: created before the run (a path that cannot be written is bad input, as for
 // --wav), written once after it by the name's ending: the picture as SVG or PNG, or the series behind
-// it as text.
+// it as text. Like every output it is written beside its name and put in place when the run is done
+// (host/files/output_file.h).
 #pragma once
 
 #include <cstdio>
 #include <string>
 
+#include "host/files/output_file.h"
 #include "host/plot/series.h"
 
 namespace host {
@@ -21,20 +23,22 @@ class PlotFile {
     static constexpr double PNG_SCALE = 2;
 
     PlotFile() = default;
-    ~PlotFile();
     PlotFile(const PlotFile&) = delete;
     PlotFile& operator=(const PlotFile&) = delete;
 
-    // Creates (or empties) the file. False with a message naming the path and the reason.
+    // Creates the temporary file. False with a message naming the path and the reason.
     bool open(const std::string& path, std::string& error);
-    bool is_open() const { return file_ != nullptr; }
-    // Writes the picture and closes the file; false with a message when it could not be written.
+    bool is_open() const { return output_.is_open(); }
+    // Writes the picture and closes the file, not yet in place; false with a message when it could
+    // not be written.
     bool write(const RunSeries& series, std::string& error);
+    // Puts the written picture in place.
+    bool put_in_place(std::string& error);
 
   private:
     std::string path_;
     PlotFormat format_ = PlotFormat::Svg;
-    std::FILE* file_ = nullptr;
+    OutputFile output_;
 };
 
 }  // namespace host

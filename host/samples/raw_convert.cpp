@@ -1,67 +1,54 @@
 #include "host/samples/raw_convert.h"
 
-#include <sndfile.h>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "host/samples/raw_sample.h"
 #include "host/dsp/sinc_resample.h"
+#include "host/samples/sound_file.h"
 
 namespace host {
 
 namespace {
 
-bool read_mono(const std::string& path, std::vector<float>& mono, RawConvertReport& report,
-               std::string& error) {
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (!file) {
-        error = "cannot read \"" + path + "\": " + sf_strerror(nullptr);
-        return false;
-    }
-    report.input_rate_hz = uint32_t(info.samplerate);
-    report.input_channels = info.channels;
-    const auto channels = size_t(info.channels);
-    std::vector<float> chunk(4096 * channels);
-    for (;;) {
-        const sf_count_t got = sf_readf_float(file, chunk.data(), 4096);
-        if (got <= 0) break;
-        for (sf_count_t f = 0; f < got; ++f) {
+// Each frame's channels averaged.
+SoundChunk mixdown(std::vector<float>& mono) {
+    return [&mono](const float* frames, size_t count, int channels) {
+        const auto c = size_t(channels);
+        for (size_t f = 0; f < count; ++f) {
             double sum = 0;
-            for (size_t c = 0; c < channels; ++c) sum += chunk[size_t(f) * channels + c];
-            mono.push_back(float(sum / double(channels)));
+            for (size_t i = 0; i < c; ++i) sum += frames[f * c + i];
+            mono.push_back(float(sum / double(c)));
         }
-    }
-    const int status = sf_error(file);
-    const std::string why = sf_strerror(file);
-    sf_close(file);
-    if (status != SF_ERR_NO_ERROR) {
-        error = "reading \"" + path + "\": " + why;
-        return false;
-    }
-    report.input_frames = mono.size();
-    if (info.samplerate <= 0) {
-        error = "\"" + path + "\" gives no sample rate";
-        return false;
-    }
-    return true;
+    };
 }
 
-}  // namespace
+bool check_rate(const RawConvertSettings& settings, std::string& error) {
+    if (settings.rate_hz >= RAW_MIN_RATE_HZ && settings.rate_hz <= RAW_MAX_RATE_HZ) return true;
+    error = "rate " + std::to_string(settings.rate_hz) + " Hz is outside " + std::to_string(RAW_MIN_RATE_HZ) +
+            "-" + std::to_string(RAW_MAX_RATE_HZ) + " Hz";
+    return false;
+}
 
-bool convert_to_raw(const std::string& input_path, const std::string& output_path,
-                    const RawConvertSettings& settings, std::string& error, RawConvertReport* report_out) {
-    if (settings.rate_hz < RAW_MIN_RATE_HZ || settings.rate_hz > RAW_MAX_RATE_HZ) {
-        error = "rate " + std::to_string(settings.rate_hz) + " Hz is outside " +
-                std::to_string(RAW_MIN_RATE_HZ) + "-" + std::to_string(RAW_MAX_RATE_HZ) + " Hz";
+// From the mixed-down input to the samples to write.
+bool convert(std::vector<float>& mono, const std::string& name, const SoundFormat& format,
+             const RawConvertSettings& settings, std::vector<float>& out, RawConvertReport& report,
+             std::string& error) {
+    report.input_rate_hz = format.rate_hz;
+    report.input_channels = format.channels;
+    report.input_frames = mono.size();
+    const double ratio = double(settings.rate_hz) / double(format.rate_hz);
+    const uint64_t wanted =
+        settings.length >= 0 ? uint64_t(settings.length) : uint64_t(std::llround(double(mono.size()) * ratio));
+    if (wanted > RAW_MAX_SAMPLES) {
+        error = "\"" + name + "\" would make " + std::to_string(wanted) + " samples at " +
+                std::to_string(settings.rate_hz) + " Hz, more than " + std::to_string(RAW_MAX_SAMPLES) +
+                " (give --length)";
         return false;
     }
-    RawConvertReport report;
-    std::vector<float> mono;
-    if (!read_mono(input_path, mono, report, error)) return false;
-    std::vector<float> out = sinc_resample(mono, report.input_rate_hz, settings.rate_hz);
+    // Only as much as is kept is converted.
+    out = sinc_resample(mono, format.rate_hz, settings.rate_hz, settings.length >= 0 ? size_t(settings.length) : SIZE_MAX);
     if (settings.length >= 0) out.resize(size_t(settings.length), 0.0f);
     if (settings.normalize) {
         float peak = 0;
@@ -70,8 +57,40 @@ bool convert_to_raw(const std::string& input_path, const std::string& output_pat
             for (float& x : out) x /= peak;
     }
     for (float x : out) report.samples_clipped += std::abs(x) > 1.0f;
-    if (!write_raw_file(output_path, settings.rate_hz, out, error)) return false;
     report.samples_written = out.size();
+    return true;
+}
+
+}  // namespace
+
+bool convert_to_raw(const std::string& input_path, const std::string& output_path,
+                    const RawConvertSettings& settings, std::string& error, RawConvertReport* report_out) {
+    if (!check_rate(settings, error)) return false;
+    RawConvertReport report;
+    SoundFormat format;
+    std::vector<float> mono, out;
+    if (!read_sound_file(input_path, format, mixdown(mono), error)) {
+        error = "cannot read " + error;
+        return false;
+    }
+    if (!convert(mono, input_path, format, settings, out, report, error)) return false;
+    if (!write_raw_file(output_path, settings.rate_hz, out, error)) return false;
+    if (report_out) *report_out = report;
+    return true;
+}
+
+bool convert_memory_to_samples(const void* data, size_t size, const std::string& name,
+                               const RawConvertSettings& settings, std::vector<float>& out,
+                               std::string& error, RawConvertReport* report_out) {
+    if (!check_rate(settings, error)) return false;
+    RawConvertReport report;
+    SoundFormat format;
+    std::vector<float> mono;
+    if (!read_sound_memory(data, size, name, format, mixdown(mono), error)) {
+        error = "cannot read " + error;
+        return false;
+    }
+    if (!convert(mono, name, format, settings, out, report, error)) return false;
     if (report_out) *report_out = report;
     return true;
 }

@@ -3,8 +3,10 @@
 // written as unsigned 8-bit samples after the 32-byte header (host/raw_sample.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -24,11 +26,19 @@ struct RawConvertReport {
 
 constexpr uint32_t RAW_MIN_RATE_HZ = 1000;
 constexpr uint32_t RAW_MAX_RATE_HZ = 96000;
+// The longest raw file written: 2^25 samples, about 50 minutes at 11025 Hz (the demo plays 16384).
+constexpr uint64_t RAW_MAX_SAMPLES = uint64_t(1) << 25;
 
-// False with a one-line message (naming the file and the reason) on failure; the output file is
-// then not written or may be incomplete.
+// The input is read with the bounds of host/samples/sound_file.h. False with a one-line message
+// (naming the file and the reason) on failure; the output file is then left as it was.
 bool convert_to_raw(const std::string& input_path, const std::string& output_path,
                     const RawConvertSettings& settings, std::string& error,
                     RawConvertReport* report = nullptr);
+
+// The same from a file's bytes in memory, to the samples (full scale 1.0, before they become
+// bytes); `name` stands for the input's path in messages.
+bool convert_memory_to_samples(const void* data, size_t size, const std::string& name,
+                               const RawConvertSettings& settings, std::vector<float>& out,
+                               std::string& error, RawConvertReport* report = nullptr);
 
 }  // namespace host

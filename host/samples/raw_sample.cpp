@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include "host/files/output_file.h"
+
 namespace host {
 
 std::array<uint8_t, RAW_HEADER_BYTES> raw_header(uint32_t rate_hz) {
@@ -28,23 +30,20 @@ uint8_t raw_byte(float x) {
 
 bool write_raw_file(const std::string& path, uint32_t rate_hz, const std::vector<float>& samples,
                     std::string& error) {
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    errno = 0;
-    std::unique_ptr<std::FILE, Closer> out(std::fopen(path.c_str(), "wb"));
-    if (!out) {
-        error = "cannot write \"" + path + "\": " + std::strerror(errno);
+    // Beside the name until complete: a failure leaves what was there.
+    OutputFile out;
+    std::string why;
+    if (!out.open(path, why)) {
+        error = "cannot write \"" + path + "\": " + why;
         return false;
     }
     std::vector<uint8_t> bytes(samples.size());
     std::transform(samples.begin(), samples.end(), bytes.begin(), raw_byte);
     const auto header = raw_header(rate_hz);
-    bool ok = std::fwrite(header.data(), 1, header.size(), out.get()) == header.size() &&
-              std::fwrite(bytes.data(), 1, bytes.size(), out.get()) == bytes.size();
-    ok = std::fflush(out.get()) == 0 && ok;
-    if (!ok) {
-        error = "writing \"" + path + "\": " + std::strerror(errno);
+    std::fwrite(header.data(), 1, header.size(), out.stream());
+    std::fwrite(bytes.data(), 1, bytes.size(), out.stream());
+    if (!out.commit(why)) {
+        error = "writing \"" + path + "\": " + why;
         return false;
     }
     return true;

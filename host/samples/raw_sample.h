@@ -24,7 +24,9 @@ std::array<uint8_t, RAW_HEADER_BYTES> raw_header(uint32_t rate_hz);
 // scale is symmetric about 0x80; what lies beyond full scale is clipped.
 uint8_t raw_byte(float x);
 
-// Writes the header and `samples` as bytes. False with a message naming the path when it fails.
+// Writes the header and `samples` as bytes, through a temporary file put in place when complete
+// (host/files/output_file.h). False with a message naming the path when it fails; an existing
+// file is then left as it was.
 bool write_raw_file(const std::string& path, uint32_t rate_hz, const std::vector<float>& samples,
                     std::string& error);
 

@@ -111,7 +111,8 @@ TEST(ListenRun, BadListeningOptionsAreBadInput) {
         {{"--hrtf=" + not_sofa},
          "srnd: cannot read the head-related impulse responses \"" + not_sofa + "\": not a SOFA file\n"},
         {{"--listen-wav=/nonexistent-dir/h.wav"}, "srnd: cannot write \"/nonexistent-dir/h.wav\": No such file or directory\n"},
-        {{"--listen-wav=" + not_sofa, "--wav=" + not_sofa}, "srnd: --wav and --listen-wav name the same file"},
+        {{"--listen-wav=" + not_sofa, "--wav=" + not_sofa},
+         "srnd: --wav \"" + not_sofa + "\" and --listen-wav \"" + not_sofa + "\" name the same file\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;

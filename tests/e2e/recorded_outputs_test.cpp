@@ -104,8 +104,8 @@ TEST(RecordedOutputs, StayTheSameBitForBit) {
         {"a rate the card refuses", KEYS, {}, {"-K", "-R50000", voice}, 0x4d6d2932205c2035, 0x92c7dcea20b6fc2b},
         {"stopped at once after the start", "0.2 key a\n0.25 key Esc\n", {}, {"-K", voice}, 0x9c828b2c24496d80, 0x5e35f95d53e146a5},
         {"sources switched: the voice stops, the line-in starts, and back",
-         "0.5 key a\n1.0 key 2\n1.7 key 1\n2.2 key 2\n2.5 key Esc\n", {"--line-in=" + line_in}, {"-K", voice}, 0xd3b390a663d1abb2, 0x83b173c6f8bf6f2e},
-        {"--line-in on source 2", "0.5 key a\n1.0 key Right 30\n2.0 key Esc\n", {"--line-in=" + line_in}, {"-K", "-M2"}, 0x6e531dcc1310e320, 0xb1fcbadd8680dca3},
+         "0.5 key a\n1.0 key 2\n1.7 key 1\n2.2 key 2\n2.5 key Esc\n", {"--line-in=" + line_in}, {"-K", voice}, 0x3d05a6694c58e45d, 0x83b173c6f8bf6f2e},
+        {"--line-in on source 2", "0.5 key a\n1.0 key Right 30\n2.0 key Esc\n", {"--line-in=" + line_in}, {"-K", "-M2"}, 0xd177b477c70cf8a1, 0xb1fcbadd8680dca3},
     };
     for (const Recorded& c : cases) {
         SCOPED_TRACE(c.what);

@@ -38,7 +38,8 @@ TEST(SampleFileRun, FilesThatCannotBeReadAreReportedAndTheRunGoesOn) {
     chmod(unreadable.c_str(), 0);
     const std::string control = "a\x1b[31mb\x07.raw";  // an escape sequence and a bell in the name
     const std::string script = test::write_temp_file("script", "0.5 key Esc\n");
-    for (const std::string& name : {dir, std::string("/nonexistent/x.raw"), std::string(""), unreadable, control}) {
+    for (const std::string& name :
+         {dir, std::string("/nonexistent/x.raw"), std::string(""), unreadable, control, std::string("/dev/zero")}) {
         SCOPED_TRACE(name);
         const test::SrndRun run = test::run_srnd({"--clock=virtual", "--console=text", "--audio=none",
                                                   "--script=" + script, "--", "-K", "-F" + name});

@@ -25,8 +25,15 @@ host::Script parse_ok(const std::string& text) {
     return s;
 }
 
+// Every event of the script in the order the player performs them.
+std::vector<host::ScriptAction> events_of(const host::Script& s) {
+    std::vector<host::ScriptAction> out;
+    for (host::ScriptTimeline t(s); !t.done();) out.push_back(t.take());
+    return out;
+}
+
 TEST(ScriptParse, GoodLines) {
-    const host::Script s = parse_ok(
+    const host::Script script = parse_ok(
         "# a comment line\n"
         "\n"
         "   # indented comment\n"
@@ -42,6 +49,7 @@ TEST(ScriptParse, GoodLines) {
         "6 key # 2\n"
         "7 key Ctrl-Break\n"
         "7.000000001 key F12\n");
+    const std::vector<host::ScriptAction> events = events_of(script);
     struct Expected {
         Kind kind;
         emu::TimeNs at_ns;
@@ -59,9 +67,10 @@ TEST(ScriptParse, GoodLines) {
         {Kind::Key, 6000 * MS, 0x0423, 13}, {Kind::Key, 6020 * MS, 0x0423, 13},
         {Kind::Key, 7000 * MS, 0, 14},      {Kind::Key, 7000 * MS + 1, 0x8600, 15},
     };
-    ASSERT_EQ(s.actions.size(), expected.size());
+    ASSERT_EQ(events.size(), expected.size());
+    EXPECT_EQ(script.input_count, expected.size() - 1);
     for (size_t i = 0; i < expected.size(); ++i) {
-        const host::ScriptAction& a = s.actions[i];
+        const host::ScriptAction& a = events[i];
         EXPECT_EQ(a.kind, expected[i].kind) << i;
         EXPECT_EQ(a.at_ns, expected[i].at_ns) << i;
         EXPECT_EQ(a.line, expected[i].line) << i;
@@ -69,13 +78,13 @@ TEST(ScriptParse, GoodLines) {
             EXPECT_EQ(a.key.bios_key, expected[i].key) << i;
         }
     }
-    EXPECT_TRUE(s.actions[16].key.ctrl_break);
-    EXPECT_EQ(s.actions[10].joy_x, 100);
-    EXPECT_EQ(s.actions[10].joy_y, 200);
-    EXPECT_EQ(s.actions[10].joy_buttons, 5);
-    EXPECT_EQ(s.actions[11].joy_x, 65535);
-    EXPECT_EQ(s.actions[11].joy_buttons, 0);
-    EXPECT_EQ(s.first_screen_line, 11);
+    EXPECT_TRUE(events[16].key.ctrl_break);
+    EXPECT_EQ(events[10].joy_x, 100);
+    EXPECT_EQ(events[10].joy_y, 200);
+    EXPECT_EQ(events[10].joy_buttons, 5);
+    EXPECT_EQ(events[11].joy_x, 65535);
+    EXPECT_EQ(events[11].joy_buttons, 0);
+    EXPECT_EQ(script.first_screen_line, 11);
 }
 
 TEST(ScriptParse, BadLinesSayWhichAndWhy) {
@@ -110,6 +119,10 @@ TEST(ScriptParse, BadLinesSayWhichAndWhy) {
         {"1 screen now", "line 1: unexpected \"now\""},
         {"1 key a\n# fine\n2 kye b", "line 3: unknown action \"kye\""},
         {"2 key a\n1 key b", "line 2: time 1 is before the previous line's 2"},
+        {"10000000.000000001 key a", "line 1: bad time \"10000000.000000001\" (seconds of machine time up to 10000000"},
+        {"99999999 key a", "line 1: bad time \"99999999\""},
+        {"9999999999999999999999 key a", "line 1: bad time \"9999999999999999999999\""},
+        {"9999999 key a\n+1.5 key b", "line 2: time +1.5 after 9999999 is beyond 10000000 seconds"},
     };
     for (const Case& c : cases) {
         host::Script s;
@@ -117,6 +130,35 @@ TEST(ScriptParse, BadLinesSayWhichAndWhy) {
         EXPECT_FALSE(host::parse_script(c.text, s, error)) << c.text;
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " gave: " << error;
     }
+}
+
+// Times add up under a bound, so they can neither overflow nor wrap below the previous line's; a
+// repeated key is one action however many presses it makes.
+TEST(ScriptParse, TimesAndCountsStayBounded) {
+    std::string ten_late;
+    for (int i = 0; i < 10; ++i) ten_late += "+999999999.999999999 key a\n";
+    host::Script s;
+    std::string error;
+    EXPECT_FALSE(host::parse_script(ten_late, s, error));
+    EXPECT_EQ(error.rfind("line 1: bad time", 0), 0u) << error;
+    std::string climbing;
+    for (int i = 0; i < 10; ++i) climbing += "+1000000 key a\n";
+    EXPECT_TRUE(host::parse_script(climbing, s, error)) << error;
+    EXPECT_FALSE(host::parse_script(climbing + "+0.000000001 key a\n", s, error));
+    EXPECT_EQ(error.rfind("line 11: time +0.000000001 after 10000000 is beyond", 0), 0u) << error;
+
+    std::string many;
+    for (int i = 0; i < 10000; ++i) many += "0 key a 10000\n";
+    const host::Script big = parse_ok(many);
+    EXPECT_EQ(big.actions.size(), 10000u);
+    EXPECT_EQ(big.input_count, 100'000'000u);
+    // The last press of the first line comes after the first presses of all the others.
+    host::ScriptTimeline t(big);
+    for (int i = 0; i < 10000; ++i) {
+        ASSERT_EQ(t.next_time(), 0);
+        EXPECT_EQ(t.take().line, i + 1);
+    }
+    EXPECT_EQ(t.next_time(), host::SCRIPT_KEY_INTERVAL_NS);
 }
 
 TEST(ScriptParse, SecondsForMessages) {

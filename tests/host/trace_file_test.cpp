@@ -15,7 +15,12 @@ class TraceFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
         path_ = test::temp_path("trace.txt");
-        trace_ = std::make_unique<host::TraceFile>(std::fopen(path_.c_str(), "w"));
+        file_ = std::fopen(path_.c_str(), "w");
+        trace_ = std::make_unique<host::TraceFile>(file_);
+    }
+    void TearDown() override {
+        trace_.reset();
+        std::fclose(file_);
     }
     std::string text() {
         trace_->finish();
@@ -25,6 +30,7 @@ class TraceFileTest : public ::testing::Test {
         return s.str();
     }
     std::string path_;
+    std::FILE* file_ = nullptr;
     std::unique_ptr<host::TraceFile> trace_;
 };
 

@@ -1,5 +1,8 @@
 // The conversion of 8-bit mono samples into stereo frames, the block refill's cycle, and the loading
 // of sample files of every awkward size.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -117,7 +120,10 @@ TEST_F(LoadTest, FileSizesAroundTheHeaderAndTheStore) {
 TEST_F(LoadTest, AFileThatCannotBeOpenedSaysSoAndLeavesSilenceUnprimed) {
     std::string dir = test::temp_dir();
     dir.pop_back();  // the folder itself, no trailing slash
-    for (const char* name : {"", "/nonexistent/srnd.raw", dir.c_str()}) {
+    // A FIFO with no writer would block open() for ever; a device is no file on this machine's disk.
+    const std::string fifo = test::temp_path("srnd.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const char* name : {"", "/nonexistent/srnd.raw", dir.c_str(), fifo.c_str(), "/dev/zero"}) {
         SCOPED_TRACE(name);
         app_load_image();
         stream_load_image();

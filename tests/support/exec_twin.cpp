@@ -41,6 +41,13 @@ std::string exec_twin_path(const std::string& path) {
     return path.substr(0, dot) + ".exec" + path.substr(dot);
 }
 
+// A device (/dev/full, /dev/null) takes both runs' writes under its own name.
+bool is_device(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::file_status st = std::filesystem::status(path, ec);
+    return std::filesystem::exists(st) && !std::filesystem::is_regular_file(st) && !std::filesystem::is_directory(st);
+}
+
 std::string without_machine_times(const std::string& err) {
     static const std::regex at_time(R"( \(at [0-9.]+ s of machine time\))");
     return std::regex_replace(err, at_time, "");
@@ -161,13 +168,16 @@ void expect_same_card_frames(const std::string& host_path, const std::string& ex
 }  // namespace
 
 void expect_exec_twin_agrees(const std::vector<std::string>& args, const SrndRun& host) {
+    // An output refused for being an input or another output: the twin's outputs have names of
+    // their own, so its command line is not the same.
+    if (host.status == 2 && host.err.find(" name the same file") != std::string::npos) return;
     const std::string com = std::getenv("SRND_EXEC_TWIN");
     std::vector<std::string> exec_args{"--exec=" + com};
     std::vector<std::pair<std::string, std::string>> files;  // option, host path
     for (const std::string& a : args) {
         std::string arg = a;
         for (const char* option : OUTPUT_FILE_OPTIONS)
-            if (a.rfind(option, 0) == 0 && a.size() > std::strlen(option)) {
+            if (a.rfind(option, 0) == 0 && a.size() > std::strlen(option) && !is_device(a.substr(std::strlen(option)))) {
                 files.emplace_back(option, a.substr(std::strlen(option)));
                 arg = option + exec_twin_path(a.substr(std::strlen(option)));
             }
@@ -180,6 +190,8 @@ void expect_exec_twin_agrees(const std::vector<std::string>& args, const SrndRun
     std::string exec_err = without_machine_times(exec.err);
     for (const auto& file : files) exec_err = replaced(exec_err, exec_twin_path(file.second), file.second);
     EXPECT_EQ(exec_err, without_machine_times(host.err)) << what;
+    // A refused or failed run puts no output in place: what is there is older than the run.
+    if (host.status == 2 || host.status == 70 || host.status == 74) return;
     for (const auto& [option, path] : files) {
         const std::string twin = exec_twin_path(path);
         if (!std::filesystem::exists(path)) {

@@ -25,7 +25,8 @@ class CpuTest : public test::MachineTest {
 protected:
     ~CpuTest() override {
         m.trace = nullptr;
-        trace_file.reset();  // closes the stream
+        trace_file.reset();
+        std::fclose(trace_stream);  // the trace file writes to it but leaves it open
         std::free(trace_text);
     }
 
@@ -65,8 +66,8 @@ protected:
 
     char* trace_text = nullptr;
     size_t trace_size = 0;
-    std::unique_ptr<host::TraceFile> trace_file =
-        std::make_unique<host::TraceFile>(open_memstream(&trace_text, &trace_size));
+    std::FILE* trace_stream = open_memstream(&trace_text, &trace_size);
+    std::unique_ptr<host::TraceFile> trace_file = std::make_unique<host::TraceFile>(trace_stream);
     std::string trace;
 };
 

@@ -51,6 +51,7 @@ TEST(AudioFanoutTest, CardOutputReachesBothFilesAndTheMeter) {
     EXPECT_GT(fanout->meter().rms_db(host::SPEAKER_CENTRE), -25);
     EXPECT_LT(fanout->meter().rms_db(host::SPEAKER_LEFT), fanout->meter().rms_db(host::SPEAKER_CENTRE) - 15);
     ASSERT_TRUE(fanout->finish(error)) << error;
+    ASSERT_TRUE(fanout->put_in_place(error)) << error;
 
     SF_INFO info{};
     SNDFILE* card = sf_open(o.wav_file.c_str(), SFM_READ, &info);

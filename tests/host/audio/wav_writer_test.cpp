@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
+
 #include "support/temp_files.h"
 
 namespace {
@@ -96,7 +100,8 @@ TEST(WavWriterTest, FileWithoutFramesIsAnEmptyWav) {
         host::WavWriter w;
         std::string error;
         ASSERT_TRUE(w.open(path, 4, error)) << error;
-    }  // closed by the destructor
+        ASSERT_TRUE(w.close(error)) << error;
+    }
     const WavContents back = read_wav(path);
     ASSERT_TRUE(back.ok);
     EXPECT_EQ(back.info.frames, 0);
@@ -117,6 +122,49 @@ TEST(WavWriterTest, FailuresNameThePathAndTheReason) {
     w.write(frames.data(), 10000, 11025);
     EXPECT_FALSE(w.close(error));
     EXPECT_EQ(error.rfind("writing \"/dev/full\": ", 0), 0u) << error;
+    EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
+}
+
+// Nothing is put in place before close(): a recording dropped half way leaves the old file alone.
+TEST(WavWriterTest, ARecordingNotClosedLeavesTheFileAsItWas) {
+    const std::string path = test::write_temp_file("kept.wav", "an older recording");
+    std::string temp;
+    {
+        host::WavWriter w;
+        std::string error;
+        ASSERT_TRUE(w.open(path, 2, error)) << error;
+        temp = w.temp_path();
+        const std::vector<int16_t> frames(2 * 40000, 7);
+        w.write(frames.data(), 40000, 11025);
+    }
+    EXPECT_EQ(test::read_whole_file(path), "an older recording");
+    EXPECT_FALSE(std::filesystem::exists(temp));
+}
+
+// While it is written the file plays up to what has been written: after each buffer's worth, and
+// after a second of wall time however little came.
+TEST(WavWriterTest, TheHeaderIsKeptValidWhileWriting) {
+    const std::string path = temp_path("wav_writer_live.wav");
+    host::WavWriter w;
+    std::string error;
+    ASSERT_TRUE(w.open(path, 2, error)) << error;
+    const std::vector<int16_t> frames(2 * 40000, 100);
+    w.write(frames.data(), 40000, 22050);  // 160 KB: written in buffers
+    WavContents live = read_wav(w.temp_path());
+    ASSERT_TRUE(live.ok);
+    EXPECT_EQ(live.info.samplerate, 22050);
+    EXPECT_GE(live.info.frames, 40000 - sf_count_t(host::WavWriter::BUFFER_BYTES / 4));
+    EXPECT_LE(live.info.frames, 40000);
+
+    const sf_count_t before = live.info.frames;
+    std::this_thread::sleep_for(host::WavWriter::MAX_HOLD + std::chrono::milliseconds(100));
+    w.write(frames.data(), 10, 22050);  // a trickle, held no longer than a second
+    live = read_wav(w.temp_path());
+    ASSERT_TRUE(live.ok);
+    EXPECT_EQ(live.info.frames, 40010);
+    EXPECT_GT(live.info.frames, before);
+    ASSERT_TRUE(w.close(error)) << error;
+    EXPECT_EQ(read_wav(path).info.frames, 40010);
 }
 
 }  // namespace

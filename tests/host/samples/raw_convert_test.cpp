@@ -108,6 +108,23 @@ TEST(RawConvertTest, ErrorsSayWhatAndWhere) {
     s.rate_hz = 500;
     EXPECT_FALSE(host::convert_to_raw(in, out, s, error));
     EXPECT_EQ(error, "rate 500 Hz is outside 1000-96000 Hz");
+
+    // 1000 s at 1 Hz would be 96 million samples at 96 kHz: refused unless cut to a length.
+    const std::string slow = temp_path("rawconv_slow.wav");
+    write_wav(slow, 1, 1, std::vector<int16_t>(1000, 1000));
+    s.rate_hz = 96000;
+    EXPECT_FALSE(host::convert_to_raw(slow, out, s, error));
+    EXPECT_EQ(error, "\"" + slow + "\" would make 96000000 samples at 96000 Hz, more than 33554432 (give --length)");
+    s.length = 16384;
+    EXPECT_TRUE(host::convert_to_raw(slow, out, s, error)) << error;
+    EXPECT_EQ(read_bytes(out).size(), 32u + 16384);
+    write_wav(slow, 2'000'000, 1, {1, 2, 3});
+    EXPECT_FALSE(host::convert_to_raw(slow, out, s, error));
+    EXPECT_EQ(error, "cannot read \"" + slow + "\": a rate of 2000000 Hz is outside 1-1000000 Hz");
+
+    // A write that fails part way is reported.
+    EXPECT_FALSE(host::convert_to_raw(in, "/dev/full", host::RawConvertSettings{}, error));
+    EXPECT_EQ(error, "writing \"/dev/full\": No space left on device");
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+// Every file a run reads or writes, with the option that names it: checked together before any
+// output is opened (host/files/file_identity.h), so that no output replaces an input or another
+// output. A new option that names a file adds it here.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/files/file_identity.h"
+#include "host/options.h"
+
+namespace host {
+
+std::vector<NamedFile> run_files(const Options& options);
+
+// The sample file the program will open: the value of its last -F option, read as the program
+// reads its command line ("/" and "-" before the letter are both optional, the letter in either
+// case, as its code AND 0x5F). Empty when there is none.
+std::string program_sample_file(const std::vector<std::string>& program_args);
+
+}  // namespace host

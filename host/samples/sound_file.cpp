@@ -1,0 +1,139 @@
+#include "host/samples/sound_file.h"
+
+#include <fcntl.h>
+#include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+// About 256 KiB of floats a read, however many channels.
+constexpr size_t CHUNK_SAMPLES = 65536;
+
+std::string quoted(const std::string& name) {
+    return "\"" + name + "\"";
+}
+
+bool read_all(SNDFILE* file, const SF_INFO& info, const std::string& name, SoundFormat& format,
+              const SoundChunk& chunk, std::string& error) {
+    if (info.samplerate < int(SOUND_MIN_RATE_HZ) || info.samplerate > int(SOUND_MAX_RATE_HZ)) {
+        error = quoted(name) + ": a rate of " + std::to_string(info.samplerate) + " Hz is outside " +
+                std::to_string(SOUND_MIN_RATE_HZ) + "-" + std::to_string(SOUND_MAX_RATE_HZ) + " Hz";
+        return false;
+    }
+    if (info.channels < 1) {
+        error = quoted(name) + ": no channels";
+        return false;
+    }
+    format.rate_hz = uint32_t(info.samplerate);
+    format.channels = info.channels;
+    const auto channels = size_t(info.channels);
+    const size_t per_read = std::max<size_t>(1, CHUNK_SAMPLES / channels);
+    std::vector<float> buffer(per_read * channels);
+    uint64_t total = 0;
+    for (;;) {
+        const sf_count_t got = sf_readf_float(file, buffer.data(), sf_count_t(per_read));
+        if (got <= 0) break;
+        total += uint64_t(got);
+        if (total > SOUND_MAX_FRAMES) {
+            error = quoted(name) + ": longer than " + std::to_string(SOUND_MAX_FRAMES) + " frames";
+            return false;
+        }
+        chunk(buffer.data(), size_t(got), info.channels);
+    }
+    if (sf_error(file) != SF_ERR_NO_ERROR) {
+        error = quoted(name) + ": " + sf_strerror(file);
+        return false;
+    }
+    return true;
+}
+
+struct Memory {
+    const unsigned char* data;
+    sf_count_t size;
+    sf_count_t at = 0;
+};
+
+sf_count_t memory_length(void* user) {
+    return static_cast<Memory*>(user)->size;
+}
+sf_count_t memory_seek(sf_count_t offset, int whence, void* user) {
+    Memory& m = *static_cast<Memory*>(user);
+    sf_count_t to = whence == SEEK_SET ? offset : whence == SEEK_CUR ? m.at + offset : m.size + offset;
+    if (to < 0 || to > m.size) return -1;
+    m.at = to;
+    return m.at;
+}
+sf_count_t memory_read(void* into, sf_count_t count, void* user) {
+    Memory& m = *static_cast<Memory*>(user);
+    const sf_count_t n = std::clamp<sf_count_t>(m.size - m.at, 0, std::max<sf_count_t>(count, 0));
+    if (n > 0) std::memcpy(into, m.data + m.at, size_t(n));
+    m.at += n;
+    return n;
+}
+sf_count_t memory_write(const void*, sf_count_t, void*) {
+    return 0;
+}
+sf_count_t memory_tell(void* user) {
+    return static_cast<Memory*>(user)->at;
+}
+
+}  // namespace
+
+int open_regular_file(const std::string& path) {
+    // O_NONBLOCK: a FIFO without a writer would otherwise block open() for ever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int why = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        errno = why;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+bool read_sound_file(const std::string& path, SoundFormat& format, const SoundChunk& chunk,
+                     std::string& error) {
+    errno = 0;
+    const int fd = open_regular_file(path);
+    if (fd < 0) {
+        error = quoted(path) + ": " + (errno == EINVAL ? "not a regular file" : std::strerror(errno));
+        return false;
+    }
+    SF_INFO info{};
+    SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
+    if (!file) {
+        error = quoted(path) + ": " + sf_strerror(nullptr);
+        return false;
+    }
+    const bool ok = read_all(file, info, path, format, chunk, error);
+    sf_close(file);
+    return ok;
+}
+
+bool read_sound_memory(const void* data, size_t size, const std::string& name, SoundFormat& format,
+                       const SoundChunk& chunk, std::string& error) {
+    Memory memory{static_cast<const unsigned char*>(data), sf_count_t(size)};
+    SF_VIRTUAL_IO io{memory_length, memory_seek, memory_read, memory_write, memory_tell};
+    SF_INFO info{};
+    SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &memory);
+    if (!file) {
+        error = quoted(name) + ": " + sf_strerror(nullptr);
+        return false;
+    }
+    const bool ok = read_all(file, info, name, format, chunk, error);
+    sf_close(file);
+    return ok;
+}
+
+}  // namespace host
