@@ -1,32 +1,78 @@
 #!/usr/bin/env bash
-# Whole-process benchmarks of the demo run (not tests):
-#   1. ten minutes of machine time in virtual time, recording both WAVs: wall time and the ratio
-#      to real time;
-#   2. host CPU per second of real-time playback with --audio=none.
-# Usage: bench/whole_run.sh [build dir]   (default build/)
+# Whole-process benchmarks of the demo (not tests): one row per figure, each measured in this run.
+#   virtual time: 600 s of machine time, -K -Fsamples/voice.raw, with and without the two WAVs,
+#                 as machine seconds per wall second;
+#   real time:    CPU seconds per wall second with --audio=none (keys, joystick) and with SDL's
+#                 dummy audio driver (--audio=auto);
+#   start-up:     -H with a script that answers its pages, start to exit, and the shared libraries
+#                 the process loaded;
+#   memory:       the peak resident set of the first row.
+# Usage: bench/whole_run.sh [build dir] [seconds of real-time playback per row]   (build/, 20)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bin="${1:-build}/srnd"
+bin="$(realpath "${1:-build}")/srnd"
+seconds="${2:-20}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+# Wall seconds of a command, best of three (the machine's other work only ever adds).
+best_wall() {
+    local best=""
+    for _ in 1 2 3; do
+        local start end t
+        start=$(date +%s.%N)
+        "$@" >/dev/null
+        end=$(date +%s.%N)
+        t=$(echo "$end - $start" | bc -l)
+        if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
+    done
+    echo "$best"
+}
 
 cat >"$work/ten_minutes.txt" <<'SCRIPT'
 1 key a
 +1 key Up
 600 key Esc
 SCRIPT
-start=$(date +%s.%N)
-"$bin" --clock=virtual --console=text --audio=none --wav="$work/out.wav" --speakers-wav="$work/sp.wav" \
-    --script="$work/ten_minutes.txt" -- -K -Fsamples/voice.raw >/dev/null
-end=$(date +%s.%N)
-wall=$(echo "$end - $start" | bc -l)
-printf 'virtual time, 600 s of machine time with both WAVs: %.2f s wall, %.0fx real time\n' \
-    "$wall" "$(echo "600 / $wall" | bc -l)"
+virtual=("$bin" --clock=virtual --console=text --audio=none --script="$work/ten_minutes.txt")
+program=(-- -K -Fsamples/voice.raw)
 
-seconds=10
-printf '%s key Esc\n' "$seconds" >"$work/real.txt"
-times=$( { /usr/bin/time -f '%U %S' "$bin" --clock=real --console=text --audio=none \
-    --script="$work/real.txt" -- -K -Fsamples/voice.raw >/dev/null; } 2>&1 | tail -1)
-read -r user sys <<<"$times"
-printf 'real time, %d s of playback with --audio=none: %.3f s CPU (user %.2f, sys %.2f), %.1f%% of one core\n' \
-    "$seconds" "$(echo "$user + $sys" | bc -l)" "$user" "$sys" "$(echo "($user + $sys) * 100 / $seconds" | bc -l)"
+wall=$(best_wall "${virtual[@]}" --wav="$work/out.wav" --speakers-wav="$work/sp.wav" "${program[@]}")
+printf '%-58s %7.3f s wall  %6.0fx\n' "600 s machine time, --wav and --speakers-wav" "$wall" "$(echo "600 / $wall" | bc -l)"
+wall=$(best_wall "${virtual[@]}" "${program[@]}")
+printf '%-58s %7.3f s wall  %6.0fx\n' "600 s machine time, no WAVs" "$wall" "$(echo "600 / $wall" | bc -l)"
+
+# CPU share of one core over `seconds` of real-time playback (user and system time to the
+# millisecond, from the shell's own accounting of the child).
+cpu_share() {
+    local times user sys TIMEFORMAT='%3U %3S'
+    times=$( { time "$@" >/dev/null 2>&1; } 2>&1 | tail -1)
+    read -r user sys <<<"$times"
+    echo "($user + $sys) * 100 / $seconds" | bc -l
+}
+printf '%s key Esc\n' "$seconds" >"$work/real_keys.txt"
+{
+    echo "0.5 joy 400 300 1"
+    echo "1.0 joy 400 300 0"
+    for i in $(seq 2 2 "$seconds"); do echo "$i joy $((i * 7 % 300)) 148"; done
+    echo "$seconds key Esc"
+} >"$work/real_joy.txt"
+real=("$bin" --clock=real --console=text)
+keys=$(cpu_share "${real[@]}" --audio=none --script="$work/real_keys.txt" "${program[@]}")
+joy=$(cpu_share "${real[@]}" --audio=none --script="$work/real_joy.txt" -- -M5 -Fsamples/voice.raw)
+printf '%-58s %6.2f%% / %.2f%% of one core\n' "real time, --audio=none, -K / joystick" "$keys" "$joy"
+export SDL_AUDIODRIVER=dummy
+keys=$(cpu_share "${real[@]}" --audio=auto --script="$work/real_keys.txt" "${program[@]}")
+joy=$(cpu_share "${real[@]}" --audio=auto --script="$work/real_joy.txt" -- -M5 -Fsamples/voice.raw)
+unset SDL_AUDIODRIVER
+printf '%-58s %6.2f%% / %.2f%% of one core\n' "real time, SDL dummy audio (--audio=auto), -K / joystick" "$keys" "$joy"
+
+printf '1 key Enter\n2 key a\n3 key Esc\n' >"$work/pages.txt"
+help=("$bin" --clock=virtual --console=text --script="$work/pages.txt" -- -H)
+wall=$(best_wall "${help[@]}")
+libs=$(LD_DEBUG=libs "${help[@]}" 2>&1 >/dev/null | grep -c 'calling init:' || true)
+printf '%-58s %7.1f ms, %d shared libraries loaded\n' "-H start to exit" "$(echo "$wall * 1000" | bc -l)" "$libs"
+
+rss=$( { /usr/bin/time -f '%M' "${virtual[@]}" --wav="$work/out.wav" --speakers-wav="$work/sp.wav" \
+    "${program[@]}" >/dev/null; } 2>&1 | tail -1)
+printf '%-58s %7.1f MB\n' "peak RSS (the first row)" "$(echo "$rss / 1024" | bc -l)"

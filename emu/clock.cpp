@@ -40,7 +40,6 @@ void RealClock::catch_up(Machine& m) {
 }
 
 void RealClock::tick(Machine& m) {
-    if ((++calls_ & 63) != 0) return;
     catch_up(m);
     if (pump_ && m.now() - last_pump_ns_ >= PUMP_EVERY_NS) {
         last_pump_ns_ = m.now();
@@ -51,7 +50,7 @@ void RealClock::tick(Machine& m) {
 void RealClock::idle(Machine& m, PollKind) {
     catch_up(m);
     const TimeNs next = m.scheduler.next_due();
-    TimeNs wait = std::min<TimeNs>(next == NEVER ? PUMP_EVERY_NS : next - m.now(), PUMP_EVERY_NS);
+    TimeNs wait = std::min<TimeNs>(next == NEVER ? PUMP_EVERY_NS : next - m.now(), longest_wait_ns_);
     if (wait > 0) {
         if (pump_) pump_(m, wait);
         else std::this_thread::sleep_for(std::chrono::nanoseconds(wait));

@@ -28,21 +28,26 @@ class RealClock : public ClockPolicy {
 public:
     // Waits up to `max_wait_ns` for host input and feeds what came to the machine.
     using InputPump = std::function<void(Machine&, TimeNs max_wait_ns)>;
-    explicit RealClock(InputPump pump = nullptr) : pump_(std::move(pump)) {}
+    // `longest_wait_ns`: how long an idle poll may wait for host input before the pump is called
+    // again. A pump that wakes for input as it comes (a terminal) can wait for the next machine
+    // event; one that must look (a game controller) wants PUMP_EVERY_NS.
+    explicit RealClock(InputPump pump = nullptr, TimeNs longest_wait_ns = PUMP_EVERY_NS)
+        : pump_(std::move(pump)), longest_wait_ns_(longest_wait_ns) {}
     void idle(Machine& m, PollKind kind) override;
     void tick(Machine& m) override;
 
     static constexpr TimeNs MAX_LAG_NS = 200'000'000;   // behind the wall clock by more: let it go
     static constexpr TimeNs PUMP_EVERY_NS = 10'000'000;  // host input is looked at this often
+    static constexpr TimeNs LONGEST_WAIT_NS = 100'000'000;  // an idle poll with nothing due waits this long at most
 
 private:
     TimeNs wall_ns() const;
     void catch_up(Machine& m);
     InputPump pump_;
+    TimeNs longest_wait_ns_;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     TimeNs offset_ns_ = 0;  // machine time = wall time since start - offset
     TimeNs last_pump_ns_ = 0;
-    unsigned calls_ = 0;
 };
 
 }  // namespace emu

@@ -1,5 +1,7 @@
 #include "emu/code_registry.h"
 
+#include <stdexcept>
+
 namespace emu {
 
 pc::FarPtr CodeRegistry::add(Owner owner, uint16_t segment, std::string name,
@@ -8,13 +10,15 @@ pc::FarPtr CodeRegistry::add(Owner owner, uint16_t segment, std::string name,
     if (next == 0) next = 0x0010;  // offset 0 stays unused, so no routine is ever at seg:0000
     const pc::FarPtr at{next, segment};
     next = uint16_t(next + 0x10);
-    by_linear_[pc::linear(at)] = RoutineEntry{owner, std::move(name), std::move(body), entry};
+    uint16_t& slot = by_paragraph_[pc::linear(at) / 16];
+    if (slot) {
+        entries_[slot - 1] = RoutineEntry{owner, std::move(name), std::move(body), entry};
+    } else {
+        if (entries_.size() >= 0xFFFF) throw std::length_error("no room for another routine");
+        entries_.push_back(RoutineEntry{owner, std::move(name), std::move(body), entry});
+        slot = uint16_t(entries_.size());
+    }
     return at;
-}
-
-const RoutineEntry* CodeRegistry::find(pc::FarPtr at) const {
-    auto it = by_linear_.find(pc::linear(at));
-    return it == by_linear_.end() ? nullptr : &it->second;
 }
 
 }  // namespace emu

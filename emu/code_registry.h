@@ -3,10 +3,13 @@
 // The vector table and every far pointer hold such addresses; reaching any other address is a fault.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "pc/pc.h"
 
@@ -28,17 +31,27 @@ struct RoutineEntry {
 
 class CodeRegistry {
 public:
+    CodeRegistry() : by_paragraph_(PARAGRAPHS, 0) {}
     void clear() {
-        by_linear_.clear();
+        std::fill(by_paragraph_.begin(), by_paragraph_.end(), uint16_t(0));
+        entries_.clear();
         next_offset_.clear();
     }
     // Registers `body` at the next free address of `segment` (routines are 16 bytes apart).
     pc::FarPtr add(Owner owner, uint16_t segment, std::string name, std::function<void(pc::Regs&)> body,
                    EntryKind entry = EntryKind::Interrupt);
-    const RoutineEntry* find(pc::FarPtr at) const;
+    // The routine at `at`, or null. Entries stay where they are while routines are added.
+    const RoutineEntry* find(pc::FarPtr at) const {
+        const uint32_t a = pc::linear(at);
+        if (a % 16 != 0) return nullptr;  // every routine starts a paragraph
+        const uint16_t n = by_paragraph_[a / 16];
+        return n ? &entries_[n - 1] : nullptr;
+    }
 
 private:
-    std::unordered_map<uint32_t, RoutineEntry> by_linear_;
+    static constexpr size_t PARAGRAPHS = 0x10000;  // 1 MiB of 16-byte paragraphs
+    std::vector<uint16_t> by_paragraph_;  // entry number + 1 of the routine at each paragraph; 0: none
+    std::deque<RoutineEntry> entries_;
     std::unordered_map<uint16_t, uint16_t> next_offset_;
 };
 

@@ -164,4 +164,19 @@ Dma8237::Grant Dma8237::grant(int ch) {
     return g;
 }
 
+uint32_t Dma8237::plain_cycles(int channel) const {
+    if (!serves(channel)) return 0;
+    const Channel& c = ch_[channel & 3];
+    if (c.wrapped) return 0;  // the next cycle reports the rollover
+    const uint32_t before_rollover =
+        (c.mode & MODE_DECREMENT) ? c.current_address : uint32_t(0xFFFF - c.current_address);
+    return before_rollover < c.current_count ? before_rollover : c.current_count;
+}
+
+void Dma8237::run_plain_cycles(int channel, uint32_t n) {
+    Channel& c = ch_[channel & 3];
+    c.current_address = uint16_t((c.mode & MODE_DECREMENT) ? c.current_address - n : c.current_address + n);
+    c.current_count = uint16_t(c.current_count - n);
+}
+
 }  // namespace emu

@@ -68,6 +68,13 @@ class Dma8237 {
     Grant cycle(int channel);
     // Whether a device's request on `channel` would be granted now.
     bool serves(int channel) const;
+    // Cycles on `channel` (0-3) that would only step the address and the count: granted, before
+    // the terminal count and before the address register rolls over. A device that moves a run of
+    // units asks this, then runs them at once with run_plain_cycles; the cycle that ends the
+    // count or rolls the address goes through cycle() alone.
+    uint32_t plain_cycles(int channel) const;
+    // What `n` calls of cycle() do when they are all plain (n <= plain_cycles).
+    void run_plain_cycles(int channel, uint32_t n);
     // A granted cycle for the software request of `channel`, which the mask does not hold back.
     Grant software_cycle(int channel);
     // The DREQ input of `channel` (0-3), as the device on it drives it; seen in the status register.

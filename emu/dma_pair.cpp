@@ -114,4 +114,42 @@ void DmaPair::move(int channel, const Dma8237::Grant& g, uint16_t& data) {
     if (g.terminal_count && on_terminal_count) on_terminal_count(channel);
 }
 
+size_t DmaPair::read_run(int channel, uint16_t* units, size_t max) {
+    if (!serves(channel)) return 0;
+    Dma8237& chip = channel < 4 ? first : second;
+    const int ch = channel & 3;
+    if ((chip.mode(ch) & Dma8237::MODE_TYPE_MASK) != Dma8237::MODE_TYPE_READ) return 0;
+    const uint32_t plain = chip.plain_cycles(ch);
+    const size_t n = plain < max ? plain : max;
+    const bool word = is_word_channel(channel);
+    const bool down = chip.mode(ch) & Dma8237::MODE_DECREMENT;
+    const uint16_t address = chip.current_address(ch);
+    // Within the run the address register does not roll over: the page stays and the units lie
+    // one after another from the first one's place.
+    const uint32_t first_at = physical(channel, address);
+    const uint32_t bytes = word ? 2 : 1;
+    const uint32_t last_at = down ? first_at + bytes - 1 : first_at + uint32_t(n) * bytes - 1;  // its last byte
+    if (n > 0 && last_at < MEMORY_BYTES && (!down || first_at >= uint32_t(n - 1) * bytes)) {
+        const uint8_t* mem = memory_.data();
+        for (size_t i = 0; i < n; ++i) {
+            const uint8_t* p = mem + (down ? first_at - uint32_t(i) * bytes : first_at + uint32_t(i) * bytes);
+            units[i] = word ? uint16_t(p[0] | (p[1] << 8)) : p[0];
+        }
+        chip.run_plain_cycles(ch, uint32_t(n));
+        return n;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t a = physical(channel, uint16_t(down ? address - i : address + i));
+        if (word) {
+            const uint8_t lo = a < MEMORY_BYTES ? memory_.read8(a) : OPEN_BUS;
+            const uint8_t hi = a + 1 < MEMORY_BYTES ? memory_.read8(a + 1) : OPEN_BUS;
+            units[i] = uint16_t(lo | (hi << 8));
+        } else {
+            units[i] = a < MEMORY_BYTES ? memory_.read8(a) : OPEN_BUS;
+        }
+    }
+    chip.run_plain_cycles(ch, uint32_t(n));
+    return n;
+}
+
 }  // namespace emu

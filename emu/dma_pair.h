@@ -17,6 +17,7 @@
 // default, so a device-to-memory transfer writes the open bus).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -40,6 +41,11 @@ class DmaPair {
     // device-to-memory cycle the device has put its unit in `data`. NoAck when the channel is not
     // served (masked, cascade, controller disabled, channel 4, or its chips cascade closed).
     DmaCycle transfer(int channel, uint16_t& data);
+    // A run of up to `max` memory-to-device units on `channel` for a device that wants that many
+    // at once: the units of the plain cycles only (see Dma8237::plain_cycles), so the run never
+    // ends a count or wraps within its page. Returns how many it moved into `units`; 0 when the
+    // next cycle must go through transfer().
+    size_t read_run(int channel, uint16_t* units, size_t max);
     // Whether a request on `channel` would be served now.
     bool serves(int channel) const;
     // A device's DREQ line on `channel` (0-7): shown in its controller's status register.

@@ -1,5 +1,7 @@
 #include "emu/io_bus.h"
 
+#include <stdexcept>
+
 namespace emu {
 
 void IoBus::install(uint16_t first, uint16_t last, ReadFn read, WriteFn write) {
@@ -8,23 +10,20 @@ void IoBus::install(uint16_t first, uint16_t last, ReadFn read, WriteFn write) {
 }
 
 void IoBus::install_decoder(std::function<bool(uint16_t)> claims, ReadFn read, WriteFn write) {
+    if (handlers_.size() >= NOBODY) throw std::length_error("no room for another I/O handler");
     handlers_.push_back(Handler{std::move(claims), std::move(read), std::move(write)});
+    forget_owners();
 }
 
-const IoBus::Handler* IoBus::find(uint16_t port) const {
-    for (auto it = handlers_.rbegin(); it != handlers_.rend(); ++it)
-        if (it->claims(port)) return &*it;
+const IoBus::Handler* IoBus::look_up(uint16_t port) const {
+    for (size_t i = handlers_.size(); i-- > 0;) {
+        if (handlers_[i].claims(port)) {
+            owner_[port] = uint8_t(i);
+            return &handlers_[i];
+        }
+    }
+    owner_[port] = NOBODY;
     return nullptr;
-}
-
-uint8_t IoBus::read(uint16_t port) const {
-    const Handler* h = find(port);
-    return h && h->read ? h->read(port) : OPEN_BUS;
-}
-
-void IoBus::write(uint16_t port, uint8_t value) const {
-    const Handler* h = find(port);
-    if (h && h->write) h->write(port, value);
 }
 
 }  // namespace emu

@@ -56,13 +56,8 @@ void Machine::set_clock_policy(std::unique_ptr<ClockPolicy> policy) { clock_ = s
 
 void Machine::own_device(std::unique_ptr<Device> device) { devices_.push_back(std::move(device)); }
 
-void Machine::step(TimeNs cost_ns) {
-    advance(cost_ns);
-    if (interrupts_enabled() && pics.intr()) deliver_pending();
-}
-
-void Machine::advance(TimeNs cost_ns) {
-    scheduler.advance_to(scheduler.now() + cost_ns);
+void Machine::tick_clock() {
+    calls_to_tick_ = ClockPolicy::TICK_CALLS;
     clock_->tick(*this);
 }
 
@@ -133,7 +128,7 @@ void Machine::interrupt(uint8_t n, pc::Regs& regs) {
     if (interrupts_enabled() && pics.intr()) deliver_pending();
 }
 
-void Machine::deliver_pending() {
+void Machine::deliver_all_pending() {
     while (interrupts_enabled() && pics.intr()) {
         int irq = -1;
         const uint8_t vector_number = pics.acknowledge(irq);

@@ -94,8 +94,10 @@ public:
     virtual ~ClockPolicy() = default;
     // The program polls and nothing has changed since its last identical poll.
     virtual void idle(class Machine& m, PollKind kind) = 0;
-    // Called at every seam call with the new machine time, so real time can keep pace.
+    // Called every TICK_CALLS seam calls with the new machine time, so real time can keep pace
+    // (a few microseconds of machine time apart: often enough, and no cost on the other calls).
     virtual void tick(class Machine&) {}
+    static constexpr unsigned TICK_CALLS = 64;
 };
 
 class Machine {
@@ -131,10 +133,16 @@ public:
     // --- time
     TimeNs now() const { return scheduler.now(); }
     // Time passes by `cost_ns`; due timers run; a pending hardware interrupt is delivered if IF is set.
-    void step(TimeNs cost_ns);
+    void step(TimeNs cost_ns) {
+        advance(cost_ns);
+        deliver_pending();
+    }
     // Time passes by `cost_ns` and due timers run, without delivering interrupts (the first half of
     // an instruction: devices see the right time when the access happens).
-    void advance(TimeNs cost_ns);
+    void advance(TimeNs cost_ns) {
+        scheduler.advance_to(scheduler.now() + cost_ns);
+        if (--calls_to_tick_ == 0) tick_clock();
+    }
     // The program polls (kind) and the answer `answer` of poll `poll_id` is what it was last time.
     // When nothing has happened since that last identical poll, the clock policy may jump or sleep.
     void poll(int poll_id, uint64_t answer, PollKind kind);
@@ -157,14 +165,36 @@ public:
 
     // --- interrupts and calls
     pc::FarPtr vector(uint8_t n) const;
+    // Whether vector n holds `value` (one doubleword compare: firmware asks this per character).
+    bool vector_is(uint8_t n, pc::FarPtr value) const {
+        const uint8_t* v = memory.data() + uint32_t(n) * 4;
+        return v[0] == uint8_t(value.off) && v[1] == uint8_t(value.off >> 8) && v[2] == uint8_t(value.seg) &&
+               v[3] == uint8_t(value.seg >> 8);
+    }
     void set_vector(uint8_t n, pc::FarPtr value);
     void raise_irq(int irq, bool level) { pics.set_irq(irq, level); }
     // INT n through the vector table (firmware calling firmware: not traced as the program's).
     void interrupt(uint8_t n, pc::Regs& regs);
+    // What `depth` nested INTs do around `body`, for firmware that runs a routine of its own
+    // without the vector table because it has seen the vectors still hold its routines: IF clear
+    // on entry, the stack 6 bytes deeper a level, on return IF as the caller had it and a pending
+    // interrupt then taken. (The console's string output goes this way, a character at a time.)
+    template <class Body>
+    void run_nested(int depth, Body&& body) {
+        const uint16_t caller_if = flags_ & pc::FLAG_INTERRUPT;
+        cli();
+        stack_pointer_ = uint16_t(stack_pointer_ - 6 * depth);
+        body();
+        stack_pointer_ = uint16_t(stack_pointer_ + 6 * depth);
+        flags_ = uint16_t((flags_ & ~pc::FLAG_INTERRUPT) | caller_if);
+        deliver_pending();
+    }
     // Far call to a registered routine; a fault if none is there.
     void call(pc::FarPtr target, pc::Regs& regs);
-    // Deliver one pending hardware interrupt now if IF is set and the 8259s have one.
-    void deliver_pending();
+    // Deliver the pending hardware interrupts now if IF is set and the 8259s have one.
+    void deliver_pending() {
+        if (interrupts_enabled() && pics.intr()) deliver_all_pending();
+    }
     pc::FarPtr add_routine(Owner owner, uint16_t segment, std::string name,
                            std::function<void(pc::Regs&)> body, EntryKind entry = EntryKind::Interrupt) {
         return code.add(owner, segment, std::move(name), std::move(body), entry);
@@ -201,8 +231,10 @@ public:
 
 private:
     void own_device(std::unique_ptr<Device> device);
+    void deliver_all_pending();
     void call_as(pc::FarPtr target, pc::Regs& regs, EntryKind entry, bool pass_regs);
     void deliver(uint8_t vector_number, int irq);
+    void tick_clock();
 
     MachineSettings settings_;
     std::unique_ptr<ClockPolicy> clock_;
@@ -215,6 +247,7 @@ private:
     uint16_t flags_ = 0x0002;
     uint16_t stack_pointer_ = 0xFFFE;
     uint64_t event_epoch_ = 1;
+    unsigned calls_to_tick_ = ClockPolicy::TICK_CALLS;
     struct PollMemo {
         uint64_t epoch = 0;
         uint64_t answer = ~0ull;

@@ -16,8 +16,11 @@ namespace emu {
 namespace {
 Machine* g_machine = nullptr;
 
-Machine& M() {
-    if (!g_machine) throw MachineFault("the program ran with no machine under it");
+[[noreturn]] [[gnu::noinline]] void no_machine() { throw MachineFault("the program ran with no machine under it"); }
+
+inline Machine& M() {
+    if (!g_machine) [[unlikely]]
+        no_machine();
     return *g_machine;
 }
 }  // namespace

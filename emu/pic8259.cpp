@@ -3,6 +3,7 @@
 namespace emu {
 
 void Pic8259::reset() {
+    const IntrUpdate update{*this};
     irr_ = isr_ = 0;
     imr_ = 0xFF;
     lines_ = 0;
@@ -17,6 +18,7 @@ void Pic8259::reset() {
 }
 
 uint8_t Pic8259::read(uint8_t a0) {
+    const IntrUpdate update{*this};
     if (poll_next_) {  // the read after a poll command is the acknowledge, at either address
         poll_next_ = false;
         return poll();
@@ -32,6 +34,7 @@ uint8_t Pic8259::poll() {
 }
 
 void Pic8259::write(uint8_t a0, uint8_t value) {
+    const IntrUpdate update{*this};
     if ((a0 & 1) == 0) {
         if (value & 0x10) {  // ICW1 starts a new initialisation
             icw1_ = value;
@@ -109,6 +112,7 @@ void Pic8259::operation(uint8_t ocw2) {
 }
 
 void Pic8259::set_line(int line, bool level) {
+    const IntrUpdate update{*this};
     const uint8_t bit = uint8_t(1 << line);
     const bool was_high = lines_ & bit;
     lines_ = level ? uint8_t(lines_ | bit) : uint8_t(lines_ & ~bit);
@@ -135,6 +139,7 @@ int Pic8259::pending_line() const {
 }
 
 int Pic8259::acknowledge() {
+    const IntrUpdate update{*this};
     const int line = pending_line();
     if (line < 0) return -1;  // the request went away: no ISR bit is set
     // Level-triggered, IRR keeps following the line: a request still high after the EOI comes again.

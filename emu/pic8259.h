@@ -36,7 +36,9 @@ public:
     // line.
     void set_line(int line, bool level);
     // The INT output: a request is pending that is unmasked and outranks everything in service.
-    bool intr() const { return pending_line() >= 0; }
+    // Kept up to date by every call that changes a line, a mask, a priority or an in-service bit,
+    // since the machine asks for it at every instruction.
+    bool intr() const { return intr_; }
     // INTA: the line that is acknowledged (its ISR bit set unless in automatic EOI, its IRR bit
     // cleared), or -1 for a request that vanished, for which the chip answers with line 7's vector
     // and sets no ISR bit.
@@ -59,6 +61,11 @@ private:
     void end_of_interrupt(int line);
     void operation(uint8_t ocw2);
     uint8_t poll();
+    // Recomputes the INT output when the call it is made in returns.
+    struct IntrUpdate {
+        Pic8259& chip;
+        ~IntrUpdate() { chip.intr_ = chip.pending_line() >= 0; }
+    };
 
     uint8_t irr_, isr_, imr_, lines_;
     uint8_t icw1_, icw2_, icw3_, icw4_;
@@ -69,6 +76,7 @@ private:
     bool special_mask_;
     bool rotate_on_auto_eoi_;
     int lowest_priority_;  // line with the lowest priority; 7 after reset
+    bool intr_ = false;    // pending_line() >= 0
 };
 
 }  // namespace emu

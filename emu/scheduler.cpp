@@ -33,7 +33,7 @@ void Scheduler::recompute() {
     for (const Timer* t : timers_) next_due_ = std::min(next_due_, t->due_);
 }
 
-void Scheduler::advance_to(TimeNs t) {
+void Scheduler::run_timers_to(TimeNs t) {
     while (next_due_ <= t) {
         Timer* first = nullptr;
         for (Timer* timer : timers_)

@@ -17,7 +17,10 @@ constexpr TimeNs NS_PER_SECOND = 1'000'000'000;
 
 // Time of `count` periods of a clock of `hz`, exact to the nanosecond (rounded down).
 constexpr TimeNs clock_periods_ns(int64_t count, int64_t hz) {
-    return TimeNs((__int128(count) * NS_PER_SECOND) / hz);
+    // Whole seconds apart from the rest, so that 64 bits hold every product (the same result as
+    // count * 1e9 / hz in 128 bits, at a fraction of the cost).
+    if (count < 0 || hz <= 0 || hz > NS_PER_SECOND) return TimeNs((__int128(count) * NS_PER_SECOND) / hz);
+    return (count / hz) * NS_PER_SECOND + (count % hz) * NS_PER_SECOND / hz;
 }
 
 class Scheduler;
@@ -51,13 +54,20 @@ public:
 
     // Move time forward to `t` (never back), running every timer that falls due on the way, in
     // order of due time. A timer may reschedule itself or others.
-    void advance_to(TimeNs t);
+    void advance_to(TimeNs t) {
+        if (t < next_due_) {
+            if (t > now_) now_ = t;
+            return;
+        }
+        run_timers_to(t);
+    }
     // Run the timers already due at the current time.
     void run_due() { advance_to(now_); }
 
 private:
     friend class Timer;
     void recompute();
+    void run_timers_to(TimeNs t);
     TimeNs now_ = 0;
     TimeNs next_due_ = NEVER;
     std::vector<Timer*> timers_;

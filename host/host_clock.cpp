@@ -18,17 +18,20 @@ void HostClock::idle(emu::Machine& m, emu::PollKind kind) {
 void HostClock::tick(emu::Machine& m) {
     stop_if_asked();
     inner_->tick(m);
-    if ((++calls_ & 255) == 0) console_.refresh(m);
+    if ((++calls_ & 3) == 0) console_.refresh(m);  // every 256 seam calls
 }
 
 std::unique_ptr<emu::ClockPolicy> make_host_clock(emu::ClockMode mode, Console& console,
                                                   JoystickSource* joystick) {
     std::unique_ptr<emu::ClockPolicy> inner;
     if (mode == emu::ClockMode::Real)
-        inner = std::make_unique<emu::RealClock>([&console, joystick](emu::Machine& m, emu::TimeNs max_wait_ns) {
-            console.pump(m, max_wait_ns);
-            if (joystick) joystick->pump(m);
-        });
+        // The consoles wake for a key as it comes; only a joystick source must be looked at.
+        inner = std::make_unique<emu::RealClock>(
+            [&console, joystick](emu::Machine& m, emu::TimeNs max_wait_ns) {
+                console.pump(m, max_wait_ns);
+                if (joystick) joystick->pump(m);
+            },
+            joystick ? emu::RealClock::PUMP_EVERY_NS : emu::RealClock::LONGEST_WAIT_NS);
     else inner = std::make_unique<emu::VirtualClock>();
     return std::make_unique<HostClock>(std::move(inner), console);
 }

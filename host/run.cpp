@@ -146,7 +146,11 @@ int run_checked(const Options& o) {
     std::unique_ptr<Console> console = make_console(o.console, real_time);
     TraceTee traces;
     emu::Machine machine(settings);
-    const emu::SoundHardware sound = emu::install_sound_hardware(machine, o.sound);
+    // The DAC's history is for tests and tools that look back at the frames; a run hands every
+    // frame on as it comes and keeps none.
+    emu::SoundSettings sound_settings = o.sound;
+    sound_settings.card.dac_capacity_frames = 0;
+    const emu::SoundHardware sound = emu::install_sound_hardware(machine, sound_settings);
     std::unique_ptr<AudioPacer> audio_pacer;
     if (sound.card) {
         sound.card->set_audio_out(audio.get());
@@ -157,7 +161,9 @@ int run_checked(const Options& o) {
     const JoystickSetup joystick = set_up_joystick(o.joystick, script_moves_joystick(script), machine, *console);
     if (!joystick.error.empty()) return bad_input(joystick.error);
     ActivityWatch activity(sound.card);
-    if (auto* screen = dynamic_cast<ScreenConsole*>(console.get())) {
+    auto* screen = dynamic_cast<ScreenConsole*>(console.get());
+    audio->set_meter_shown(screen != nullptr);
+    if (screen) {
         screen->set_meter([&audio](emu::Machine&) {
             const SpeakerMeter& meter = audio->meter();
             return ScreenConsole::Meter{audio->meter_rows(), meter.tones(), meter.compact_row(), meter.compact_tones()};

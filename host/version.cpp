@@ -1,9 +1,10 @@
 #include "host/version.h"
 
-#include <SDL.h>
 #include <sndfile.h>
 
 #include <CLI/Version.hpp>
+
+#include "host/lazy/sdl_library.h"
 
 #define NCURSES_NOMACROS
 #include <ncursesw/curses.h>
@@ -17,13 +18,19 @@ namespace host {
 std::string version_text() {
     SDL_version built{}, loaded{};
     SDL_VERSION(&built);
-    SDL_GetVersion(&loaded);
     auto dotted = [](const SDL_version& v) {
         return std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch);
     };
+    // SDL is loaded for this, as it is when a device is opened; without it the line says so.
+    std::string sdl_error;
+    std::string sdl_loaded = "not loadable";
+    if (const SdlLibrary* s = load_sdl(sdl_error)) {
+        s->GetVersion(&loaded);
+        sdl_loaded = dotted(loaded);
+    }
     return std::string("srnd ") + SRND_VERSION + "\n" +
            "  " + curses_version() + " (screen console)\n" +
-           "  SDL " + dotted(loaded) + " (audio device, game controllers; built with " + dotted(built) + ")\n" +
+           "  SDL " + sdl_loaded + " (audio device, game controllers; built with " + dotted(built) + ")\n" +
            "  " + sf_version_string() + " (WAV files, --line-in, rawconv)\n" +
            "  CLI11 " + CLI11_VERSION + " (command line)\n" +
            "  libx86emu (the processor core of --exec; the library tells no version)\n";

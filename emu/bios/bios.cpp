@@ -79,6 +79,7 @@ void Bios::install_vectors() {
         add(uint8_t(0x68 + irq), "BIOS unexpected interrupt", [this, irq](pc::Regs&) { unexpected(irq); });
     }
     add(0x10, "BIOS video", [this](pc::Regs& r) { video(r); });
+    video_routine_ = m_.vector(0x10);
     add(0x11, "BIOS equipment", [this](pc::Regs& r) { r.ax = m_.memory.read16(0x410); });
     add(0x12, "BIOS memory size", [this](pc::Regs& r) { r.ax = m_.memory.read16(bda::MEMORY_KIB); });
     add(0x15, "BIOS system services", [this](pc::Regs& r) { system_service(r); });
@@ -235,6 +236,10 @@ void Bios::system_service(pc::Regs& r) {
 // --- video ----------------------------------------------------------------------------------
 
 uint8_t Bios::char_at(int row, int col) const { return m_.memory.read8(cell(row, col)); }
+void Bios::row_chars(int row, char* out) const {
+    const uint8_t* cells = m_.memory.data() + cell(row, 0);
+    for (int col = 0; col < SCREEN_COLS; ++col) out[col] = char(cells[2 * col]);
+}
 uint8_t Bios::attr_at(int row, int col) const { return m_.memory.read8(cell(row, col) + 1); }
 int Bios::cursor_row() const { return m_.memory.read8(bda::CURSOR_POS + 1); }
 int Bios::cursor_col() const { return m_.memory.read8(bda::CURSOR_POS); }

@@ -69,11 +69,16 @@ public:
 
     // The text screen, as the host draws it.
     uint8_t char_at(int row, int col) const;
+    // The SCREEN_COLS characters of a row at once (the host compares rows per byte written).
+    void row_chars(int row, char* out) const;
     uint8_t attr_at(int row, int col) const;
     int cursor_row() const;
     int cursor_col() const;
     void set_cursor(int row, int col);
     void teletype(uint8_t ch);
+    // INT 10h's own routine: teletype output through it is the same as calling teletype while
+    // the vector still holds it.
+    pc::FarPtr video_routine() const { return video_routine_; }
     uint32_t tick_count() const;
 
     // The game port, read by INT 15h function 84h. The host and the script move it with
@@ -111,6 +116,7 @@ private:
     bool store_key(uint16_t key);
 
     Machine& m_;
+    pc::FarPtr video_routine_;
 };
 
 }  // namespace emu

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "emu/audio_out.h"
+#include "emu/card/dac_stage.h"
 
 namespace emu {
 
@@ -42,22 +43,43 @@ class AnalogStage {
 public:
     // The next frame of the external line-in, -1..1, for an output running at `rate_hz`.
     using LineIn = std::function<void(float& left, float& right, uint32_t rate_hz)>;
+    using Settings = std::array<MixerInputSetting, MIXER_INPUTS>;
 
     void reset();
     void set_output(AudioOut* out) { out_ = out; }
     void set_line_in(LineIn line_in) { line_in_ = std::move(line_in); }
     // One output frame from the DAC's current left/right values (signed 16-bit), with the mixer
     // as it is now. Output is batched; flush() hands the batch to the output.
-    void render_frame(const std::array<MixerInputSetting, MIXER_INPUTS>& mixer, int16_t dac_left,
-                      int16_t dac_right, uint32_t rate_hz);
+    void render_frame(const Settings& mixer, int16_t dac_left, int16_t dac_right, uint32_t rate_hz);
+    // A run of DAC frames with the mixer as it is now for all of them: the same output as
+    // rendering them one by one.
+    void render_span(const Settings& mixer, const DacFrame* frames, size_t count, uint32_t rate_hz);
     void flush();
     uint64_t frames_rendered() const { return frames_; }
 
 private:
+    // The four inputs that carry a signal on this machine, in input order.
+    static constexpr int SOURCED[4] = {LINE_IN_LEFT_INPUT, PCM_LEFT_INPUT, LINE_IN_RIGHT_INPUT, PCM_RIGHT_INPUT};
+    // One sourced input the mixer lets through: an input at level 0, or one with no source, adds
+    // nothing (not even to the sign of a zero), so only these are summed.
+    struct Term {
+        uint8_t signal;  // into signals_: the input now (its SOURCED slot) or its record loop (4 + slot)
+        uint8_t side;    // 0 left, 1 right
+        float gain;
+    };
+    static constexpr size_t BATCH_FRAMES = 1024;
+    void take_settings(const Settings& mixer);
+
     AudioOut* out_ = nullptr;
     LineIn line_in_;
-    std::array<float, MIXER_INPUTS> record_loop_{};  // each input one frame ago, through the record path
-    std::vector<int16_t> batch_;
+    // The sourced inputs now, then each one frame ago through the record path (inverted).
+    float signals_[8] = {};
+    Settings settings_{};        // what terms_ were made from
+    bool have_settings_ = false;
+    Term terms_[4] = {};
+    int term_count_ = 0;
+    int16_t batch_[2 * BATCH_FRAMES] = {};
+    size_t batch_frames_ = 0;
     uint32_t batch_rate_ = 0;
     uint64_t frames_ = 0;
 };

@@ -37,11 +37,12 @@ class Counter8254 {
     uint64_t clock(uint64_t n);
 
     uint8_t mode() const { return mode_; }
+    // Modes 2 and 3: an edge every period, for as long as it counts.
+    bool periodic() const { return mode_ == 2 || mode_ == 3; }
     uint32_t period() const { return period_; }
     bool bcd() const { return bcd_; }
 
   private:
-    bool periodic() const { return mode_ == 2 || mode_ == 3; }
     bool gate_triggered() const { return mode_ == 1 || mode_ == 5; }
     uint32_t decode_count() const;
     void count_written();

@@ -1,12 +1,10 @@
 // The card's DAC stage as far as the engine feeds it: every stereo frame (or mono sample, sent to
 // both sides) that reached the converters, with the machine time it was converted. The newest
-// `capacity` frames are kept for tests and tools; on_frame sees each one as it comes (the audio
-// path's tap).
+// `capacity` frames are kept for tests and tools (none: the run keeps no history).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "emu/scheduler.h"
@@ -22,20 +20,22 @@ struct DacFrame {
 
 class DacStage {
   public:
-    explicit DacStage(size_t capacity) : ring_(capacity ? capacity : 1) {}
+    explicit DacStage(size_t capacity) : ring_(capacity) {}
     void reset() {
         head_ = 0;
         size_ = 0;
         total_ = 0;
     }
     void push(const DacFrame& f) {
-        ring_[(head_ + size_) % ring_.size()] = f;
+        ++total_;
+        if (ring_.empty()) return;
+        size_t at = head_ + size_;
+        if (at >= ring_.size()) at -= ring_.size();
+        ring_[at] = f;
         if (size_ < ring_.size())
             ++size_;
-        else
-            head_ = (head_ + 1) % ring_.size();
-        ++total_;
-        if (on_frame) on_frame(f);
+        else if (++head_ == ring_.size())
+            head_ = 0;
     }
     // The kept frames, oldest first.
     size_t size() const { return size_; }
@@ -48,8 +48,6 @@ class DacStage {
     }
     // Frames converted since power-on, kept or not.
     uint64_t total() const { return total_; }
-
-    std::function<void(const DacFrame&)> on_frame;
 
   private:
     std::vector<DacFrame> ring_;

@@ -1,5 +1,7 @@
 #include "emu/card/pcm_engine.h"
 
+#include <algorithm>
+
 namespace emu {
 
 namespace {
@@ -22,6 +24,32 @@ uint64_t ceil_div(uint64_t a, uint64_t b) {
     return (a + b - 1) / b;
 }
 
+// The times of edges `first`, first + step, first + 2 step, ..., as edge_time gives them, one
+// after another without a division each: the quotient and remainder of edge * 1e9 / HZ carried on.
+class EdgeTimes {
+  public:
+    EdgeTimes(uint64_t first, uint64_t step)
+        : ns_(edge_time(first)),
+          rest_((first % HZ) * NS % HZ),
+          step_ns_(step * NS / HZ),
+          step_rest_(step * NS % HZ) {}
+    TimeNs now() const { return ns_; }
+    void next() {
+        ns_ += TimeNs(step_ns_);
+        rest_ += step_rest_;
+        if (rest_ >= HZ) {
+            rest_ -= HZ;
+            ++ns_;
+        }
+    }
+
+  private:
+    static constexpr uint64_t HZ = uint64_t(PcmEngine::RATE_CLOCK_HZ);
+    static constexpr uint64_t NS = uint64_t(NS_PER_SECOND);
+    TimeNs ns_;
+    uint64_t rest_, step_ns_, step_rest_;
+};
+
 }  // namespace
 
 PcmEngine::PcmEngine(DmaPair& dma, int dma_channel, size_t dac_capacity)
@@ -43,6 +71,9 @@ void PcmEngine::reset() {
     pending_left_ = 0;
     fifo_bytes_ = 0;
     periods_ = cycles_ = blocks_ = underruns_ = overruns_ = 0;
+    run_size_ = 0;
+    run_rate_hz_ = run_period_ = 0;
+    run_mono_ = false;
 }
 
 void PcmEngine::timer_control(uint8_t word) {
@@ -88,16 +119,28 @@ void PcmEngine::sync(TimeNs now) {
     const uint64_t target = edge_at_or_before(now);
     if (target <= synced_clock_) return;
     if (pcm_enable_) {
-        while (rate_timer.counting()) {
-            const uint64_t edge = synced_clock_ + rate_timer.clocks_to_edge();
-            if (edge > target) break;
-            rate_timer.clock(rate_timer.clocks_to_edge());
-            synced_clock_ = edge;
-            sample_period(edge_time(edge));
+        try {
+            while (rate_timer.counting()) {
+                const uint64_t edge = synced_clock_ + rate_timer.clocks_to_edge();
+                if (edge > target) break;
+                if (play_run(edge, target)) continue;
+                rate_timer.clock(rate_timer.clocks_to_edge());
+                synced_clock_ = edge;
+                sample_period(edge_time(edge));
+            }
+        } catch (...) {
+            hand_on_frames();  // a fault stops the run: what was converted before it is still heard
+            throw;
         }
+        hand_on_frames();
     }
     rate_timer.clock(target - synced_clock_);
     synced_clock_ = target;
+}
+
+void PcmEngine::hand_on_frames() {
+    if (run_size_ && on_frames) on_frames(run_, run_size_, run_rate_hz_);
+    run_size_ = 0;
 }
 
 TimeNs PcmEngine::next_block_end() const {
@@ -128,6 +171,59 @@ void PcmEngine::sample_period(TimeNs at) {
     else
         record_sample(at);
     if (!mono_) right_next_ = !right_next_;
+}
+
+// Periods from `first_edge` on that each take exactly one DMA unit and end nothing (no block, no
+// DMA count, no page), their units fetched in one go: what sample_period does for each, at a
+// fraction of the cost. The period that ends something is left to sample_period. Returns the
+// periods done, 0 when the next one is not such a period.
+uint64_t PcmEngine::play_run(uint64_t first_edge, uint64_t target) {
+    if (!dma_enable_ || !output_ || fifo_bytes_ != 0 || sample_bytes() != unit_bytes() || !rate_timer.periodic())
+        return 0;
+    const uint64_t period = rate_timer.period_after_edge();
+    uint64_t n = 1 + (target - first_edge) / period;
+    const uint64_t counts = uint64_t(counts_per_cycle());
+    if (buffer_counter.counting()) n = std::min<uint64_t>(n, (buffer_counter.clocks_to_edge() - 1) / counts);
+    n = std::min<uint64_t>(n, RUN_UNITS);
+    if (n == 0) return 0;
+    uint16_t units[RUN_UNITS];
+    n = dma_.read_run(channel_, units, size_t(n));
+    if (n == 0) return 0;
+    const uint64_t last_edge = first_edge + (n - 1) * period;
+    rate_timer.clock(last_edge - synced_clock_);
+    synced_clock_ = last_edge;
+    buffer_counter.clock(n * counts);
+    periods_ += n;
+    cycles_ += n;
+    // What to_dac does for each sample, with the rate and the mono setting fixed for the run.
+    keep_run_at_current_rate();
+    EdgeTimes at(first_edge, period);
+    for (uint64_t i = 0; i < n; ++i, at.next()) {
+        const int16_t value = sample_from_unit(units[i]);
+        if (!mono_ && !right_next_) {
+            held_[0] = pending_left_ = value;
+            right_next_ = true;
+            continue;
+        }
+        held_[mono_ ? 0 : 1] = value;
+        const DacFrame frame{at.now(), mono_ ? value : pending_left_, value};
+        dac.push(frame);
+        if (run_size_ == RUN_FRAMES) hand_on_frames();
+        run_[run_size_++] = frame;
+        if (!mono_) right_next_ = false;
+    }
+    return n;
+}
+
+int16_t PcmEngine::sample_from_unit(uint16_t unit) const {
+    switch (size_) {
+        case SampleSize::Bits8:
+            return int16_t((int(unit & 0xFF) - 128) * 256);
+        case SampleSize::Bits12:
+            return int16_t(unit & 0xFFF0);
+        default:
+            return int16_t(unit);
+    }
 }
 
 void PcmEngine::count(TimeNs at, uint64_t clocks) {
@@ -174,15 +270,24 @@ void PcmEngine::play_sample(TimeNs at) {
 
 void PcmEngine::to_dac(int16_t value, TimeNs at) {
     held_[side()] = value;
-    if (mono_) {
-        dac.push(DacFrame{at, value, value});
-        return;
-    }
-    if (!right_next_) {
+    if (!mono_ && !right_next_) {
         pending_left_ = value;
         return;
     }
-    dac.push(DacFrame{at, pending_left_, value});
+    const DacFrame frame{at, mono_ ? value : pending_left_, value};
+    dac.push(frame);
+    keep_run_at_current_rate();
+    if (run_size_ == RUN_FRAMES) hand_on_frames();
+    run_[run_size_++] = frame;
+}
+
+void PcmEngine::keep_run_at_current_rate() {
+    // The rate a frame was made at is the timer's now; it changes only at a period's edge.
+    if (rate_timer.period() == run_period_ && mono_ == run_mono_) return;
+    hand_on_frames();
+    run_period_ = rate_timer.period();
+    run_mono_ = mono_;
+    run_rate_hz_ = frame_rate_hz();
 }
 
 void PcmEngine::record_sample(TimeNs at) {

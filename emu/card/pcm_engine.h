@@ -39,6 +39,10 @@ class PcmEngine {
     TimeNs next_block_end() const;
     // The buffer counter ran out at `at` (called from inside sync).
     std::function<void(TimeNs at)> on_block_end;
+    // The frames the DAC converted, handed on in runs at one frame rate: at the end of each sync,
+    // when the run is full, and before the rate changes. Nothing outside the engine changes the
+    // sound within a sync, so the receiver may treat a run as one span of constant settings.
+    std::function<void(const DacFrame* frames, size_t count, uint32_t rate_hz)> on_frames;
 
     // The timer's control word (counter 0 and 1 are wired; counter 2 is not) and data ports.
     void timer_control(uint8_t word);
@@ -77,6 +81,8 @@ class PcmEngine {
 
   private:
     void sample_period(TimeNs at);
+    uint64_t play_run(uint64_t first_edge, uint64_t target);
+    int16_t sample_from_unit(uint16_t unit) const;
     void play_sample(TimeNs at);
     void record_sample(TimeNs at);
     // The buffer counter clocked `clocks` times at `at`; each time it runs out is a block end.
@@ -89,6 +95,11 @@ class PcmEngine {
     int unit_bytes() const { return DmaPair::is_word_channel(channel_) ? 2 : 1; }
     int side() const { return mono_ ? 0 : (right_next_ ? 1 : 0); }
     void clear_fifo() { fifo_bytes_ = 0; }
+    void hand_on_frames();
+    void keep_run_at_current_rate();
+
+    static constexpr size_t RUN_FRAMES = 1024;
+    static constexpr size_t RUN_UNITS = 512;  // DMA units fetched at once
 
     DmaPair& dma_;
     int channel_;
@@ -101,6 +112,11 @@ class PcmEngine {
     uint8_t fifo_[4];  // bytes between the DMA side and the converter side
     int fifo_bytes_;
     uint64_t periods_, cycles_, blocks_, underruns_, overruns_;
+    DacFrame run_[RUN_FRAMES];  // frames not yet handed on, all at run_rate_hz_
+    size_t run_size_ = 0;
+    uint32_t run_rate_hz_ = 0;
+    uint32_t run_period_ = 0;  // the rate timer's period and mono setting run_rate_hz_ was made from
+    bool run_mono_ = false;
 };
 
 }  // namespace emu

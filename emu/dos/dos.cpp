@@ -46,6 +46,7 @@ Dos::Dos(Machine& m) : m_(m) {
         v.ax = uint16_t(0x0E00 | pc::low_byte(r.ax));
         m_.interrupt(0x10, v);
     });
+    fast_console_routine_ = m_.vector(0x29);
     add(0x1B, "DOS Ctrl-Break", [this](pc::Regs&) {
         m_.memory.write8(uint32_t(layout::DOS_SEG) << 4, 1);  // DOS's break-pending flag
     });
@@ -102,6 +103,15 @@ std::string Dos::read_asciiz(uint16_t seg, uint16_t off) const {
 
 void Dos::console_out(uint8_t ch) {
     if (on_console_output) on_console_output(ch);
+    if (m_.vector_is(0x29, fast_console_routine_) && m_.vector_is(0x10, m_.bios().video_routine())) {
+        // Nobody hooked the way to the screen: INT 29h's INT 10h teletype without the lookups.
+        // The BIOS's video routine enables interrupts first, as it does when called.
+        m_.run_nested(2, [&] {
+            m_.sti();
+            m_.bios().teletype(ch);
+        });
+        return;
+    }
     pc::Regs r;
     r.ax = ch;
     m_.interrupt(0x29, r);

@@ -69,6 +69,7 @@ private:
     void fail(pc::Regs& r, uint16_t error);
 
     Machine& m_;
+    pc::FarPtr fast_console_routine_;  // INT 29h's own routine
     uint16_t arena_end_ = 0;
     int pending_scan_ = -1;  // second byte of an extended key read with 08h
     int return_code_ = 0;

@@ -1,11 +1,12 @@
 #include "host/audio/device.h"
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+
+#include "host/lazy/sdl_library.h"
 
 namespace host {
 
@@ -46,12 +47,13 @@ AudioDevice::~AudioDevice() {
 
 bool AudioDevice::start_sdl(std::string& error) {
     if (sdl_started_) return true;
+    if (!load_sdl(error)) return false;
     // The host has its own handlers for SIGINT and SIGTERM; SDL must leave them alone.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "srnd");
+    sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl().SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "srnd");
     QuietStderr quiet;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        error = SDL_GetError();
+    if (sdl().InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = sdl().GetError();
         return false;
     }
     sdl_started_ = true;
@@ -61,9 +63,9 @@ bool AudioDevice::start_sdl(std::string& error) {
 std::vector<std::string> AudioDevice::output_names() const {
     std::vector<std::string> names;
     if (!sdl_started_) return names;
-    const int count = SDL_GetNumAudioDevices(0);
+    const int count = sdl().GetNumAudioDevices(0);
     for (int i = 0; i < count; ++i)
-        if (const char* n = SDL_GetAudioDeviceName(i, 0)) names.emplace_back(n);
+        if (const char* n = sdl().GetAudioDeviceName(i, 0)) names.emplace_back(n);
     return names;
 }
 
@@ -72,21 +74,21 @@ unsigned AudioDevice::offered_channels(const std::string& name) const {
     SDL_AudioSpec format{};
     if (name.empty()) {
         char* default_name = nullptr;
-        if (SDL_GetDefaultAudioInfo(&default_name, &format, 0) != 0) return 0;
-        SDL_free(default_name);
+        if (sdl().GetDefaultAudioInfo(&default_name, &format, 0) != 0) return 0;
+        sdl().free(default_name);
         return format.channels;
     }
-    const int count = SDL_GetNumAudioDevices(0);
+    const int count = sdl().GetNumAudioDevices(0);
     for (int i = 0; i < count; ++i) {
-        const char* n = SDL_GetAudioDeviceName(i, 0);
-        if (n && name == n) return SDL_GetAudioDeviceSpec(i, 0, &format) == 0 ? format.channels : 0;
+        const char* n = sdl().GetAudioDeviceName(i, 0);
+        if (n && name == n) return sdl().GetAudioDeviceSpec(i, 0, &format) == 0 ? format.channels : 0;
     }
     return 0;
 }
 
 bool AudioDevice::open(const std::string& name, unsigned channels, std::string& error, uint32_t period_frames) {
     if (device_ != 0) {
-        SDL_CloseAudioDevice(device_);
+        sdl().CloseAudioDevice(device_);
         device_ = 0;
     }
     if (!start_sdl(error)) return false;
@@ -100,10 +102,10 @@ bool AudioDevice::open(const std::string& name, unsigned channels, std::string& 
     want.userdata = this;
     // The device's own rate is taken, so that SDL does not resample a second time; the channels are
     // ours (SDL converts), since the layout was chosen for them.
-    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(name.empty() ? nullptr : name.c_str(), 0, &want, &have,
+    const SDL_AudioDeviceID id = sdl().OpenAudioDevice(name.empty() ? nullptr : name.c_str(), 0, &want, &have,
                                                      SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (id == 0) {
-        error = SDL_GetError();
+        error = sdl().GetError();
         close();
         return false;
     }
@@ -112,8 +114,8 @@ bool AudioDevice::open(const std::string& name, unsigned channels, std::string& 
     if (name_.empty()) {
         char* default_name = nullptr;
         SDL_AudioSpec format{};
-        if (SDL_GetDefaultAudioInfo(&default_name, &format, 0) == 0 && default_name) name_ = default_name;
-        SDL_free(default_name);
+        if (sdl().GetDefaultAudioInfo(&default_name, &format, 0) == 0 && default_name) name_ = default_name;
+        sdl().free(default_name);
     }
     channels_ = channels;
     rate_hz_ = uint32_t(have.freq);
@@ -122,18 +124,18 @@ bool AudioDevice::open(const std::string& name, unsigned channels, std::string& 
     resampler_ = std::make_unique<CubicResampler>(channels_);
     waiting_for_period_ = true;
     slack_frames_ = size_t(LATE_SLACK_NS * int64_t(rate_hz_) / 1'000'000'000);
-    SDL_PauseAudioDevice(device_, 0);
+    sdl().PauseAudioDevice(device_, 0);
     return true;
 }
 
 void AudioDevice::close() {
     if (device_ != 0) {
-        SDL_CloseAudioDevice(device_);  // waits for a callback that is running
+        sdl().CloseAudioDevice(device_);  // waits for a callback that is running
         device_ = 0;
     }
     ring_.reset();
     if (sdl_started_) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl().QuitSubSystem(SDL_INIT_AUDIO);
         sdl_started_ = false;
     }
 }

@@ -7,14 +7,16 @@ AudioFanout::AudioFanout(DecoderMode mode) : decoder_(mode) {}
 void AudioFanout::write(const int16_t* left_right, size_t frames, uint32_t rate_hz) {
     if (frames == 0 || rate_hz == 0) return;
     if (wav_) wav_->write(left_right, frames, rate_hz);
-    decoder_.set_rate(rate_hz);
-    meter_.set_rate(rate_hz);
     feeds_.resize(frames);
-    for (size_t i = 0; i < frames; ++i) {
-        SpeakerFrame& f = feeds_[i];
-        f = decoder_.process(float(left_right[2 * i]) / 32768.0f, float(left_right[2 * i + 1]) / 32768.0f);
-        for (float& x : f) x *= FEED_GAIN;
-        meter_.add(f);
+    if (feeds_consumed()) {
+        decoder_.set_rate(rate_hz);
+        meter_.set_rate(rate_hz);
+        for (size_t i = 0; i < frames; ++i) {
+            SpeakerFrame& f = feeds_[i];
+            f = decoder_.process(float(left_right[2 * i]) / 32768.0f, float(left_right[2 * i + 1]) / 32768.0f);
+            for (float& x : f) x *= FEED_GAIN;
+            if (meter_shown_) meter_.add(f);
+        }
     }
     if (speakers_wav_) speakers_wav_->write(reinterpret_cast<const float*>(feeds_.data()), frames, rate_hz);
     if (feeds_sink_) feeds_sink_->feeds(reinterpret_cast<const float*>(feeds_.data()), frames, rate_hz);

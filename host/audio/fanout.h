@@ -41,6 +41,11 @@ class AudioFanout final : public emu::AudioOut {
     // what is heard (speakers or headphones to the device or the listening WAV). When nothing does,
     // the receiver need only run for the meter.
     bool feeds_taken() const;
+    // Whether anyone looks at the meter (a screen console's side panel does; by default it is
+    // read). The receiver only runs while its feeds have a consumer: the meter on show or one of
+    // feeds_taken()'s.
+    void set_meter_shown(bool shown) { meter_shown_ = shown; }
+    bool feeds_consumed() const { return meter_shown_ || feeds_taken(); }
 
     void write(const int16_t* left_right, size_t frames, uint32_t rate_hz) override;
 
@@ -60,6 +65,7 @@ class AudioFanout final : public emu::AudioOut {
   private:
     SurroundDecoder decoder_;
     SpeakerMeter meter_;
+    bool meter_shown_ = true;
     std::unique_ptr<Listener> listener_;
     std::unique_ptr<AudioDevice> device_;
     std::unique_ptr<WavWriter> wav_;

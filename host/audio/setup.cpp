@@ -1,11 +1,13 @@
 #include "host/audio/setup.h"
 
-#include <SDL.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "host/files/file_identity.h"
+
+#include "host/lazy/sdl_library.h"
 
 namespace host {
 
@@ -104,7 +106,7 @@ std::unique_ptr<AudioFanout> make_audio_fanout(const AudioOptions& options, bool
     fanout->attach_listener(std::make_unique<Listener>(how, std::move(binaural)));
     if (!open_recordings(options, *fanout, error)) return nullptr;
     if (opened) {
-        const char* driver = SDL_GetCurrentAudioDriver();
+        const char* driver = sdl().GetCurrentAudioDriver();
         const std::string name = !device->name().empty() ? device->name() : driver ? driver : "device";
         status = "audio: " + name + " " + std::to_string(device->rate_hz()) + " Hz, " + listening_label(how);
         fanout->attach_device(std::move(device));

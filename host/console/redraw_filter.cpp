@@ -1,19 +1,27 @@
 #include "host/console/redraw_filter.h"
 
+#include <cstring>
+
 namespace host {
 
 namespace {
 
-std::string row_text(const emu::Bios& bios, int row) {
-    std::string text(size_t(emu::SCREEN_COLS), ' ');
-    for (int col = 0; col < emu::SCREEN_COLS; ++col) text[size_t(col)] = char(bios.char_at(row, col));
-    return text;
+// Rows are read and compared in place: this runs for every byte the program writes.
+void read_row(const emu::Bios& bios, int row, std::string& text) {
+    text.resize(size_t(emu::SCREEN_COLS));
+    bios.row_chars(row, text.data());
+}
+
+bool row_is(const emu::Bios& bios, int row, const std::string& text) {
+    char now[emu::SCREEN_COLS];
+    bios.row_chars(row, now);
+    return text.size() == size_t(emu::SCREEN_COLS) && std::memcmp(now, text.data(), sizeof now) == 0;
 }
 
 }  // namespace
 
 void RedrawFilter::write_held_if_changed(const emu::Bios& bios, std::string& out, bool scrolled) {
-    if (scrolled || row_text(bios, held_row_) != row_before_) out += held_;
+    if (scrolled || !row_is(bios, held_row_, row_before_)) out += held_;
     held_.clear();
 }
 
@@ -42,7 +50,7 @@ void RedrawFilter::byte(const emu::Bios& bios, uint8_t byte, const std::string& 
     }
     if (held_row_ < 0) {
         held_row_ = bios.cursor_row();
-        row_before_ = row_text(bios, held_row_);
+        read_row(bios, held_row_, row_before_);
     }
     held_ += text;
     if (byte == '\n') line_fed_ = true;
@@ -53,7 +61,7 @@ void RedrawFilter::flush(const emu::Bios& bios, std::string& out) {
     if (held_row_ < 0 || held_.empty()) return;
     // The rest of the line, if it comes, is judged against the row as it is now.
     write_held_if_changed(bios, out, false);
-    row_before_ = row_text(bios, held_row_);
+    read_row(bios, held_row_, row_before_);
 }
 
 }  // namespace host

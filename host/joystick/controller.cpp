@@ -1,6 +1,6 @@
 #include "host/joystick/controller.h"
 
-#include <SDL2/SDL.h>
+#include "host/lazy/sdl_library.h"
 
 namespace host {
 
@@ -31,15 +31,16 @@ emu::JoystickPort port_from_reading(const ControllerReading& reading) {
 
 ControllerJoystick::~ControllerJoystick() {
     close();
-    if (started_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    if (started_) sdl().QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 bool ControllerJoystick::start(std::string& error) {
+    if (!load_sdl(error)) return false;
     // The host handles its own signals; no window exists, so events must not wait for focus.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-        error = SDL_GetError();
+    sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl().SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (sdl().InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        error = sdl().GetError();
         return false;
     }
     started_ = true;
@@ -48,31 +49,31 @@ bool ControllerJoystick::start(std::string& error) {
 }
 
 void ControllerJoystick::open_first() {
-    for (int i = 0; i < SDL_NumJoysticks() && !connected(); ++i) open(i);
+    for (int i = 0; i < sdl().NumJoysticks() && !connected(); ++i) open(i);
 }
 
 bool ControllerJoystick::open(int device_index) {
-    if (SDL_IsGameController(device_index)) {
-        controller_ = SDL_GameControllerOpen(device_index);
-        joystick_ = controller_ ? SDL_GameControllerGetJoystick(controller_) : nullptr;
+    if (sdl().IsGameController(device_index)) {
+        controller_ = sdl().GameControllerOpen(device_index);
+        joystick_ = controller_ ? sdl().GameControllerGetJoystick(controller_) : nullptr;
     } else {
-        joystick_ = SDL_JoystickOpen(device_index);
+        joystick_ = sdl().JoystickOpen(device_index);
     }
     if (!joystick_) {
         close();
         return false;
     }
-    instance_ = SDL_JoystickInstanceID(joystick_);
-    const char* name = SDL_JoystickName(joystick_);
+    instance_ = sdl().JoystickInstanceID(joystick_);
+    const char* name = sdl().JoystickName(joystick_);
     name_ = name ? name : "";
     return true;
 }
 
 void ControllerJoystick::close() {
     if (controller_)
-        SDL_GameControllerClose(controller_);
+        sdl().GameControllerClose(controller_);
     else if (joystick_)
-        SDL_JoystickClose(joystick_);
+        sdl().JoystickClose(joystick_);
     controller_ = nullptr;
     joystick_ = nullptr;
     instance_ = -1;
@@ -89,16 +90,16 @@ emu::JoystickPort ControllerJoystick::state() const {
             SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_X,
             SDL_CONTROLLER_BUTTON_Y};
         for (int i = 0; i < 4; ++i) {
-            reading.axes[i] = SDL_GameControllerGetAxis(controller_, AXES[i]);
-            reading.buttons[i] = SDL_GameControllerGetButton(controller_, BUTTONS[i]) != 0;
+            reading.axes[i] = sdl().GameControllerGetAxis(controller_, AXES[i]);
+            reading.buttons[i] = sdl().GameControllerGetButton(controller_, BUTTONS[i]) != 0;
         }
         reading.has_stick_b = true;
     } else if (joystick_) {
-        const int axes = SDL_JoystickNumAxes(joystick_);
-        const int buttons = SDL_JoystickNumButtons(joystick_);
+        const int axes = sdl().JoystickNumAxes(joystick_);
+        const int buttons = sdl().JoystickNumButtons(joystick_);
         for (int i = 0; i < 4; ++i) {
-            if (i < axes) reading.axes[i] = SDL_JoystickGetAxis(joystick_, i);
-            if (i < buttons) reading.buttons[i] = SDL_JoystickGetButton(joystick_, i) != 0;
+            if (i < axes) reading.axes[i] = sdl().JoystickGetAxis(joystick_, i);
+            if (i < buttons) reading.buttons[i] = sdl().JoystickGetButton(joystick_, i) != 0;
         }
         reading.has_stick_b = axes >= 4;
     }
@@ -110,7 +111,7 @@ void ControllerJoystick::pump(emu::Machine& m) {
     if (!started_) return;
     SDL_Event event;
     bool plugging = false;
-    while (SDL_PollEvent(&event)) {
+    while (sdl().PollEvent(&event)) {
         if (event.type == SDL_JOYDEVICEREMOVED && event.jdevice.which == instance_) close();
         plugging |= event.type == SDL_JOYDEVICEADDED || event.type == SDL_JOYDEVICEREMOVED;
     }

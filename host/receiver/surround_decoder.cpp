@@ -10,9 +10,10 @@ namespace {
 
 constexpr float INV_SQRT2 = float(std::numbers::sqrt2 / 2);
 constexpr float PASSIVE[SPEAKER_COUNT][2] = {{1, 0}, {INV_SQRT2, INV_SQRT2}, {0, 1}, {INV_SQRT2, -INV_SQRT2}};
-// Where each feed sits on the circle of directions (a direction and its opposite sign are the same).
-constexpr double FEED_ANGLE[SPEAKER_COUNT] = {0, std::numbers::pi / 4, std::numbers::pi / 2,
-                                              -std::numbers::pi / 4};
+// Where each feed sits on the circle of directions (a direction and its opposite sign are the
+// same): 0 left, pi/4 centre, pi/2 right, -pi/4 surround, as (cos, sin).
+constexpr double HALF_SQRT2 = std::numbers::sqrt2 / 2;
+constexpr double FEED_DIRECTION[SPEAKER_COUNT][2] = {{1, 0}, {HALF_SQRT2, HALF_SQRT2}, {0, 1}, {HALF_SQRT2, -HALF_SQRT2}};
 // Below this total level (-100 dB) there is nothing to steer by.
 constexpr double SILENCE_LEVEL = 1e-10;
 // The steering matrix is worked out about once a millisecond; its levels move far slower than that.
@@ -64,20 +65,25 @@ void SurroundDecoder::steer() {
     }
     const double x = level_l_ - level_r_;       // cos(2 phi) times the power
     const double y = level_sum_ - level_diff_;  // sin(2 phi) times the power (= 2 <Lt Rt>)
-    dominance_ = std::min(1.0, std::hypot(x, y) / total);
+    const double r = std::sqrt(x * x + y * y);
+    dominance_ = std::min(1.0, r / total);
     angle_ = 0.5 * std::atan2(y, x);
-    const double e0 = std::cos(angle_), e1 = std::sin(angle_);
+    // The direction vector (cos phi, sin phi) from the half angle of (x, y) / r; phi lies in
+    // (-pi/2, pi/2], so cos phi >= 0.
+    double e0 = 1, e1 = 0;
+    if (r > 0) {
+        e0 = std::sqrt(std::max(0.0, 0.5 * (1 + x / r)));
+        e1 = e0 > 1e-9 ? y / (2 * r * e0) : 1.0;
+    }
     for (int k = 0; k < SPEAKER_COUNT; ++k) {
-        // Distance to the feed along the circle, folded into (-pi/2, pi/2]; folding by an odd number
-        // of half-turns flips the sign of the direction vector.
-        const double delta = angle_ - FEED_ANGLE[k];
-        const double turns = std::round(delta / std::numbers::pi);
-        const double folded = delta - turns * std::numbers::pi;
-        const double sign = std::fmod(turns, 2.0) == 0 ? 1.0 : -1.0;
+        // c = cos(phi - feed angle). Folded into (-pi/2, pi/2] the distance to the feed has
+        // cos |c| and the direction's sign flips with c; the pan is cos 2(distance) = 2c^2 - 1
+        // within a quarter of a half-turn (c^2 > 1/2), else 0.
+        const double c = e0 * FEED_DIRECTION[k][0] + e1 * FEED_DIRECTION[k][1];
         // What the feed should give the dominant signal (constant-power pan between the two nearest
         // feeds) minus what the passive matrix gives it.
-        const double wanted = std::abs(folded) < std::numbers::pi / 4 ? std::cos(2 * folded) : 0.0;
-        const double correction = dominance_ * sign * (wanted - std::cos(folded));
+        const double wanted = c * c > 0.5 ? std::copysign(2 * c * c - 1, c) : 0.0;
+        const double correction = dominance_ * (wanted - c);
         matrix_[k][0] = float(PASSIVE[k][0] + correction * e0);
         matrix_[k][1] = float(PASSIVE[k][1] + correction * e1);
     }

@@ -146,3 +146,51 @@ TEST_F(ConsoleTest, TheTickWaitFastForwardsInVirtualTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// The console's way to the screen, plain and with a program's hook on INT 10h chained in front of
+// the BIOS (as a screen grabber would): the same screen, the hook sees each character in order, and
+// an interrupt pending while the writer has interrupts off is taken once, as the BIOS enables them,
+// before the first character is drawn.
+TEST_F(ConsoleTest, HookedOrNotTheScreenGetsEachCharacterWithInterruptsAsTheBiosGivesThem) {
+    for (const bool hooked : {false, true}) {
+        SCOPED_TRACE(hooked ? "INT 10h hooked" : "the BIOS's own INT 10h");
+        std::string seen;
+        const pc::FarPtr bios_video = m.vector(0x10);
+        const pc::FarPtr hook = m.add_routine(emu::Owner::Program, emu::layout::PROGRAM_CODE_SEG, "test video hook",
+                                              [&seen, bios_video](pc::Regs& r) {
+                                                  if (pc::high_byte(r.ax) == 0x0E) seen += char(pc::low_byte(r.ax));
+                                                  pc::call_int(bios_video, r);
+                                              });
+        size_t drawn_at_interrupt = std::string::npos;
+        int interrupts = 0;
+        const pc::FarPtr irq3 = m.add_routine(emu::Owner::Program, emu::layout::PROGRAM_CODE_SEG, "test IRQ 3",
+                                              [&](pc::Regs&) {
+                                                  ++interrupts;
+                                                  drawn_at_interrupt = screen_row(2).size();
+                                                  m.raise_irq(3, false);
+                                                  pc::outb(0x20, 0x20);
+                                              });
+        const pc::FarPtr old_irq3 = m.vector(0x0B);
+        m.set_vector(0x0B, irq3);
+        if (hooked) m.set_vector(0x10, hook);
+        pc::outb(0x21, uint8_t(pc::inb(0x21) & ~0x08));
+        set_cursor(2, 0);
+        pc::cli();
+        m.raise_irq(3, true);
+        dos_write("abc");
+        pc::sti();
+        EXPECT_EQ(screen_row(2), "abc");
+        EXPECT_EQ(seen, hooked ? "abc" : "");
+        EXPECT_EQ(interrupts, 1);
+        EXPECT_EQ(drawn_at_interrupt, 0u);
+        pc::outb(0x21, uint8_t(pc::inb(0x21) | 0x08));
+        m.set_vector(0x10, bios_video);
+        m.set_vector(0x0B, old_irq3);
+        set_cursor(2, 0);
+        dos_write("   ");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+#include "host/lazy/sdl_library.h"
+
+#include "host/lazy/shared_library.h"
+
+namespace host {
+
+namespace {
+
+SdlLibrary library;
+
+bool load(std::string& error) {
+    // The runtime library of SDL 2 on every Linux distribution.
+    void* handle = open_shared_library("libSDL2-2.0.so.0", "SDL 2", error);
+    if (!handle) return false;
+#define SRND_SDL_RESOLVE(name) SRND_RESOLVE_FUNCTION(library, handle, SDL_, "SDL 2", error, name)
+    SRND_SDL_FUNCTIONS(SRND_SDL_RESOLVE)
+#undef SRND_SDL_RESOLVE
+    return true;
+}
+
+}  // namespace
+
+const SdlLibrary* load_sdl(std::string& error) {
+    static std::string load_error;
+    static const bool ok = load(load_error);  // once: the library stays for the whole run
+    if (!ok) error = load_error;
+    return ok ? &library : nullptr;
+}
+
+const SdlLibrary& sdl() { return library; }
+
+}  // namespace host
