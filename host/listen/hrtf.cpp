@@ -123,11 +123,12 @@ int resample_only(MYSOFA_HRTF& h, const std::set<unsigned>& keep, float rate_hz)
 // measured direction (a third of a second of CPU for a 700-direction set, most of a real-time run's
 // start), where the few a source here is interpolated from and the one the loudness normalisation
 // measures are all that are read. The responses come out the same to the bit (a test compares).
-Easy open_for(const std::string& data, uint32_t rate_hz, const std::vector<double>& azimuths_deg, int& taps,
-              int& err) {
+// `h`: the parsed set, or null to parse `data`; taken over.
+Easy open_for(MYSOFA_HRTF* h, const std::string& data, uint32_t rate_hz, const std::vector<double>& azimuths_deg,
+              int& taps, int& err) {
     taps = 0;
     err = 0;
-    MYSOFA_HRTF* h = mysofa_load_data(data.data(), long(data.size()), &err);
+    if (!h) h = mysofa_load_data(data.data(), long(data.size()), &err);
     if (!h || err != MYSOFA_OK || (err = mysofa_check(h)) != MYSOFA_OK) {
         if (h) mysofa_free(h);
         if (err == MYSOFA_OK) err = MYSOFA_INVALID_FORMAT;
@@ -172,6 +173,10 @@ Easy open_for(const std::string& data, uint32_t rate_hz, const std::vector<doubl
 
 }  // namespace
 
+void Hrtf::Free::operator()(MYSOFA_HRTF* set) const {
+    if (set) mysofa_free(set);
+}
+
 bool Hrtf::load(const std::string& path, std::string& error) {
     const std::string what = "cannot read the head-related impulse responses \"" + path + "\": ";
     std::error_code ec;
@@ -194,15 +199,15 @@ bool Hrtf::load(const std::string& path, std::string& error) {
         return false;
     }
     std::string data = all.str();
-    // Read and checked as it is; the resampling waits for the rate (it is most of the cost).
+    // Read and checked as it is, and kept for the first responses(): the resampling waits for the rate.
     int err = 0;
-    MYSOFA_HRTF* set = mysofa_load_data(data.data(), data.size(), &err);
-    if (set && err == MYSOFA_OK) err = mysofa_check(set);
-    if (set) mysofa_free(set);
+    std::unique_ptr<MYSOFA_HRTF, Free> set(mysofa_load_data(data.data(), data.size(), &err));
+    if (set && err == MYSOFA_OK) err = mysofa_check(set.get());
     if (!set || err != MYSOFA_OK) {
         error = what + mysofa_reason(err);
         return false;
     }
+    parsed_ = std::move(set);
     path_ = path;
     data_ = std::move(data);
     return true;
@@ -211,7 +216,7 @@ bool Hrtf::load(const std::string& path, std::string& error) {
 bool Hrtf::responses(uint32_t rate_hz, const std::vector<double>& azimuths_deg, std::vector<EarResponses>& out,
                      std::string& error) const {
     int taps = 0, err = 0;
-    const Easy easy = open_for(data_, rate_hz, azimuths_deg, taps, err);
+    const Easy easy = open_for(parsed_.release(), data_, rate_hz, azimuths_deg, taps, err);
     if (!easy || err != MYSOFA_OK || taps <= 0) {
         error = "cannot use the head-related impulse responses \"" + path_ + "\" at " + std::to_string(rate_hz) +
                 " Hz: " + mysofa_reason(err);
