@@ -14,7 +14,7 @@
 namespace host {
 
 // How long before a pull the card is brought up to now: room for the host thread waking late.
-constexpr emu::TimeNs LEAD_NS = 2'000'000;
+constexpr emu::TimeNs LEAD_NS = 1'000'000;
 
 // Wall nanoseconds from now to the device's next pull that is at least `at_least_ns` away, or a
 // negative value when it cannot say (AudioDevice::next_pull_in_ns).
