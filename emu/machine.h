@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -177,9 +178,10 @@ public:
     pc::FarPtr vector(uint8_t n) const;
     // Whether vector n holds `value` (one doubleword compare: firmware asks this per character).
     bool vector_is(uint8_t n, pc::FarPtr value) const {
-        const uint8_t* v = memory.data() + uint32_t(n) * 4;
-        return v[0] == uint8_t(value.off) && v[1] == uint8_t(value.off >> 8) && v[2] == uint8_t(value.seg) &&
-               v[3] == uint8_t(value.seg >> 8);
+        uint8_t v[4];
+        std::memcpy(v, memory.data() + uint32_t(n) * 4, sizeof v);
+        const uint8_t want[4] = {uint8_t(value.off), uint8_t(value.off >> 8), uint8_t(value.seg), uint8_t(value.seg >> 8)};
+        return std::memcmp(v, want, sizeof v) == 0;
     }
     void set_vector(uint8_t n, pc::FarPtr value);
     void raise_irq(int irq, bool level) { pics.set_irq(irq, level); }

@@ -52,7 +52,10 @@ void RedrawFilter::byte(const emu::Bios& bios, uint8_t byte, std::string_view te
         held_row_ = bios.cursor_row();
         read_row(bios, held_row_, row_before_);
     }
-    held_ += text;
+    if (text.size() == 1)
+        held_.push_back(text[0]);
+    else
+        held_ += text;
     if (byte == '\n') line_fed_ = true;
 }
 
