@@ -1,6 +1,7 @@
 #include "host/audio/wav_writer.h"
 
-#include <sndfile.h>
+#include "host/lazy/sndfile_library.h"
+
 
 #include <algorithm>
 #include <cerrno>
@@ -39,7 +40,7 @@ bool WavWriter::open(const std::string& path, unsigned channels, std::string& er
     converter_.reset();
     pending_.clear();
     std::string why;
-    if (!output_.open(path, why)) {
+    if (!load_sndfile(why) || !output_.open(path, why)) {
         error = quoted_problem("cannot write", path, why);
         return false;
     }
@@ -53,13 +54,13 @@ bool WavWriter::start(uint32_t rate_hz) {
     info.channels = int(channels_);
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     rate_hz_ = rate_hz;
-    file_ = sf_open_fd(output_.fd(), SFM_WRITE, &info, SF_FALSE);
+    file_ = sndfile().open_fd(output_.fd(), SFM_WRITE, &info, SF_FALSE);
     if (!file_) {
-        fail(sf_strerror(nullptr));
+        fail(sndfile().strerror(nullptr));
         return false;
     }
     // Each write brings the header's lengths up to date.
-    sf_command(file_, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
+    sndfile().command(file_, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
     last_write_ = std::chrono::steady_clock::now();
     return true;
 }
@@ -112,14 +113,14 @@ void WavWriter::flush() {
     last_write_ = now;
     if (pending_.empty() || !file_) return;
     const auto count = sf_count_t(pending_.size() / channels_);
-    const sf_count_t n = sf_writef_short(file_, pending_.data(), count);
+    const sf_count_t n = sndfile().writef_short(file_, pending_.data(), count);
     pending_.clear();
-    if (n != count) fail(sf_strerror(file_));
+    if (n != count) fail(sndfile().strerror(file_));
 }
 
 void WavWriter::end_file() {
     if (file_) {
-        sf_close(file_);
+        sndfile().close(file_);
         file_ = nullptr;
     }
     pending_.clear();
@@ -135,8 +136,8 @@ bool WavWriter::finish(std::string& error) {
         last_write_ = {};
         flush();
     }
-    if (file_ && sf_error(file_) != SF_ERR_NO_ERROR) fail(sf_strerror(file_));
-    if (file_ && sf_close(file_) != 0) fail("finishing the header failed");
+    if (file_ && sndfile().error(file_) != SF_ERR_NO_ERROR) fail(sndfile().strerror(file_));
+    if (file_ && sndfile().close(file_) != 0) fail("finishing the header failed");
     file_ = nullptr;
     end_file();
     std::string why;
