@@ -1,7 +1,6 @@
 // The sound of a whole run, end to end in virtual time: what the card played (the stereo WAV) and
 // where a surround decoder put it (the four-speaker WAV), as the keys move it.
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <cmath>
 #include <fstream>
@@ -9,27 +8,12 @@
 #include <vector>
 
 #include "support/srnd_process.h"
+#include "support/wav_file.h"
 
 namespace {
 
-struct Wav {
-    int rate = 0, channels = 0;
-    std::vector<float> samples;  // interleaved
-    size_t frames() const { return channels ? samples.size() / size_t(channels) : 0; }
-};
-
-Wav read_wav(const std::string& path) {
-    Wav w;
-    SF_INFO info{};
-    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-    if (!f) return w;
-    w.rate = info.samplerate;
-    w.channels = info.channels;
-    w.samples.resize(size_t(info.frames) * size_t(info.channels));
-    sf_readf_float(f, w.samples.data(), info.frames);
-    sf_close(f);
-    return w;
-}
+using Wav = test::WavFile;
+using test::read_wav_file;
 
 // Mean energy of one channel between two times.
 double energy(const Wav& w, int channel, double from_s, double to_s) {
@@ -56,7 +40,7 @@ TEST(KeysMoveTheSound, FromFrontCentreToTheRearAndToTheFrontLeft) {
 
     // The card's output: the file's samples as 16-bit frames, equal on both sides while the preset
     // holds (both inputs at 100 on the play-only path).
-    const Wav card = read_wav(out);
+    const Wav card = read_wav_file(out);
     ASSERT_EQ(card.channels, 2);
     EXPECT_EQ(card.rate, 11048) << "1193180 / 54 / 2, rounded";
     std::ifstream raw(sample, std::ios::binary);
@@ -74,7 +58,7 @@ TEST(KeysMoveTheSound, FromFrontCentreToTheRearAndToTheFrontLeft) {
     }
 
     // Where the receiver puts it: left, centre, right, surround.
-    const Wav sp = read_wav(speakers);
+    const Wav sp = read_wav_file(speakers);
     ASSERT_EQ(sp.channels, 4);
     enum { L, C, R, S };
     auto feeds = [&](double a, double b) {
@@ -117,7 +101,7 @@ TEST(LineIn, AFileInTheJackIsHeardOnceSourceTwoIsPositioned) {
     const test::SrndRun run = test::run_srnd({"--clock=virtual", "--console=text", "--audio=none", "--line-in=" + tone,
                                               "--wav=" + out, "--script=" + script, "--", "-K", "-M2"});
     ASSERT_EQ(run.status, 0) << run.err;
-    const Wav card = read_wav(out);
+    const Wav card = read_wav_file(out);
     ASSERT_EQ(card.channels, 2);
     EXPECT_LT(energy(card, 0, 0.05, 0.45), 1e-9) << "inputs 3 and 10 are off until positioned";
     // Left input 3 at 87 on the play-only path: a 0.5 sine at 0.87, so its energy is 0.435^2 / 2.
