@@ -1,6 +1,7 @@
 // The libraries loaded on demand: a run that needs none of them runs without them, and a run that
 // needs one the machine lacks says which and why, with the bad-input status, before it starts.
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -50,13 +51,24 @@ TEST(LazyLibraries, ARunThatNeedsNoneRunsWithoutThem) {
     const std::string pages = test::write_temp_file("lazy_pages.txt", "1 key Enter\n2 key a\n3 key Esc\n");
     const std::string keys = test::write_temp_file("lazy_keys.txt", "1 key a\n2 key Esc\n");
     const std::string voice = std::string(SRND_SOURCE_DIR) + "/samples/voice.raw";
-    for (const std::vector<std::string>& program : {std::vector<std::string>{"--script=" + pages, "--", "-H"},
-                                                    std::vector<std::string>{"--script=" + keys, "--", "-K", "-F" + voice}}) {
+    const std::string wav = test::temp_path("lazy_card.wav"), speakers = test::temp_path("lazy_speakers.wav");
+    for (const std::vector<std::string>& program :
+         {std::vector<std::string>{"--script=" + pages, "--", "-H"},
+          std::vector<std::string>{"--script=" + keys, "--wav=" + wav, "--speakers-wav=" + speakers, "--", "-K", "-F" + voice}}) {
         std::vector<std::string> args{"--clock=virtual", "--console=text", "--audio=none"};
         args.insert(args.end(), program.begin(), program.end());
         const test::SrndRun run = run_without(ALL, args);
         EXPECT_EQ(run.status, 0) << program.back() << ": " << run.err;
         EXPECT_FALSE(run.out.empty()) << program.back();
+    }
+    // The WAVs are written without libsndfile, and read back with it.
+    for (const std::string& path : {wav, speakers}) {
+        SF_INFO info{};
+        SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+        ASSERT_NE(f, nullptr) << path << ": " << sf_strerror(nullptr);
+        EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16) << path;
+        EXPECT_GT(info.frames, 11025) << path;  // two seconds at the card's rate at least
+        sf_close(f);
     }
 }
 
@@ -72,9 +84,7 @@ TEST(LazyLibraries, ARunThatNeedsAMissingOneSaysWhichAndStopsBeforeItStarts) {
         std::string says;               // in the one line on standard error
     };
     const std::vector<Case> cases{
-        {"libsndfile.so.1", {"--wav=" + wav}, "cannot write \"" + wav + "\": cannot load libsndfile: "},
-        {"libsndfile.so.1", {"--speakers-wav=" + wav}, "cannot load libsndfile: "},
-        {"libsndfile.so.1", {"--line-in=" + line_in}, "cannot load libsndfile: "},
+        {"libsndfile.so.1", {"--wav=" + wav, "--line-in=" + line_in}, "\"" + line_in + "\": cannot load libsndfile: "},
         {"libmysofa.so.1", {"--listen=headphones", "--listen-wav=" + wav}, "cannot load libmysofa: "},
         {"libfftw3f.so.3", {"--listen=headphones", "--listen-wav=" + wav}, "cannot load FFTW (single precision): "},
         {"libfftw3.so.3", {"--listen=headphones", "--listen-wav=" + wav}, "cannot load FFTW (double precision): "},
