@@ -1,7 +1,5 @@
 #include "host/listen/hrtf.h"
 
-#include <mysofa.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -9,6 +7,9 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+
+#include "host/lazy/fftw_library.h"
+#include "host/lazy/mysofa_library.h"
 
 namespace host {
 
@@ -31,7 +32,7 @@ std::string mysofa_reason(int err) {
 
 struct EasyCloser {
     void operator()(MYSOFA_EASY* e) const {
-        if (e) mysofa_close(e);
+        if (e) mysofa().close(e);
     }
 };
 using Easy = std::unique_ptr<MYSOFA_EASY, EasyCloser>;
@@ -39,13 +40,19 @@ using Easy = std::unique_ptr<MYSOFA_EASY, EasyCloser>;
 Easy open_at(const std::string& data, uint32_t rate_hz, int& taps, int& err) {
     taps = 0;
     err = 0;
-    return Easy(mysofa_open_data(data.data(), long(data.size()), float(rate_hz), &taps, &err));
+    return Easy(mysofa().open_data(data.data(), long(data.size()), float(rate_hz), &taps, &err));
 }
 
 }  // namespace
 
 bool Hrtf::load(const std::string& path, std::string& error) {
     const std::string what = "cannot read the head-related impulse responses \"" + path + "\": ";
+    // Both libraries the headphones need, so that a missing one is said before the run, not in it.
+    std::string why;
+    if (!load_mysofa(why) || !load_fftw(why)) {
+        error = what + why;
+        return false;
+    }
     std::error_code ec;
     const std::filesystem::file_status status = std::filesystem::status(path, ec);
     if (std::filesystem::is_directory(status)) {
@@ -68,9 +75,9 @@ bool Hrtf::load(const std::string& path, std::string& error) {
     std::string data = all.str();
     // Read and checked as it is; the resampling waits for the rate (it is most of the cost).
     int err = 0;
-    MYSOFA_HRTF* set = mysofa_load_data(data.data(), data.size(), &err);
-    if (set && err == MYSOFA_OK) err = mysofa_check(set);
-    if (set) mysofa_free(set);
+    MYSOFA_HRTF* set = mysofa().load_data(data.data(), data.size(), &err);
+    if (set && err == MYSOFA_OK) err = mysofa().check(set);
+    if (set) mysofa().free(set);
     if (!set || err != MYSOFA_OK) {
         error = what + mysofa_reason(err);
         return false;
@@ -96,9 +103,9 @@ bool Hrtf::responses(uint32_t rate_hz, const std::vector<double>& azimuths_deg, 
     for (const double azimuth : azimuths_deg) {
         // SOFA's azimuth turns counter-clockwise seen from above: to the listener's left.
         float where[3] = {float(-azimuth), 0.0f, radius};
-        mysofa_s2c(where);
+        mysofa().s2c(where);
         float delay_left = 0, delay_right = 0;
-        mysofa_getfilter_float(easy.get(), where[0], where[1], where[2], left.data(), right.data(), &delay_left,
+        mysofa().getfilter_float(easy.get(), where[0], where[1], where[2], left.data(), right.data(), &delay_left,
                                &delay_right);
         EarResponses r;
         r.left.assign(size_t(std::lround(std::max(0.0f, delay_left) * float(rate_hz))), 0.0f);
