@@ -13,8 +13,14 @@ namespace host {
 
 namespace {
 
+// Rounds half away from zero, as lround does, without a library call or a branch per sample: a
+// float times 32768 is exact in a double, and so is adding a half to it once it is clipped. Below
+// range (and NaN) is the most negative sample.
 int16_t to_pcm16(float x) {
-    return int16_t(std::clamp(std::lround(double(x) * 32768.0), -32768L, 32767L));
+    double v = double(x) * 32768.0;
+    v = v > -32768.0 ? v : -32768.0;
+    v = v < 32767.0 ? v : 32767.0;
+    return int16_t(int(v + std::copysign(0.5, v)));
 }
 
 // `what "path": why`, built by appending (GCC 12 sees a false overlap in a chain of operator+).
