@@ -38,16 +38,21 @@ void BM_FanoutSecond(benchmark::State& state) {
 }
 BENCHMARK(BM_FanoutSecond);
 
+// The measured set libmysofa ships; null (the benchmark skipped, saying why) where it cannot be read.
+std::shared_ptr<host::Hrtf> load_default_hrtf(benchmark::State& state) {
+    auto hrtf = std::make_shared<host::Hrtf>();
+    std::string error;
+    if (hrtf->load(host::Hrtf::DEFAULT_PATH, error)) return hrtf;
+    state.SkipWithError(error.c_str());
+    return nullptr;
+}
+
 // One second of the four feeds rendered for headphones at the card's usual rate, in the card's
 // 256-frame blocks (the measured set libmysofa ships).
 void BM_BinauralSecond(benchmark::State& state) {
     constexpr uint32_t RATE_HZ = 11048;
-    auto hrtf = std::make_shared<host::Hrtf>();
-    std::string error;
-    if (!hrtf->load(host::Hrtf::DEFAULT_PATH, error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    auto hrtf = load_default_hrtf(state);
+    if (!hrtf) return;
     host::BinauralRenderer r(hrtf);
     r.set_rate(RATE_HZ);
     std::mt19937 gen(1);
@@ -68,12 +73,8 @@ BENCHMARK(BM_BinauralSecond)->Unit(benchmark::kMicrosecond);
 // convolution is measured against).
 void BM_BinauralDirectSecond(benchmark::State& state) {
     constexpr uint32_t RATE_HZ = 11048;
-    auto hrtf = std::make_shared<host::Hrtf>();
-    std::string error;
-    if (!hrtf->load(host::Hrtf::DEFAULT_PATH, error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    auto hrtf = load_default_hrtf(state);
+    if (!hrtf) return;
     host::BinauralRenderer r(hrtf);
     r.set_rate(RATE_HZ);
     std::mt19937 gen(1);

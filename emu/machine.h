@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -143,6 +144,16 @@ public:
         scheduler.advance_to(scheduler.now() + cost_ns);
         if (--calls_to_tick_ == 0) tick_clock();
     }
+    // advance()'s common case, for the seam's hottest calls: no timer falls due and the clock
+    // policy's tick is not yet due, so only time moves. Returns false, having done nothing, when
+    // advance() has work to do.
+    bool advance_quietly(TimeNs cost_ns) {
+        if (calls_to_tick_ <= 1 || !scheduler.advance_before_due(scheduler.now() + cost_ns)) return false;
+        --calls_to_tick_;
+        return true;
+    }
+    // Whether deliver_pending() has an interrupt to deliver now.
+    bool interrupt_ready() const { return interrupts_enabled() && pics.intr(); }
     // The program polls (kind) and the answer `answer` of poll `poll_id` is what it was last time.
     // When nothing has happened since that last identical poll, the clock policy may jump or sleep.
     void poll(int poll_id, uint64_t answer, PollKind kind);
@@ -167,9 +178,10 @@ public:
     pc::FarPtr vector(uint8_t n) const;
     // Whether vector n holds `value` (one doubleword compare: firmware asks this per character).
     bool vector_is(uint8_t n, pc::FarPtr value) const {
-        const uint8_t* v = memory.data() + uint32_t(n) * 4;
-        return v[0] == uint8_t(value.off) && v[1] == uint8_t(value.off >> 8) && v[2] == uint8_t(value.seg) &&
-               v[3] == uint8_t(value.seg >> 8);
+        uint8_t v[4];
+        std::memcpy(v, memory.data() + uint32_t(n) * 4, sizeof v);
+        const uint8_t want[4] = {uint8_t(value.off), uint8_t(value.off >> 8), uint8_t(value.seg), uint8_t(value.seg >> 8)};
+        return std::memcmp(v, want, sizeof v) == 0;
     }
     void set_vector(uint8_t n, pc::FarPtr value);
     void raise_irq(int irq, bool level) { pics.set_irq(irq, level); }
@@ -193,7 +205,7 @@ public:
     void call(pc::FarPtr target, pc::Regs& regs);
     // Deliver the pending hardware interrupts now if IF is set and the 8259s have one.
     void deliver_pending() {
-        if (interrupts_enabled() && pics.intr()) deliver_all_pending();
+        if (interrupt_ready()) deliver_all_pending();
     }
     pc::FarPtr add_routine(Owner owner, uint16_t segment, std::string name,
                            std::function<void(pc::Regs&)> body, EntryKind entry = EntryKind::Interrupt) {

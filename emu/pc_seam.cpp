@@ -45,7 +45,19 @@ using runtime_data::PATH_BUFFER_BYTES;
 using runtime_data::STDOUT_BUFFER;
 using runtime_data::STDOUT_BUFFER_BYTES;
 
-uint8_t peekb(FarPtr at) {
+// Memory accesses are the program's most frequent calls (a word per sample when it fills its
+// buffer). Each has a quick way for the common case: the machine is there, no timer or clock tick
+// falls due, and the access neither wraps nor touches the vector table. The quick way keeps no
+// call of its own but the interrupt delivery at its end, so it needs no stack frame; everything
+// else takes the full way, which does what the quick one does in the same order.
+namespace {
+
+// A word at `a` within the segment and the address space, outside the vector table.
+inline bool plain_word(FarPtr at, uint32_t a) {
+    return at.off != 0xFFFF && a >= emu::VECTOR_TABLE_BYTES && a < emu::ADDRESS_MASK;
+}
+
+[[gnu::noinline]] uint8_t peekb_full(FarPtr at) {
     emu::Machine& m = M();
     m.advance(m.settings().memory_cost_ns);
     const uint8_t v = m.memory.read8(linear(at));
@@ -53,7 +65,7 @@ uint8_t peekb(FarPtr at) {
     return v;
 }
 
-uint16_t peekw(FarPtr at) {
+[[gnu::noinline]] uint16_t peekw_full(FarPtr at) {
     emu::Machine& m = M();
     m.advance(m.settings().memory_cost_ns);
     // A word access wraps within the segment, as the CPU's offset arithmetic does.
@@ -62,19 +74,63 @@ uint16_t peekw(FarPtr at) {
     return v;
 }
 
-void pokeb(FarPtr at, uint8_t value) {
+[[gnu::noinline]] void pokeb_full(FarPtr at, uint8_t value) {
     emu::Machine& m = M();
     m.advance(m.settings().memory_cost_ns);
     m.memory.write8(linear(at), value);
     m.deliver_pending();
 }
 
-void pokew(FarPtr at, uint16_t value) {
+[[gnu::noinline]] void pokew_full(FarPtr at, uint16_t value) {
     emu::Machine& m = M();
     m.advance(m.settings().memory_cost_ns);
     m.memory.write8(linear(at), uint8_t(value));
     m.memory.write8(linear({uint16_t(at.off + 1), at.seg}), uint8_t(value >> 8));
     m.deliver_pending();
+}
+
+}  // namespace
+
+uint8_t peekb(FarPtr at) {
+    emu::Machine* m = emu::g_machine;
+    if (!m || !m->advance_quietly(m->settings().memory_cost_ns)) [[unlikely]]
+        return peekb_full(at);
+    const uint8_t v = m->memory.data()[linear(at)];
+    if (m->interrupt_ready()) [[unlikely]]
+        m->deliver_pending();
+    return v;
+}
+
+uint16_t peekw(FarPtr at) {
+    emu::Machine* m = emu::g_machine;
+    const uint32_t a = linear(at);
+    if (!m || !plain_word(at, a) || !m->advance_quietly(m->settings().memory_cost_ns)) [[unlikely]]
+        return peekw_full(at);
+    const uint8_t* p = m->memory.data() + a;
+    const uint16_t v = uint16_t(p[0] | (p[1] << 8));
+    if (m->interrupt_ready()) [[unlikely]]
+        m->deliver_pending();
+    return v;
+}
+
+void pokeb(FarPtr at, uint8_t value) {
+    emu::Machine* m = emu::g_machine;
+    const uint32_t a = linear(at);
+    if (!m || a < emu::VECTOR_TABLE_BYTES || !m->advance_quietly(m->settings().memory_cost_ns)) [[unlikely]]
+        return pokeb_full(at, value);
+    m->memory.data()[a] = value;
+    m->deliver_pending();
+}
+
+void pokew(FarPtr at, uint16_t value) {
+    emu::Machine* m = emu::g_machine;
+    const uint32_t a = linear(at);
+    if (!m || !plain_word(at, a) || !m->advance_quietly(m->settings().memory_cost_ns)) [[unlikely]]
+        return pokew_full(at, value);
+    uint8_t* p = m->memory.data() + a;
+    p[0] = uint8_t(value);
+    p[1] = uint8_t(value >> 8);
+    m->deliver_pending();
 }
 
 uint8_t inb(uint16_t port) {

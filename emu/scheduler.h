@@ -66,11 +66,14 @@ public:
     // Move time forward to `t` (never back), running every timer that falls due on the way, in
     // order of due time. A timer may reschedule itself or others.
     void advance_to(TimeNs t) {
-        if (t < next_due_) {
-            if (t > now_) now_ = t;
-            return;
-        }
-        run_timers_to(t);
+        if (!advance_before_due(t)) run_timers_to(t);
+    }
+    // advance_to's common case: `t` comes before the next due timer, so time just moves. Returns
+    // false, having done nothing, when timers are due on the way.
+    bool advance_before_due(TimeNs t) {
+        if (t >= next_due_) return false;
+        if (t > now_) now_ = t;
+        return true;
     }
     // Run the timers already due at the current time.
     void run_due() { advance_to(now_); }

@@ -19,6 +19,7 @@
 #include "host/console/screen.h"
 #include "host/host_clock.h"
 #include "host/joystick/setup.h"
+#include "host/lazy/x86emu_library.h"
 #include "host/plot/plot_file.h"
 #include "host/plot/recorder.h"
 #include "host/script.h"
@@ -111,6 +112,7 @@ int run_checked(const Options& o) {
     std::string exec_tail;
     if (!o.exec_file.empty()) {
         std::string bytes, error;
+        if (!load_x86emu(error)) return bad_input("--exec: " + error);
         errno = 0;
         if (!read_file(o.exec_file, bytes)) return bad_input(cannot_open("program", o.exec_file));
         if (!emu::parse_program(std::vector<uint8_t>(bytes.begin(), bytes.end()), exec_image, error))

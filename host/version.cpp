@@ -1,10 +1,9 @@
 #include "host/version.h"
 
-#include <sndfile.h>
-
 #include <CLI/Version.hpp>
 
 #include "host/lazy/sdl_library.h"
+#include "host/lazy/sndfile_library.h"
 
 #define NCURSES_NOMACROS
 #include <ncursesw/curses.h>
@@ -28,10 +27,13 @@ std::string version_text() {
         s->GetVersion(&loaded);
         sdl_loaded = dotted(loaded);
     }
+    std::string sndfile_error;
+    const SndfileLibrary* sf = load_sndfile(sndfile_error);
+    const std::string sndfile_loaded = sf ? sf->version_string() : "libsndfile not loadable";
     return std::string("srnd ") + SRND_VERSION + "\n" +
            "  " + curses_version() + " (screen console)\n" +
            "  SDL " + sdl_loaded + " (audio device, game controllers; built with " + dotted(built) + ")\n" +
-           "  " + sf_version_string() + " (WAV files, --line-in, rawconv)\n" +
+           "  " + sndfile_loaded + " (WAV files, --line-in, rawconv)\n" +
            "  CLI11 " + CLI11_VERSION + " (command line)\n" +
            "  libx86emu (the processor core of --exec; the library tells no version)\n";
 }

@@ -13,7 +13,8 @@ namespace {
 int16_t to_sample(float v) {
     const float x = std::clamp(v * 32767.0f, -32768.0f, 32767.0f);
     if (!(x == x)) return 0;  // a NaN from the line-in is silence
-    return int16_t(int32_t(double(x) + (x < 0.0f ? -0.5 : 0.5)));
+    // copysign rather than a comparison: no branch, and -0 rounds to 0 either way.
+    return int16_t(int32_t(double(x) + std::copysign(0.5, double(x))));
 }
 }  // namespace
 
@@ -47,27 +48,50 @@ void AnalogStage::render_frame(const Settings& mixer, int16_t dac_left, int16_t 
     render_span(mixer, &frame, 1, rate_hz);
 }
 
+// Mixes `count` frames into `at` with `N` terms, the signals kept in a local copy so that the
+// loop touches no member and makes no call but the line-in's (the term loop unrolled).
+template <int N>
+void AnalogStage::mix(const DacFrame* frames, size_t count, int16_t* at, uint32_t rate_hz) {
+    float sig[8];
+    std::memcpy(sig, signals_, sizeof sig);
+    Term terms[N > 0 ? N : 1];
+    std::memcpy(terms, terms_, sizeof(Term) * size_t(N));
+    const bool line_in = bool(line_in_);
+    for (size_t f = 0; f < count; ++f) {
+        // Each sourced input now (in SOURCED order: line-in left, PCM left, line-in right, PCM
+        // right), then what went into its record loop one frame ago, inverted by the loop's buffer.
+        sig[0] = 0.0f;
+        sig[1] = float(frames[f].left) / 32768.0f;
+        sig[2] = 0.0f;
+        sig[3] = float(frames[f].right) / 32768.0f;
+        if (line_in) line_in_(sig[0], sig[2], rate_hz);
+        float out[2] = {0.0f, 0.0f};
+        for (int t = 0; t < N; ++t) out[terms[t].side] += terms[t].gain * sig[terms[t].signal];
+        for (int k = 0; k < 4; ++k) sig[4 + k] = -sig[k];
+        at[2 * f] = to_sample(out[0]);
+        at[2 * f + 1] = to_sample(out[1]);
+    }
+    std::memcpy(signals_, sig, sizeof sig);
+}
+
 void AnalogStage::render_span(const Settings& mixer, const DacFrame* frames, size_t count, uint32_t rate_hz) {
     if (count == 0) return;
     take_settings(mixer);
     if (rate_hz != batch_rate_ && batch_frames_ > 0) flush();
     batch_rate_ = rate_hz;
-    for (size_t f = 0; f < count; ++f) {
-        // Each sourced input now (in SOURCED order: line-in left, PCM left, line-in right, PCM
-        // right), then what went into its record loop one frame ago, inverted by the loop's buffer.
-        float* now = signals_;
-        now[0] = 0.0f;
-        now[1] = float(frames[f].left) / 32768.0f;
-        now[2] = 0.0f;
-        now[3] = float(frames[f].right) / 32768.0f;
-        if (line_in_) line_in_(now[0], now[2], rate_hz);
-        float out[2] = {0.0f, 0.0f};
-        for (int t = 0; t < term_count_; ++t) out[terms_[t].side] += terms_[t].gain * signals_[terms_[t].signal];
-        for (int k = 0; k < 4; ++k) signals_[4 + k] = -now[k];
+    for (size_t done = 0; done < count;) {
+        const size_t n = std::min(count - done, BATCH_FRAMES - batch_frames_);
         int16_t* at = batch_ + 2 * batch_frames_;
-        at[0] = to_sample(out[0]);
-        at[1] = to_sample(out[1]);
-        if (++batch_frames_ == BATCH_FRAMES) flush();
+        switch (term_count_) {
+            case 0: mix<0>(frames + done, n, at, rate_hz); break;
+            case 1: mix<1>(frames + done, n, at, rate_hz); break;
+            case 2: mix<2>(frames + done, n, at, rate_hz); break;
+            case 3: mix<3>(frames + done, n, at, rate_hz); break;
+            default: mix<4>(frames + done, n, at, rate_hz); break;
+        }
+        done += n;
+        batch_frames_ += n;
+        if (batch_frames_ == BATCH_FRAMES) flush();
     }
     frames_ += count;
 }

@@ -69,6 +69,8 @@ private:
     };
     static constexpr size_t BATCH_FRAMES = 1024;
     void take_settings(const Settings& mixer);
+    template <int N>
+    void mix(const DacFrame* frames, size_t count, int16_t* at, uint32_t rate_hz);
 
     AudioOut* out_ = nullptr;
     LineIn line_in_;

@@ -195,35 +195,56 @@ uint64_t PcmEngine::play_run(uint64_t first_edge, uint64_t target) {
     buffer_counter.clock(n * counts);
     periods_ += n;
     cycles_ += n;
-    // What to_dac does for each sample, with the rate and the mono setting fixed for the run.
+    // What to_dac does for each sample, with the rate, the sample size and the mono setting fixed
+    // for the run: the samples converted first, then paired into frames with the DAC's state in
+    // locals (a frame stored into run_ could otherwise be the state, as far as the compiler knows).
     keep_run_at_current_rate();
+    int16_t values[RUN_UNITS];
+    switch (size_) {
+        case SampleSize::Bits8:
+            for (uint64_t i = 0; i < n; ++i) values[i] = int16_t((int(units[i] & 0xFF) - 128) * 256);
+            break;
+        case SampleSize::Bits12:
+            for (uint64_t i = 0; i < n; ++i) values[i] = int16_t(units[i] & 0xFFF0);
+            break;
+        default:
+            for (uint64_t i = 0; i < n; ++i) values[i] = int16_t(units[i]);
+            break;
+    }
     EdgeTimes at(first_edge, period);
+    if (mono_) {
+        for (uint64_t i = 0; i < n; ++i, at.next()) {
+            const int16_t value = values[i];
+            held_[0] = value;
+            push_frame(DacFrame{at.now(), value, value});
+        }
+        return n;
+    }
+    bool right_next = right_next_;
+    int16_t left = pending_left_;
+    int16_t held[2] = {held_[0], held_[1]};
     for (uint64_t i = 0; i < n; ++i, at.next()) {
-        const int16_t value = sample_from_unit(units[i]);
-        if (!mono_ && !right_next_) {
-            held_[0] = pending_left_ = value;
-            right_next_ = true;
+        const int16_t value = values[i];
+        if (!right_next) {
+            held[0] = left = value;
+            right_next = true;
             continue;
         }
-        held_[mono_ ? 0 : 1] = value;
-        const DacFrame frame{at.now(), mono_ ? value : pending_left_, value};
-        dac.push(frame);
-        if (run_size_ == RUN_FRAMES) hand_on_frames();
-        run_[run_size_++] = frame;
-        if (!mono_) right_next_ = false;
+        held[1] = value;
+        push_frame(DacFrame{at.now(), left, value});
+        right_next = false;
     }
+    right_next_ = right_next;
+    pending_left_ = left;
+    held_[0] = held[0];
+    held_[1] = held[1];
     return n;
 }
 
-int16_t PcmEngine::sample_from_unit(uint16_t unit) const {
-    switch (size_) {
-        case SampleSize::Bits8:
-            return int16_t((int(unit & 0xFF) - 128) * 256);
-        case SampleSize::Bits12:
-            return int16_t(unit & 0xFFF0);
-        default:
-            return int16_t(unit);
-    }
+void PcmEngine::push_frame(const DacFrame& frame) {
+    dac.push(frame);
+    if (run_size_ == RUN_FRAMES) hand_on_frames();
+    run_[run_size_++] = frame;
 }
 
 void PcmEngine::count(TimeNs at, uint64_t clocks) {

@@ -82,7 +82,6 @@ class PcmEngine {
   private:
     void sample_period(TimeNs at);
     uint64_t play_run(uint64_t first_edge, uint64_t target);
-    int16_t sample_from_unit(uint16_t unit) const;
     void play_sample(TimeNs at);
     void record_sample(TimeNs at);
     // The buffer counter clocked `clocks` times at `at`; each time it runs out is a block end.
@@ -93,6 +92,8 @@ class PcmEngine {
     void to_dac(int16_t value, TimeNs at);
     int sample_bytes() const { return size_ == SampleSize::Bits8 ? 1 : 2; }
     int unit_bytes() const { return DmaPair::is_word_channel(channel_) ? 2 : 1; }
+    // A frame to the DAC and into the run handed on.
+    void push_frame(const DacFrame& frame);
     int side() const { return mono_ ? 0 : (right_next_ ? 1 : 0); }
     void clear_fifo() { fifo_bytes_ = 0; }
     void hand_on_frames();

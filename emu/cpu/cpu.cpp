@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 
-extern "C" {
-#include <x86emu.h>
-}
+#include "host/lazy/x86emu_library.h"
 
 namespace emu {
 
@@ -50,24 +49,26 @@ int interrupt_handler(x86emu_t* core, u8 n, unsigned type) { return cpu_of(core)
 int code_handler(x86emu_t* core) { return cpu_of(core).before_instruction(); }
 
 void set_segment(x86emu_t* core, int index, uint16_t value) {
-    x86emu_set_seg_register(core, core->x86.seg + index, value);
+    host::x86emu().x86emu_set_seg_register(core, core->x86.seg + index, value);
 }
 
 }  // namespace
 
 Cpu::Cpu(Machine& m, CpuTiming timing) : m_(m), timing_(timing) {
-    core_ = x86emu_new(X86EMU_PERM_RWX, X86EMU_PERM_RW);
+    std::string why;
+    if (!host::load_x86emu(why)) throw std::runtime_error(why);
+    core_ = host::x86emu().x86emu_new(X86EMU_PERM_RWX, X86EMU_PERM_RW);
     core_->_private = this;
     // Every access, fetches included, goes through memory_or_port to the machine's memory.
-    x86emu_set_memio_handler(core_, memory_handler);
-    x86emu_set_intr_handler(core_, interrupt_handler);
-    x86emu_set_code_handler(core_, code_handler);
+    host::x86emu().x86emu_set_memio_handler(core_, memory_handler);
+    host::x86emu().x86emu_set_intr_handler(core_, interrupt_handler);
+    host::x86emu().x86emu_set_code_handler(core_, code_handler);
     m_.foreign_code = this;
 }
 
 Cpu::~Cpu() {
     if (m_.foreign_code == this) m_.foreign_code = nullptr;
-    x86emu_done(core_);
+    host::x86emu().x86emu_done(core_);
 }
 
 uint64_t Cpu::instructions() const { return core_->x86.R_TSC; }
@@ -185,7 +186,7 @@ unsigned Cpu::memory_or_port(uint32_t addr, uint32_t* value, unsigned type) {
     } catch (...) {
         failure_ = std::current_exception();
         stop_ = Stop::Error;
-        x86emu_stop(core_);
+        host::x86emu().x86emu_stop(core_);
         if (kind != X86EMU_MEMIO_W && kind != X86EMU_MEMIO_O) *value = 0xFFFFFFFFu;
         return 0;
     }
@@ -200,7 +201,7 @@ int Cpu::software_interrupt(uint8_t n, unsigned type) {
         } catch (...) {
             failure_ = std::current_exception();
             stop_ = Stop::Error;
-            x86emu_stop(core_);
+            host::x86emu().x86emu_stop(core_);
         }
     }
     return 0;  // the core pushes the flags and the return address and jumps through the vector
@@ -281,7 +282,7 @@ void Cpu::execute() {
         stop_ = Stop::None;
         const uint64_t before = x.R_TSC;
         core_->max_instr = x.R_TSC + budget;
-        const unsigned why = x86emu_run(core_, X86EMU_RUN_MAX_INSTR);
+        const unsigned why = host::x86emu().x86emu_run(core_, X86EMU_RUN_MAX_INSTR);
         sync_time();
         if (failure_) {
             std::exception_ptr f = failure_;

@@ -1,8 +1,10 @@
 #include "host/audio/wav_writer.h"
 
-#include <sndfile.h>
+#include <unistd.h>
+
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -11,8 +13,14 @@ namespace host {
 
 namespace {
 
+// Rounds half away from zero, as lround does, without a library call or a branch per sample: a
+// float times 32768 is exact in a double, and so is adding a half to it once it is clipped. Below
+// range (and NaN) is the most negative sample.
 int16_t to_pcm16(float x) {
-    return int16_t(std::clamp(std::lround(double(x) * 32768.0), -32768L, 32767L));
+    double v = double(x) * 32768.0;
+    v = v > -32768.0 ? v : -32768.0;
+    v = v < 32767.0 ? v : 32767.0;
+    return int16_t(int(v + std::copysign(0.5, v)));
 }
 
 // `what "path": why`, built by appending (GCC 12 sees a false overlap in a chain of operator+).
@@ -20,6 +28,42 @@ std::string quoted_problem(const char* what, const std::string& path, const std:
     std::string s = what;
     s.append(" \"").append(path).append("\": ").append(why);
     return s;
+}
+
+void put_le(unsigned char* at, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) at[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+// The canonical 44-byte header of 16-bit PCM, lengths for `data_bytes` of frames (what libsndfile
+// writes for these files, so a recording reads back the same everywhere).
+std::array<unsigned char, WAV_HEADER_BYTES> wav_header(unsigned channels, uint32_t rate_hz, uint32_t data_bytes) {
+    std::array<unsigned char, WAV_HEADER_BYTES> h{};
+    std::memcpy(h.data(), "RIFF", 4);
+    put_le(&h[4], data_bytes + WAV_HEADER_BYTES - 8, 4);
+    std::memcpy(&h[8], "WAVEfmt ", 8);
+    put_le(&h[16], 16, 4);  // the format chunk's size
+    put_le(&h[20], 1, 2);   // integer PCM
+    put_le(&h[22], channels, 2);
+    put_le(&h[24], rate_hz, 4);
+    put_le(&h[28], rate_hz * channels * 2, 4);  // bytes a second
+    put_le(&h[32], channels * 2, 2);            // bytes a frame
+    put_le(&h[34], 16, 2);                      // bits a sample
+    std::memcpy(&h[36], "data", 4);
+    put_le(&h[40], data_bytes, 4);
+    return h;
+}
+
+// All of `bytes` at the file's position, or false with errno set.
+bool write_all(int fd, const void* data, size_t bytes) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    while (bytes > 0) {
+        const ssize_t n = ::write(fd, p, bytes);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        bytes -= size_t(n);
+    }
+    return true;
 }
 
 }  // namespace
@@ -48,20 +92,25 @@ bool WavWriter::open(const std::string& path, unsigned channels, std::string& er
 }
 
 bool WavWriter::start(uint32_t rate_hz) {
-    SF_INFO info{};
-    info.samplerate = int(rate_hz);
-    info.channels = int(channels_);
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     rate_hz_ = rate_hz;
-    file_ = sf_open_fd(output_.fd(), SFM_WRITE, &info, SF_FALSE);
-    if (!file_) {
-        fail(sf_strerror(nullptr));
+    data_bytes_ = 0;
+    const auto header = wav_header(channels_, rate_hz_, 0);
+    if (!write_all(output_.fd(), header.data(), header.size())) {
+        fail(std::strerror(errno));
         return false;
     }
-    // Each write brings the header's lengths up to date.
-    sf_command(file_, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
+    started_ = true;
+    // A FIFO or a terminal keeps the first header; a file has it brought up to date at each write.
+    seekable_ = ::lseek(output_.fd(), 0, SEEK_CUR) >= 0;
     last_write_ = std::chrono::steady_clock::now();
     return true;
+}
+
+// The lengths in the header made those of what is written, the file's position left at its end.
+bool WavWriter::update_header() {
+    if (!seekable_) return true;
+    const auto header = wav_header(channels_, rate_hz_, uint32_t(data_bytes_));
+    return ::pwrite(output_.fd(), header.data(), header.size(), 0) == ssize_t(header.size());
 }
 
 void WavWriter::fail(const std::string& what) {
@@ -70,7 +119,7 @@ void WavWriter::fail(const std::string& what) {
 
 void WavWriter::write(const int16_t* frames, size_t count, uint32_t rate_hz) {
     if (count == 0 || rate_hz == 0 || !error_.empty() || !output_.is_open()) return;
-    if (!file_ && !start(rate_hz)) return;
+    if (!started_ && !start(rate_hz)) return;
     if (rate_hz == rate_hz_) {
         pending_.insert(pending_.end(), frames, frames + count * channels_);
         frames_written_ += count;
@@ -85,7 +134,7 @@ void WavWriter::write(const int16_t* frames, size_t count, uint32_t rate_hz) {
 
 void WavWriter::write(const float* frames, size_t count, uint32_t rate_hz) {
     if (count == 0 || rate_hz == 0 || !error_.empty() || !output_.is_open()) return;
-    if (!file_ && !start(rate_hz)) return;
+    if (!started_ && !start(rate_hz)) return;
     if (rate_hz == rate_hz_) {
         append_float(frames, count);
         return;
@@ -110,18 +159,27 @@ void WavWriter::flush() {
     const auto now = std::chrono::steady_clock::now();
     if (pending_.size() * sizeof(int16_t) < BUFFER_BYTES && now - last_write_ < MAX_HOLD) return;
     last_write_ = now;
-    if (pending_.empty() || !file_) return;
-    const auto count = sf_count_t(pending_.size() / channels_);
-    const sf_count_t n = sf_writef_short(file_, pending_.data(), count);
+    if (pending_.empty() || !started_) return;
+    const size_t bytes = pending_.size() * sizeof(int16_t);
+    // The header's lengths are 32 bits: a longer recording ends where they end, and says so.
+    if (data_bytes_ + bytes > MAX_DATA_BYTES) {
+        pending_.clear();
+        fail("longer than a WAV file can hold (4 GiB)");
+        return;
+    }
+    // The samples as the file stores them, little-endian, as this host is.
+    const bool ok = write_all(output_.fd(), pending_.data(), bytes);
     pending_.clear();
-    if (n != count) fail(sf_strerror(file_));
+    if (!ok) {
+        fail(std::strerror(errno));
+        return;
+    }
+    data_bytes_ += bytes;
+    if (!update_header()) fail(std::strerror(errno));
 }
 
 void WavWriter::end_file() {
-    if (file_) {
-        sf_close(file_);
-        file_ = nullptr;
-    }
+    started_ = false;
     pending_.clear();
 }
 
@@ -130,14 +188,11 @@ bool WavWriter::finish(std::string& error) {
         error = error_.empty() ? quoted_problem("writing", output_.path(), "not open") : error_;
         return false;
     }
-    if (!file_ && error_.empty()) start(DEFAULT_RATE_HZ);
-    if (file_ && error_.empty()) {
+    if (!started_ && error_.empty()) start(DEFAULT_RATE_HZ);
+    if (started_ && error_.empty()) {
         last_write_ = {};
         flush();
     }
-    if (file_ && sf_error(file_) != SF_ERR_NO_ERROR) fail(sf_strerror(file_));
-    if (file_ && sf_close(file_) != 0) fail("finishing the header failed");
-    file_ = nullptr;
     end_file();
     std::string why;
     if (error_.empty() && !output_.finish(why)) fail(why);

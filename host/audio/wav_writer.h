@@ -1,4 +1,6 @@
-// A WAV file of 16-bit PCM frames with any number of channels, written through libsndfile.
+// A WAV file of 16-bit PCM frames with any number of channels: the canonical 44-byte header and
+// the frames, written here (the format is that small; libsndfile with its codecs would be a
+// sixth of the run's memory).
 //
 // The file is created by open(), before anything runs, so that a path that cannot be written is
 // found at once. It is written as NAME.partial-XXXXXX.wav beside NAME and renamed into place by
@@ -22,15 +24,17 @@
 #include "host/dsp/cubic_resampler.h"
 #include "host/files/output_file.h"
 
-struct sf_private_tag;
-
 namespace host {
+
+constexpr size_t WAV_HEADER_BYTES = 44;
 
 class WavWriter {
   public:
     static constexpr uint32_t DEFAULT_RATE_HZ = 11025;
     static constexpr size_t BUFFER_BYTES = 64 * 1024;
     static constexpr std::chrono::milliseconds MAX_HOLD{1000};
+    // What the header's 32-bit lengths can count.
+    static constexpr uint64_t MAX_DATA_BYTES = 0xFFFFFFFFull - WAV_HEADER_BYTES;
 
     WavWriter() = default;
     ~WavWriter();  // without close(): nothing is put in place
@@ -63,6 +67,7 @@ class WavWriter {
 
   private:
     bool start(uint32_t rate_hz);
+    bool update_header();
     void append_float(const float* frames, size_t count);
     void flush();
     void fail(const std::string& what);
@@ -70,7 +75,9 @@ class WavWriter {
 
     OutputFile output_;
     unsigned channels_ = 0;
-    sf_private_tag* file_ = nullptr;
+    bool started_ = false;   // the header is written
+    bool seekable_ = false;  // a file, whose header follows each write
+    uint64_t data_bytes_ = 0;
     uint32_t rate_hz_ = 0;
     uint64_t frames_written_ = 0;
     std::unique_ptr<CubicResampler> converter_;  // for frames at a rate other than the first

@@ -34,7 +34,7 @@ void RedrawFilter::settle(const emu::Bios& bios, std::string& out) {
     line_fed_ = false;
 }
 
-void RedrawFilter::byte(const emu::Bios& bios, uint8_t byte, const std::string& text, std::string& out) {
+void RedrawFilter::byte(const emu::Bios& bios, uint8_t byte, std::string_view text, std::string& out) {
     settle(bios, out);
     if (bios.cursor_placements != placements_seen_) {
         placements_seen_ = bios.cursor_placements;
@@ -52,7 +52,10 @@ void RedrawFilter::byte(const emu::Bios& bios, uint8_t byte, const std::string& 
         held_row_ = bios.cursor_row();
         read_row(bios, held_row_, row_before_);
     }
-    held_ += text;
+    if (text.size() == 1)
+        held_.push_back(text[0]);
+    else
+        held_ += text;
     if (byte == '\n') line_fed_ = true;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "emu/bios/bios.h"
 
@@ -17,7 +18,7 @@ class RedrawFilter {
   public:
     // The program writes `byte` (already in its host form `text`); the BIOS has drawn every byte
     // before it but not this one. What is to be written out is appended to `out`.
-    void byte(const emu::Bios& bios, uint8_t byte, const std::string& text, std::string& out);
+    void byte(const emu::Bios& bios, uint8_t byte, std::string_view text, std::string& out);
     // The program waits or the run ends: a line held so far is written if it changed its row.
     void flush(const emu::Bios& bios, std::string& out);
 

@@ -62,9 +62,15 @@ TextConsole::~TextConsole() {
 void TextConsole::attach(emu::Machine& m) {
     m.dos().on_console_output = [this, &m](uint8_t byte) {
         if (mode_ == ConsoleMode::Text) {
-            std::string text;
-            append_console_byte(text, byte, mode_, to_terminal_);
-            redraws_.byte(m.bios(), byte, text, pending_);
+            // Printable ASCII is its own host form: the common case builds no string.
+            if (byte >= 0x20 && byte < 0x7F) {
+                const char c = char(byte);
+                redraws_.byte(m.bios(), byte, std::string_view(&c, 1), pending_);
+            } else {
+                std::string text;
+                append_console_byte(text, byte, mode_, to_terminal_);
+                redraws_.byte(m.bios(), byte, text, pending_);
+            }
         } else {
             append_console_byte(pending_, byte, mode_, to_terminal_);
         }

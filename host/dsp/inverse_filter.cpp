@@ -1,10 +1,11 @@
 #include "host/dsp/inverse_filter.h"
 
-#include <fftw3.h>
-
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <stdexcept>
+
+#include "host/lazy/fftw_library.h"
 
 namespace host {
 
@@ -12,10 +13,13 @@ namespace {
 
 // A plain complex FFT of `data` in place (n a power of two is not needed: FFTW plans any size).
 void transform(std::vector<std::complex<double>>& data, int sign) {
+    std::string why;
+    const FftwLibrary* fftw = load_fftw(why);
+    if (!fftw) throw std::runtime_error(why);
     auto* d = reinterpret_cast<fftw_complex*>(data.data());
-    fftw_plan p = fftw_plan_dft_1d(int(data.size()), d, d, sign, FFTW_ESTIMATE);
-    fftw_execute(p);
-    fftw_destroy_plan(p);
+    fftw_plan p = fftw->d.plan_dft_1d(int(data.size()), d, d, sign, FFTW_ESTIMATE);
+    fftw->d.execute(p);
+    fftw->d.destroy_plan(p);
 }
 
 }  // namespace

@@ -1,38 +1,46 @@
 #include "host/dsp/partitioned_convolver.h"
 
-#include <fftw3.h>
-
 #include <algorithm>
 #include <bit>
 #include <stdexcept>
+
+#include "host/lazy/fftw_library.h"
 
 namespace host {
 
 // The two transforms of 2 * block points, real to split complex and back. FFTW's planner is not
 // thread-safe; the convolver is planned and used on one thread.
 struct PartitionedConvolver::Fft {
-    explicit Fft(size_t n) : size(n), time(n), re(n / 2 + 1), im(n / 2 + 1) {
+    explicit Fft(size_t n) : fftw(loaded_fftw()), size(n), time(n), re(n / 2 + 1), im(n / 2 + 1) {
         fftwf_iodim dim{int(n), 1, 1};
         const unsigned flags = FFTW_ESTIMATE | FFTW_UNALIGNED;
-        forward = fftwf_plan_guru_split_dft_r2c(1, &dim, 0, nullptr, time.data(), re.data(), im.data(), flags);
-        inverse = fftwf_plan_guru_split_dft_c2r(1, &dim, 0, nullptr, re.data(), im.data(), time.data(), flags);
+        forward = fftw.plan_guru_split_dft_r2c(1, &dim, 0, nullptr, time.data(), re.data(), im.data(), flags);
+        inverse = fftw.plan_guru_split_dft_c2r(1, &dim, 0, nullptr, re.data(), im.data(), time.data(), flags);
         if (!forward || !inverse) throw std::runtime_error("FFTW could not plan a transform");
     }
     ~Fft() {
-        fftwf_destroy_plan(forward);
-        fftwf_destroy_plan(inverse);
+        fftw.destroy_plan(forward);
+        fftw.destroy_plan(inverse);
     }
     Fft(const Fft&) = delete;
     Fft& operator=(const Fft&) = delete;
 
     void to_spectrum(float* samples, float* out_re, float* out_im) {
-        fftwf_execute_split_dft_r2c(forward, samples, out_re, out_im);
+        fftw.execute_split_dft_r2c(forward, samples, out_re, out_im);
     }
     // Destroys the spectrum it is given.
     void to_samples(float* in_re, float* in_im, float* samples) {
-        fftwf_execute_split_dft_c2r(inverse, in_re, in_im, samples);
+        fftw.execute_split_dft_c2r(inverse, in_re, in_im, samples);
     }
 
+    static const FftwLibrary::Single& loaded_fftw() {
+        std::string why;
+        const FftwLibrary* library = load_fftw(why);
+        if (!library) throw std::runtime_error(why);
+        return library->f;
+    }
+
+    const FftwLibrary::Single& fftw;
     size_t size;
     std::vector<float> time, re, im;  // scratch, and the arrays the plans were made for
     fftwf_plan forward = nullptr, inverse = nullptr;

@@ -1,7 +1,5 @@
 #include "host/listen/hrtf.h"
 
-#include <mysofa.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -12,6 +10,9 @@
 #include <memory>
 #include <set>
 #include <sstream>
+
+#include "host/lazy/fftw_library.h"
+#include "host/lazy/mysofa_library.h"
 
 namespace host {
 
@@ -34,7 +35,7 @@ std::string mysofa_reason(int err) {
 
 struct EasyCloser {
     void operator()(MYSOFA_EASY* e) const {
-        if (e) mysofa_close(e);
+        if (e) mysofa().close(e);
     }
 };
 using Easy = std::unique_ptr<MYSOFA_EASY, EasyCloser>;
@@ -45,7 +46,7 @@ void direction(double azimuth_deg, float radius, float where[3]) {
     where[0] = float(-azimuth_deg);
     where[1] = 0.0f;
     where[2] = radius;
-    mysofa_s2c(where);
+    mysofa().s2c(where);
 }
 
 // The measurement mysofa_loudness takes as straight ahead, found by asking it: on copies of the set
@@ -60,7 +61,7 @@ unsigned loudness_front(MYSOFA_HRTF& h) {
         std::copy(values, values + probe.size(), probe.begin());
         std::fill(probe.begin() + ptrdiff_t(lo * per), probe.begin() + ptrdiff_t(mid * per), 0.0f);
         h.DataIR.values = probe.data();
-        const bool silenced = !std::isfinite(mysofa_loudness(&h));
+        const bool silenced = !std::isfinite(mysofa().loudness(&h));
         h.DataIR.values = values;
         (silenced ? hi : lo) = mid;
     }
@@ -93,7 +94,7 @@ int resample_only(MYSOFA_HRTF& h, const std::set<unsigned>& keep, float rate_hz)
     h.DataIR.values = few;
     h.DataIR.elements = k * r * n;
     if (delay_each) h.DataDelay.values = few_delays, h.DataDelay.elements = k * r;
-    const int err = mysofa_resample(&h, rate_hz);
+    const int err = mysofa().resample(&h, rate_hz);
     const unsigned taps = h.N;
     auto* whole = err == MYSOFA_OK ? static_cast<float*>(std::calloc(size_t(m) * r * taps, sizeof(float))) : nullptr;
     if (whole) {
@@ -128,40 +129,40 @@ Easy open_for(MYSOFA_HRTF* h, const std::string& data, uint32_t rate_hz, const s
               int& taps, int& err) {
     taps = 0;
     err = 0;
-    if (!h) h = mysofa_load_data(data.data(), long(data.size()), &err);
-    if (!h || err != MYSOFA_OK || (err = mysofa_check(h)) != MYSOFA_OK) {
-        if (h) mysofa_free(h);
+    if (!h) h = mysofa().load_data(data.data(), long(data.size()), &err);
+    if (!h || err != MYSOFA_OK || (err = mysofa().check(h)) != MYSOFA_OK) {
+        if (h) mysofa().free(h);
         if (err == MYSOFA_OK) err = MYSOFA_INVALID_FORMAT;
         return nullptr;
     }
     Easy easy(static_cast<MYSOFA_EASY*>(std::calloc(1, sizeof(MYSOFA_EASY))));
     if (!easy) {
-        mysofa_free(h);
+        mysofa().free(h);
         err = MYSOFA_NO_MEMORY;
         return nullptr;
     }
     easy->hrtf = h;
-    mysofa_tocartesian(h);
-    easy->lookup = mysofa_lookup_init(h);
+    mysofa().tocartesian(h);
+    easy->lookup = mysofa().lookup_init(h);
     if (!easy->lookup) {
         err = MYSOFA_INTERNAL_ERROR;
         return nullptr;
     }
-    easy->neighborhood = mysofa_neighborhood_init_withstepdefine(h, easy->lookup, MYSOFA_DEFAULT_NEIGH_STEP_ANGLE,
+    easy->neighborhood = mysofa().neighborhood_init_withstepdefine(h, easy->lookup, MYSOFA_DEFAULT_NEIGH_STEP_ANGLE,
                                                                  MYSOFA_DEFAULT_NEIGH_STEP_RADIUS);
     std::set<unsigned> keep{loudness_front(*h)};
     for (const double azimuth : azimuths_deg) {
         float where[3];
         direction(azimuth, easy->lookup->radius_max, where);
-        const int nearest = mysofa_lookup(easy->lookup, where);
+        const int nearest = mysofa().lookup(easy->lookup, where);
         if (nearest < 0) continue;
         keep.insert(unsigned(nearest));
-        if (const int* around = easy->neighborhood ? mysofa_neighborhood(easy->neighborhood, nearest) : nullptr)
+        if (const int* around = easy->neighborhood ? mysofa().neighborhood(easy->neighborhood, nearest) : nullptr)
             for (int i = 0; i < 6; ++i)
                 if (around[i] >= 0) keep.insert(unsigned(around[i]));
     }
     if ((err = resample_only(*h, keep, float(rate_hz))) != MYSOFA_OK) return nullptr;
-    mysofa_loudness(h);
+    mysofa().loudness(h);
     easy->fir = static_cast<float*>(std::malloc(sizeof(float) * h->N * h->R));
     if (!easy->fir) {
         err = MYSOFA_NO_MEMORY;
@@ -174,11 +175,17 @@ Easy open_for(MYSOFA_HRTF* h, const std::string& data, uint32_t rate_hz, const s
 }  // namespace
 
 void Hrtf::Free::operator()(MYSOFA_HRTF* set) const {
-    if (set) mysofa_free(set);
+    if (set) mysofa().free(set);
 }
 
 bool Hrtf::load(const std::string& path, std::string& error) {
     const std::string what = "cannot read the head-related impulse responses \"" + path + "\": ";
+    // Both libraries the headphones need, so that a missing one is said before the run, not in it.
+    std::string why;
+    if (!load_mysofa(why) || !load_fftw(why)) {
+        error = what + why;
+        return false;
+    }
     std::error_code ec;
     const std::filesystem::file_status status = std::filesystem::status(path, ec);
     if (std::filesystem::is_directory(status)) {
@@ -201,8 +208,8 @@ bool Hrtf::load(const std::string& path, std::string& error) {
     std::string data = all.str();
     // Read and checked as it is, and kept for the first responses(): the resampling waits for the rate.
     int err = 0;
-    std::unique_ptr<MYSOFA_HRTF, Free> set(mysofa_load_data(data.data(), data.size(), &err));
-    if (set && err == MYSOFA_OK) err = mysofa_check(set.get());
+    std::unique_ptr<MYSOFA_HRTF, Free> set(mysofa().load_data(data.data(), data.size(), &err));
+    if (set && err == MYSOFA_OK) err = mysofa().check(set.get());
     if (!set || err != MYSOFA_OK) {
         error = what + mysofa_reason(err);
         return false;
@@ -230,7 +237,7 @@ bool Hrtf::responses(uint32_t rate_hz, const std::vector<double>& azimuths_deg, 
         float where[3];
         direction(azimuth, radius, where);
         float delay_left = 0, delay_right = 0;
-        mysofa_getfilter_float(easy.get(), where[0], where[1], where[2], left.data(), right.data(), &delay_left,
+        mysofa().getfilter_float(easy.get(), where[0], where[1], where[2], left.data(), right.data(), &delay_left,
                                &delay_right);
         EarResponses r;
         r.left.assign(size_t(std::lround(std::max(0.0f, delay_left) * float(rate_hz))), 0.0f);

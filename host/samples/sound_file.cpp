@@ -1,7 +1,8 @@
 #include "host/samples/sound_file.h"
 
+#include "host/lazy/sndfile_library.h"
+
 #include <fcntl.h>
-#include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,13 @@ constexpr size_t CHUNK_SAMPLES = 65536;
 
 std::string quoted(const std::string& name) {
     return "\"" + name + "\"";
+}
+
+bool library_loaded(const std::string& name, std::string& error) {
+    std::string why;
+    if (load_sndfile(why)) return true;
+    error = quoted(name) + ": " + why;
+    return false;
 }
 
 bool read_all(SNDFILE* file, const SF_INFO& info, const std::string& name, SoundFormat& format,
@@ -39,7 +47,7 @@ bool read_all(SNDFILE* file, const SF_INFO& info, const std::string& name, Sound
     std::vector<float> buffer(per_read * channels);
     uint64_t total = 0;
     for (;;) {
-        const sf_count_t got = sf_readf_float(file, buffer.data(), sf_count_t(per_read));
+        const sf_count_t got = sndfile().readf_float(file, buffer.data(), sf_count_t(per_read));
         if (got <= 0) break;
         total += uint64_t(got);
         if (total > SOUND_MAX_FRAMES) {
@@ -48,8 +56,8 @@ bool read_all(SNDFILE* file, const SF_INFO& info, const std::string& name, Sound
         }
         chunk(buffer.data(), size_t(got), info.channels);
     }
-    if (sf_error(file) != SF_ERR_NO_ERROR) {
-        error = quoted(name) + ": " + sf_strerror(file);
+    if (sndfile().error(file) != SF_ERR_NO_ERROR) {
+        error = quoted(name) + ": " + sndfile().strerror(file);
         return false;
     }
     return true;
@@ -104,6 +112,7 @@ int open_regular_file(const std::string& path) {
 
 bool read_sound_file(const std::string& path, SoundFormat& format, const SoundChunk& chunk,
                      std::string& error) {
+    if (!library_loaded(path, error)) return false;
     errno = 0;
     const int fd = open_regular_file(path);
     if (fd < 0) {
@@ -111,28 +120,29 @@ bool read_sound_file(const std::string& path, SoundFormat& format, const SoundCh
         return false;
     }
     SF_INFO info{};
-    SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
+    SNDFILE* file = sndfile().open_fd(fd, SFM_READ, &info, SF_TRUE);
     if (!file) {
-        error = quoted(path) + ": " + sf_strerror(nullptr);
+        error = quoted(path) + ": " + sndfile().strerror(nullptr);
         return false;
     }
     const bool ok = read_all(file, info, path, format, chunk, error);
-    sf_close(file);
+    sndfile().close(file);
     return ok;
 }
 
 bool read_sound_memory(const void* data, size_t size, const std::string& name, SoundFormat& format,
                        const SoundChunk& chunk, std::string& error) {
+    if (!library_loaded(name, error)) return false;
     Memory memory{static_cast<const unsigned char*>(data), sf_count_t(size)};
     SF_VIRTUAL_IO io{memory_length, memory_seek, memory_read, memory_write, memory_tell};
     SF_INFO info{};
-    SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &memory);
+    SNDFILE* file = sndfile().open_virtual(&io, SFM_READ, &info, &memory);
     if (!file) {
-        error = quoted(name) + ": " + sf_strerror(nullptr);
+        error = quoted(name) + ": " + sndfile().strerror(nullptr);
         return false;
     }
     const bool ok = read_all(file, info, name, format, chunk, error);
-    sf_close(file);
+    sndfile().close(file);
     return ok;
 }
 

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <numbers>
 #include <string>
 #include <thread>
@@ -165,6 +167,61 @@ TEST(WavWriterTest, TheHeaderIsKeptValidWhileWriting) {
     EXPECT_GT(live.info.frames, before);
     ASSERT_TRUE(w.close(error)) << error;
     EXPECT_EQ(read_wav(path).info.frames, 40010);
+}
+
+// The canonical 16-bit PCM header, little-endian: what every reader takes.
+std::string expected_header(uint16_t channels, uint32_t rate, uint32_t riff_bytes, uint32_t data_bytes) {
+    std::string h;
+    auto le = [&h](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) h += char(v >> (8 * i));
+    };
+    h += "RIFF";
+    le(riff_bytes, 4);
+    h += "WAVEfmt ";
+    le(16, 4);
+    le(1, 2);
+    le(channels, 2);
+    le(rate, 4);
+    le(rate * channels * 2, 4);
+    le(channels * 2u, 2);
+    le(16, 2);
+    h += "data";
+    le(data_bytes, 4);
+    return h;
+}
+
+TEST(WavWriterTest, AFileEndsWithItsLengthsAndAStreamKeepsTheFirstHeader) {
+    const std::vector<int16_t> frames{1, -2, 3, -4, 0x1234, -0x1234};  // three stereo frames
+    const std::string samples(reinterpret_cast<const char*>(frames.data()), frames.size() * 2);
+    std::string error;
+
+    const std::string path = temp_path("wav_writer_bytes.wav");
+    {
+        host::WavWriter w;
+        ASSERT_TRUE(w.open(path, 2, error)) << error;
+        w.write(frames.data(), 3, 44100);
+        ASSERT_TRUE(w.close(error)) << error;
+    }
+    EXPECT_EQ(test::read_whole_file(path), expected_header(2, 44100, 36 + 12, 12) + samples);
+
+    // A FIFO cannot be seeked: the reader gets the header with no lengths, then the frames.
+    const std::string fifo = temp_path("wav_writer_fifo.wav");
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string streamed;
+    std::thread reader([&] { streamed = test::read_whole_file(fifo); });
+    {
+        host::WavWriter w;
+        if (w.open(fifo, 2, error)) {
+            w.write(frames.data(), 3, 44100);
+            EXPECT_TRUE(w.close(error)) << error;
+        } else {
+            ADD_FAILURE() << error;
+            std::ofstream{fifo};  // lets the reader finish
+        }
+    }
+    reader.join();
+    EXPECT_EQ(streamed, expected_header(2, 44100, 36, 0) + samples);
 }
 
 }  // namespace

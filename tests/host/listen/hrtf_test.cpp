@@ -2,30 +2,37 @@
 #include "host/listen/hrtf.h"
 
 #include <gtest/gtest.h>
-#include <mysofa.h>
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <vector>
+
+#include "host/lazy/mysofa_library.h"
 
 namespace {
 
 // libmysofa's easy path over the whole set, as the reference.
 std::vector<host::EarResponses> whole_set_responses(uint32_t rate_hz, const std::vector<double>& azimuths_deg) {
+    std::ifstream in(host::Hrtf::DEFAULT_PATH, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    const std::string data = all.str();
     int taps = 0, err = 0;
-    std::unique_ptr<MYSOFA_EASY, void (*)(MYSOFA_EASY*)> easy(
-        mysofa_open(host::Hrtf::DEFAULT_PATH, float(rate_hz), &taps, &err), mysofa_close);
+    std::unique_ptr<MYSOFA_EASY, decltype(host::mysofa().close)> easy(
+        host::mysofa().open_data(data.data(), long(data.size()), float(rate_hz), &taps, &err), host::mysofa().close);
     EXPECT_TRUE(easy && err == MYSOFA_OK);
     std::vector<host::EarResponses> out;
     if (!easy) return out;
     for (const double azimuth : azimuths_deg) {
         float where[3] = {float(-azimuth), 0.0f, easy->lookup->radius_max};
-        mysofa_s2c(where);
+        host::mysofa().s2c(where);
         const auto length = static_cast<size_t>(taps);
         std::vector<float> left(length), right(length);
         float delay_left = 0, delay_right = 0;
-        mysofa_getfilter_float(easy.get(), where[0], where[1], where[2], left.data(), right.data(), &delay_left,
+        host::mysofa().getfilter_float(easy.get(), where[0], where[1], where[2], left.data(), right.data(), &delay_left,
                                &delay_right);
         host::EarResponses r;
         r.left.assign(size_t(std::lround(std::max(0.0f, delay_left) * float(rate_hz))), 0.0f);
