@@ -3,7 +3,7 @@
 // the wall clock, that throws the sound away).
 //
 // The machine is played by a thread that does what a real-time run does with the card: machine time
-// follows the wall clock; the card's sound is brought up to now by the pacer and at each end of a
+// follows the wall clock; the card's sound is brought up to now by the pacer (just before each pull of the callback) and at each end of a
 // DMA block (256 frames at 11048 Hz), and handed to the device in those bursts. The level steps
 // between two values every 97 ms of machine time; each step's machine time is known, and the device's
 // callback notes when the first frame past the step's midpoint leaves it (its callback's time plus
@@ -59,7 +59,8 @@ void measure(benchmark::State& state, bool stalls) {
         state.SkipWithError(error.c_str());
         return;
     }
-    const int64_t pace_ns = host::pacing_ns(device.period_ns());
+    const int64_t period_ns = device.period_ns();
+    const host::NextPull next_pull = [&device](int64_t at_least_ns) { return device.next_pull_in_ns(at_least_ns); };
     const int64_t run_ns = int64_t(state.range(0)) * 1'000'000'000;
     std::vector<int64_t> steps_ns;  // machine time of each level step
     enum Phase { STEADY, IN_STALL, AFTER_STALL };
@@ -67,7 +68,7 @@ void measure(benchmark::State& state, bool stalls) {
     for (auto _ : state) {
         start = Clock::now();
         int64_t rendered = 0;  // card frames handed over
-        int64_t next_pace = pace_ns, next_block = BLOCK_NS, next_stall = STALL_EVERY_NS;
+        int64_t next_pace = period_ns, next_block = BLOCK_NS, next_stall = STALL_EVERY_NS;
         std::vector<float> burst;
         for (int64_t machine = 0; machine < run_ns;) {
             const int64_t next = std::min(next_pace, next_block);
@@ -77,7 +78,7 @@ void measure(benchmark::State& state, bool stalls) {
                 next_stall += STALL_EVERY_NS;
             }
             machine = (Clock::now() - start).count();
-            while (next_pace <= machine) next_pace += pace_ns;
+            if (next_pace <= machine) next_pace = machine + host::next_pace_in_ns(next_pull, period_ns);
             while (next_block <= machine) next_block += BLOCK_NS;
             const int64_t upto = machine * CARD_RATE_HZ / 1'000'000'000;
             burst.clear();

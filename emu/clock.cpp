@@ -49,7 +49,7 @@ void RealClock::tick(Machine& m) {
 
 void RealClock::idle(Machine& m, PollKind) {
     catch_up(m);
-    const TimeNs next = m.scheduler.next_due();
+    const TimeNs next = m.scheduler.next_wake();
     TimeNs wait = std::min<TimeNs>(next == NEVER ? PUMP_EVERY_NS : next - m.now(), longest_wait_ns_);
     if (wait > 0) {
         if (pump_) pump_(m, wait);

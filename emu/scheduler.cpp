@@ -17,6 +17,7 @@ Timer::~Timer() {
 
 void Timer::schedule_at(TimeNs at) {
     due_ = at;
+    wake_ = at;
     if (at < scheduler_.next_due_) scheduler_.next_due_ = at;
     else scheduler_.recompute();
 }
@@ -26,6 +27,12 @@ const Timer* Scheduler::next_timer() const {
     for (const Timer* t : timers_)
         if (t->due_ != NEVER && (!best || t->due_ < best->due_)) best = t;
     return best;
+}
+
+TimeNs Scheduler::next_wake() const {
+    TimeNs wake = NEVER;
+    for (const Timer* t : timers_) wake = std::min(wake, t->wake_);
+    return wake;
 }
 
 void Scheduler::recompute() {
@@ -39,7 +46,7 @@ void Scheduler::run_timers_to(TimeNs t) {
         for (Timer* timer : timers_)
             if (!first || timer->due_ < first->due_) first = timer;
         if (first->due_ > now_) now_ = first->due_;
-        first->due_ = NEVER;
+        first->due_ = first->wake_ = NEVER;
         recompute();
         first->fire_();
     }

@@ -34,6 +34,14 @@ public:
 
     void schedule_at(TimeNs at);
     void cancel() { schedule_at(NEVER); }
+    // Due at `at`, but what happens then changes nothing the program could see before its next seam
+    // call (an output line going low, which requests no interrupt): a real-time host waiting for the
+    // program need not wake before `wake_at` (this timer's next event that matters). The timer still
+    // runs in its turn when time next moves.
+    void schedule_quietly(TimeNs at, TimeNs wake_at) {
+        schedule_at(at);
+        wake_ = wake_at;
+    }
     TimeNs due() const { return due_; }
     const std::string& name() const { return name_; }
 
@@ -43,12 +51,15 @@ private:
     std::string name_;
     std::function<void()> fire_;
     TimeNs due_ = NEVER;
+    TimeNs wake_ = NEVER;  // when the host must wake for this timer: due_, or later when quiet
 };
 
 class Scheduler {
 public:
     TimeNs now() const { return now_; }
     TimeNs next_due() const { return next_due_; }
+    // The earliest time a host waiting for the program must wake (quiet due times skipped).
+    TimeNs next_wake() const;
     // The earliest due timer, or null.
     const Timer* next_timer() const;
 

@@ -15,8 +15,10 @@ void SystemTimer::fire() {
         ++edges_;
         high_ = true;
         m_.raise_irq(0, true);
-        timer_.schedule_at(clock_periods_ns(int64_t(edges_) * BIOS_TICK_DIVISOR + BIOS_TICK_DIVISOR / 2,
-                                            PIT_CLOCK_HZ));
+        // The falling edge requests nothing; a host waiting for the program wakes for the next rise.
+        timer_.schedule_quietly(
+            clock_periods_ns(int64_t(edges_) * BIOS_TICK_DIVISOR + BIOS_TICK_DIVISOR / 2, PIT_CLOCK_HZ),
+            clock_periods_ns(int64_t(edges_ + 1) * BIOS_TICK_DIVISOR, PIT_CLOCK_HZ));
     } else {
         high_ = false;
         m_.raise_irq(0, false);

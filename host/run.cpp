@@ -158,7 +158,9 @@ int run_checked(const Options& o) {
         sound.card->set_audio_out(audio.get());
         if (line_in.frames()) sound.card->analog().set_line_in(line_in.feed());
         if (AudioDevice* device = audio->device())
-            audio_pacer = std::make_unique<AudioPacer>(machine, *sound.card, pacing_ns(device->period_ns()));
+            audio_pacer = std::make_unique<AudioPacer>(
+                machine, *sound.card, device->period_ns(),
+                [device](emu::TimeNs at_least_ns) { return device->next_pull_in_ns(at_least_ns); });
     }
     const JoystickSetup joystick = set_up_joystick(o.joystick, script_moves_joystick(script), machine, *console);
     if (!joystick.error.empty()) return bad_input(joystick.error);

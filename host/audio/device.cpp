@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "host/lazy/sdl_library.h"
@@ -11,6 +12,11 @@
 namespace host {
 
 namespace {
+
+int64_t steady_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // The sound libraries under SDL (ALSA above all) write their own complaints to standard error while
 // they look for a device; the one line the user needs comes from SDL_GetError(). This keeps their
@@ -123,6 +129,8 @@ bool AudioDevice::open(const std::string& name, unsigned channels, std::string& 
     ring_ = std::make_unique<AudioRing>(RING_PERIODS * period_frames_, channels_);
     resampler_ = std::make_unique<CubicResampler>(channels_);
     waiting_for_period_ = true;
+    last_pull_ns_.store(0, std::memory_order_relaxed);
+    pull_every_ns_.store(0, std::memory_order_relaxed);
     slack_frames_ = size_t(LATE_SLACK_NS * int64_t(rate_hz_) / 1'000'000'000);
     sdl().PauseAudioDevice(device_, 0);
     return true;
@@ -144,6 +152,17 @@ emu::TimeNs AudioDevice::period_ns() const {
     return rate_hz_ ? emu::clock_periods_ns(period_frames_, rate_hz_) : 0;
 }
 
+emu::TimeNs AudioDevice::next_pull_in_ns(emu::TimeNs at_least_ns) const {
+    const int64_t last = last_pull_ns_.load(std::memory_order_relaxed);
+    if (last == 0) return -1;
+    int64_t every = pull_every_ns_.load(std::memory_order_relaxed);
+    if (every <= 0) every = period_ns();
+    if (every <= 0) return -1;
+    const int64_t in = last + every - steady_ns();
+    if (in >= at_least_ns) return in;
+    return in + (at_least_ns - in + every - 1) / every * every;  // pulls missed or too near: a later one
+}
+
 void AudioDevice::write(const float* frames, size_t count, uint32_t rate_hz) {
     if (device_ == 0 || count == 0 || rate_hz == 0) return;
     resampler_->set_rates(rate_hz, rate_hz_);
@@ -159,6 +178,16 @@ void AudioDevice::write(const float* frames, size_t count, uint32_t rate_hz) {
 
 void AudioDevice::callback(void* self, uint8_t* stream, int bytes) {
     AudioDevice& d = *static_cast<AudioDevice*>(self);
+    // Where the pulls fall, for the pacer. A gap far from the period (the device started, stalled, or
+    // pulls two periods at once) says nothing about the pace and is not averaged in.
+    const int64_t now = steady_ns();
+    const int64_t last = d.last_pull_ns_.load(std::memory_order_relaxed);
+    const int64_t period = d.period_ns();
+    if (last != 0 && now - last > period / 2 && now - last < 2 * period) {
+        const int64_t every = d.pull_every_ns_.load(std::memory_order_relaxed);
+        d.pull_every_ns_.store(every ? (7 * every + (now - last)) / 8 : now - last, std::memory_order_relaxed);
+    }
+    d.last_pull_ns_.store(now, std::memory_order_relaxed);
     float* out = reinterpret_cast<float*>(stream);
     const size_t frames = size_t(bytes) / (d.channels_ * sizeof(float));
     if (d.waiting_for_period_ && d.ring_->size() < std::min<size_t>(frames, d.period_frames_)) {

@@ -2,20 +2,20 @@
 // the device's rate on the machine's thread and handed over in a small lock-free ring; the device's
 // callback only drains the ring (an underrun plays silence).
 //
-// Heard at once: the device buffer is DEVICE_PERIOD_FRAMES; the machine brings the card up to now
-// at least every AudioPacer::PACE_NS and writes what it played. When the callback comes, the ring
-// should hold one period plus a little for the pacer's step (LATE_SLACK_NS): what it has held beyond
+// Heard at once: the device buffer is DEVICE_PERIOD_FRAMES; the callback notes when it pulls, and
+// the machine (AudioPacer) brings the card up to now a little before the next pull and writes what
+// it played. When the callback comes, the ring should hold one period plus a little for the threads'
+// jitter (LATE_SLACK_NS): what it has held beyond
 // that at every callback of the last LATE_WINDOW_CALLBACKS was played by the machine longer ago and
 // would be heard late, so the callback drops the oldest of it (a backlog that only comes and goes is
 // the threads' jitter, and dropping it would only make gaps). A level change is then heard about a
-// device period plus PACE_NS after it was made; after a stall of the machine (which then catches up
+// device period plus AudioPacer's LEAD_NS after it was made; after a stall of the machine (which then catches up
 // at once) the backlog is dropped within a few callbacks, a short gap instead of a lasting lag. A write that
 // does not fit the ring keeps its newest frames. After an underrun the callback waits until a
 // period's worth is waiting again before it plays on.
 #pragma once
 
 #include <atomic>
-#include <cstdint>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -65,6 +65,11 @@ class AudioDevice {
     uint32_t period_frames() const { return period_frames_; }
     emu::TimeNs period_ns() const;
 
+    // Any thread: wall nanoseconds from now to the callback's next pull that is at least
+    // `at_least_ns` away, from when it last pulled and how often it pulls; negative before the
+    // first pull.
+    emu::TimeNs next_pull_in_ns(emu::TimeNs at_least_ns) const;
+
     // Machine thread: frames of channels() interleaved samples (full scale 1.0) at the card's rate.
     void write(const float* frames, size_t count, uint32_t rate_hz);
 
@@ -93,6 +98,8 @@ class AudioDevice {
     size_t least_waiting_ = SIZE_MAX;  // the callback's own: the least the ring held this window
     unsigned callbacks_seen_ = 0;
     std::atomic<uint64_t> late_{0};
+    std::atomic<int64_t> last_pull_ns_{0};   // steady clock; 0 before the first pull
+    std::atomic<int64_t> pull_every_ns_{0};  // the time between pulls, averaged; 0: the period
     std::atomic<uint64_t> underrun_{0};
     bool waiting_for_period_ = true;  // the callback's own state
     bool sdl_started_ = false;

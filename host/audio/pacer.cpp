@@ -4,18 +4,26 @@
 
 namespace host {
 
-emu::TimeNs pacing_ns(emu::TimeNs device_period_ns) {
-    return std::min(device_period_ns, PACE_NS);
+namespace {
+// A step right after another one would find nothing new to hand over.
+constexpr emu::TimeNs SHORTEST_WAIT_NS = 1'000'000;
+}  // namespace
+
+emu::TimeNs next_pace_in_ns(const NextPull& next_pull, emu::TimeNs period_ns) {
+    if (!next_pull) return period_ns;
+    const emu::TimeNs pull = next_pull(LEAD_NS + SHORTEST_WAIT_NS);
+    return pull < 0 ? period_ns : pull - LEAD_NS;
 }
 
-AudioPacer::AudioPacer(emu::Machine& m, emu::TonaluxCard& card, emu::TimeNs period_ns)
-    : m_(m), card_(card), period_ns_(period_ns), timer_(m.scheduler, "audio pacer", [this] { fire(); }) {
+AudioPacer::AudioPacer(emu::Machine& m, emu::TonaluxCard& card, emu::TimeNs period_ns, NextPull next_pull)
+    : m_(m), card_(card), period_ns_(period_ns), next_pull_(std::move(next_pull)),
+      timer_(m.scheduler, "audio pacer", [this] { fire(); }) {
     if (period_ns_ > 0) timer_.schedule_at(m_.now() + period_ns_);
 }
 
 void AudioPacer::fire() {
     card_.sync();
-    timer_.schedule_at(m_.now() + period_ns_);
+    timer_.schedule_at(m_.now() + next_pace_in_ns(next_pull_, period_ns_));
 }
 
 }  // namespace host

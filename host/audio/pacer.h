@@ -1,24 +1,32 @@
-// In real time, brings the card's sound up to now every PACE_NS (or every device period, if that is
-// shorter). Left alone the card hands its output over at each access and at each end of a DMA block
-// (23 ms at 11025 Hz); with the pacer the device's ring always holds what was played up to within
-// PACE_NS of now, so a level change is heard one device period and a few milliseconds after it was
-// made (see AudioDevice), and the ring can stay small.
+// In real time, brings the card's sound up to now just before each pull of the device's callback.
+// Left alone the card hands its output over at each access and at each end of a DMA block (23 ms at
+// 11025 Hz); with the pacer the device's ring holds, when the callback comes, what was played up to
+// LEAD_NS before that pull, so a level change is heard about a device period plus LEAD_NS after it
+// was made (see AudioDevice), with one host wake-up a period instead of one every few milliseconds.
+// Until the device has pulled (or when nothing tells where its pulls fall) it paces once a period.
 #pragma once
+
+#include <functional>
 
 #include "emu/card/tonalux.h"
 #include "emu/machine.h"
 
 namespace host {
 
-// A short pace costs a host wake-up each time (a few microseconds); 2 ms keeps that well under 1%.
-constexpr emu::TimeNs PACE_NS = 2'000'000;
+// How long before a pull the card is brought up to now: room for the host thread waking late.
+constexpr emu::TimeNs LEAD_NS = 1'000'000;
 
-// How often the pacer brings the card up to now, for a device of the given period.
-emu::TimeNs pacing_ns(emu::TimeNs device_period_ns);
+// Wall nanoseconds from now to the device's next pull that is at least `at_least_ns` away, or a
+// negative value when it cannot say (AudioDevice::next_pull_in_ns).
+using NextPull = std::function<emu::TimeNs(emu::TimeNs at_least_ns)>;
+
+// How long the pacer waits from now for its next step: LEAD_NS before the next pull it can still
+// make in time, or `period_ns` when `next_pull` cannot say.
+emu::TimeNs next_pace_in_ns(const NextPull& next_pull, emu::TimeNs period_ns);
 
 class AudioPacer {
   public:
-    AudioPacer(emu::Machine& m, emu::TonaluxCard& card, emu::TimeNs period_ns);
+    AudioPacer(emu::Machine& m, emu::TonaluxCard& card, emu::TimeNs period_ns, NextPull next_pull = nullptr);
 
   private:
     void fire();
@@ -26,6 +34,7 @@ class AudioPacer {
     emu::Machine& m_;
     emu::TonaluxCard& card_;
     emu::TimeNs period_ns_;
+    NextPull next_pull_;
     emu::Timer timer_;
 };
 

@@ -5,8 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+struct MYSOFA_HRTF;
 
 namespace host {
 
@@ -33,6 +36,11 @@ class Hrtf {
   private:
     std::string path_;
     std::string data_;  // the file, kept so that another rate needs no second read
+    struct Free {
+        void operator()(MYSOFA_HRTF* set) const;
+    };
+    // The set as load() parsed it, taken by the first responses() (parsing is a fifth of the cost).
+    mutable std::unique_ptr<MYSOFA_HRTF, Free> parsed_;
 };
 
 }  // namespace host

@@ -35,6 +35,24 @@ class AudioDriver {
     bool had_ = false;
 };
 
+// The pacer's clock: where the callback's next pull falls, never nearer than asked.
+TEST(AudioDeviceTest, TheNextPullIsForeseenFromThePullsSoFar) {
+    AudioDriver dummy("dummy");
+    host::AudioDevice device;
+    EXPECT_LT(device.next_pull_in_ns(0), 0);  // nothing opened, nothing pulled
+    std::string error;
+    ASSERT_TRUE(device.open(error)) << error;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // several pulls
+    const emu::TimeNs period = device.period_ns();
+    for (const emu::TimeNs at_least : {emu::TimeNs(0), period / 2, 3 * period}) {
+        const emu::TimeNs in = device.next_pull_in_ns(at_least);
+        EXPECT_GE(in, at_least);
+        // The dummy driver pulls a little faster than the period; a loaded machine may delay a pull.
+        EXPECT_LE(in, at_least + 2 * period);
+    }
+    device.close();
+}
+
 // SDL's dummy driver runs a real callback thread that throws the sound away.
 TEST(AudioDeviceTest, CallbackDrainsTheRingAndThenPlaysSilence) {
     AudioDriver dummy("dummy");

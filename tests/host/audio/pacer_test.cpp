@@ -36,4 +36,18 @@ TEST(AudioPacerTest, CardOutputComesOnceAPeriodInsteadOfOnceABlock) {
     EXPECT_LE(largest_piece(5'000'000), 70u);
 }
 
+TEST(AudioPacerTest, StepsComeALeadBeforeTheDevicesNextPull) {
+    constexpr emu::TimeNs period = 10'000'000;
+    EXPECT_EQ(host::next_pace_in_ns(nullptr, period), period);
+    EXPECT_EQ(host::next_pace_in_ns([](emu::TimeNs) { return emu::TimeNs(-1); }, period), period);  // not pulled yet
+    emu::TimeNs asked = 0;
+    const host::NextPull in_7ms = [&asked](emu::TimeNs at_least) {
+        asked = at_least;
+        return emu::TimeNs(7'000'000);
+    };
+    EXPECT_EQ(host::next_pace_in_ns(in_7ms, period), 7'000'000 - host::LEAD_NS);
+    // A pull nearer than the lead cannot be made in time; the device is asked for a later one.
+    EXPECT_GT(asked, host::LEAD_NS);
+}
+
 }  // namespace
