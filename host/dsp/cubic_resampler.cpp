@@ -13,7 +13,13 @@ void CubicResampler::set_rates(uint32_t in_hz, uint32_t out_hz) {
     if (in_hz == 0 || out_hz == 0) return;
     in_hz_ = in_hz;
     out_hz_ = out_hz;
-    step_ = double(in_hz) / double(out_hz);
+    step_ = double(in_hz) / (double(out_hz) * stretch_);
+}
+
+void CubicResampler::set_stretch(double stretch) {
+    if (!(stretch > 0)) return;
+    stretch_ = stretch;
+    step_ = double(in_hz_) / (double(out_hz_) * stretch_);
 }
 
 void CubicResampler::reset() {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -127,6 +128,41 @@ TEST(AudioDeviceTest, ABacklogIsDroppedNotPlayedLate) {
     EXPECT_GT(sounding, 0u);
     EXPECT_LE(sounding, size_t(host::AudioDevice::LATE_WINDOW_CALLBACKS + 2) * device.period_frames());
     EXPECT_GE(device.dropped_frames(), backlog / 2);
+}
+
+// SDL's dummy driver pulls a period every whole number of milliseconds (and a little), faster than
+// the device's rate says: the frames are resampled to the pace the pulls really take them at, or
+// the ring would run dry every few pulls. Fed as a real-time run feeds it, the stretch follows the
+// pulls' own rate, and the ring's level stays near a period.
+TEST(AudioDeviceTest, TheFramesFollowTheRateTheDeviceReallyPullsAt) {
+    AudioDriver dummy("dummy");
+    host::AudioDevice device;
+    std::mutex lock;
+    std::vector<std::chrono::steady_clock::time_point> pulls;
+    device.on_callback = [&](const float*, size_t) {
+        std::lock_guard<std::mutex> g(lock);
+        pulls.push_back(std::chrono::steady_clock::now());
+    };
+    std::string error;
+    ASSERT_TRUE(device.open(error)) << error;
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<float> frames;
+    int64_t written = 0;  // card frames
+    for (auto at = start; at - start < std::chrono::milliseconds(1500); at += std::chrono::milliseconds(5)) {
+        std::this_thread::sleep_until(at);
+        const int64_t upto = (std::chrono::steady_clock::now() - start) / std::chrono::nanoseconds(1) * 11025 / 1'000'000'000;
+        frames.assign(size_t(2 * (upto - written)), 0.1f);
+        device.write(frames.data(), size_t(upto - written), 11025);
+        written = upto;
+    }
+    const double stretch = device.stretch();
+    device.close();
+    std::lock_guard<std::mutex> g(lock);
+    ASSERT_GT(pulls.size(), 20u);
+    const double seconds = std::chrono::duration<double>(pulls.back() - pulls[pulls.size() / 2]).count();
+    const double pulled_hz = double(pulls.size() - 1 - pulls.size() / 2) * device.period_frames() / seconds;
+    // Within the ring's nudge and what a loaded machine does to the pulls' timing.
+    EXPECT_NEAR(stretch, pulled_hz / device.rate_hz(), 0.02);
 }
 
 // --audio-device=list prints SDL's names one a line and ends; a name SDL does not know is bad input.
