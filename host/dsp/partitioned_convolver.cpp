@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <stdexcept>
 
 #include "host/lazy/fftw_library.h"
@@ -46,12 +47,43 @@ struct PartitionedConvolver::Fft {
     fftwf_plan forward = nullptr, inverse = nullptr;
 };
 
-PartitionedConvolver::PartitionedConvolver(unsigned inputs, unsigned outputs, size_t block)
-    : inputs_(inputs), outputs_(outputs), block_(block), bins_(block + 1),
-      fft_(std::make_unique<Fft>(2 * block)), filter_(size_t(inputs) * outputs),
-      filter_partitions_(size_t(inputs) * outputs, 0), history_(inputs), window_(size_t(inputs) * 2 * block),
-      pending_(size_t(outputs) * block), sum_re_(bins_), sum_im_(bins_) {
-    if (block == 0 || !std::has_single_bit(block)) throw std::invalid_argument("block must be a power of two");
+namespace {
+
+// Four floats: SSE on any x86-64 (the compiler does not find the vectors in these loops itself).
+using Vec = float __attribute__((vector_size(16)));
+constexpr size_t VEC = 4;
+Vec load(const float* p) {
+    Vec v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+void store(float* p, Vec v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Bins (and taps) taken at once in the inner loops: their sums stay in registers, two vectors each.
+constexpr size_t LANES = 2 * VEC;
+
+// Sum of a[k] * b[k] over k < n, n a multiple of LANES.
+float dot(const float* a, const float* b, size_t n) {
+    Vec s0{}, s1{};
+    for (size_t k = 0; k < n; k += LANES) {
+        s0 += load(a + k) * load(b + k);
+        s1 += load(a + k + VEC) * load(b + k + VEC);
+    }
+    const Vec s = s0 + s1;
+    return (s[0] + s[1]) + (s[2] + s[3]);
+}
+
+}  // namespace
+
+PartitionedConvolver::PartitionedConvolver(unsigned inputs, unsigned outputs, size_t block, bool direct_head)
+    : inputs_(inputs), outputs_(outputs), block_(block), bins_(block + 1), head_(direct_head),
+      head_taps_(size_t(inputs) * outputs), fft_(block >= LANES && std::has_single_bit(block) ? std::make_unique<Fft>(2 * block) : nullptr),
+      filter_(size_t(inputs) * outputs), filter_partitions_(size_t(inputs) * outputs, 0), history_(inputs),
+      window_(size_t(inputs) * 2 * block), pending_(size_t(outputs) * block), sum_re_(bins_), sum_im_(bins_),
+      run_(block) {
+    if (!fft_) throw std::invalid_argument("block must be a power of two, at least 8");
     reset();
 }
 
@@ -66,11 +98,16 @@ void PartitionedConvolver::set_filter(unsigned input, unsigned output, const flo
     // FFTW's transforms are unnormalised: the round trip's 1/n is folded into the filter.
     const float scale = 1.0f / float(n);
     std::vector<float> padded(n);
-    for (size_t p = 0; p < parts; ++p) {
+    for (size_t p = head_ ? 1 : 0; p < parts; ++p) {
         std::fill(padded.begin(), padded.end(), 0.0f);
         const size_t first = p * block_, last = std::min(count, first + block_);
         for (size_t k = first; k < last; ++k) padded[k - first] = taps[k] * scale;
         fft_->to_spectrum(padded.data(), spectra.data() + p * 2 * bins_, spectra.data() + p * 2 * bins_ + bins_);
+    }
+    if (head_) {
+        std::vector<float>& head = head_taps_[pair];
+        head.assign(count ? block_ : 0, 0.0f);
+        for (size_t k = 0; k < std::min(count, block_); ++k) head[block_ - 1 - k] = taps[k];
     }
     filter_partitions_[pair] = parts;
     partitions_ = std::max<size_t>(1, *std::max_element(filter_partitions_.begin(), filter_partitions_.end()));
@@ -87,13 +124,38 @@ void PartitionedConvolver::reset() {
 
 void PartitionedConvolver::process(const float* in, size_t count, float* out) {
     const size_t n = 2 * block_;
-    for (size_t f = 0; f < count; ++f) {
-        for (unsigned i = 0; i < inputs_; ++i) window_[i * n + block_ + filled_] = in[f * inputs_ + i];
-        for (unsigned o = 0; o < outputs_; ++o) out[f * outputs_ + o] = pending_[o * block_ + filled_];
-        if (++filled_ == block_) {
+    while (count > 0) {
+        // A run of frames up to the end of the current block.
+        const size_t run = std::min(count, block_ - filled_);
+        for (unsigned i = 0; i < inputs_; ++i) {
+            float* window = window_.data() + i * n + block_ + filled_;
+            for (size_t f = 0; f < run; ++f) window[f] = in[f * inputs_ + i];
+        }
+        for (unsigned o = 0; o < outputs_; ++o) {
+            float* r = run_.data();
+            std::copy_n(pending_.data() + o * block_ + filled_, run, r);
+            if (head_) add_head(o, filled_, run, r);
+            for (size_t f = 0; f < run; ++f) out[f * outputs_ + o] = r[f];
+        }
+        in += run * inputs_;
+        out += run * outputs_;
+        count -= run;
+        filled_ += run;
+        if (filled_ == block_) {
             convolve_block();
             filled_ = 0;
         }
+    }
+}
+
+void PartitionedConvolver::add_head(unsigned output, size_t from, size_t count, float* out) const {
+    const size_t n = 2 * block_;
+    for (unsigned i = 0; i < inputs_; ++i) {
+        const std::vector<float>& taps = head_taps_[size_t(i) * outputs_ + output];
+        if (taps.empty()) continue;
+        // The block's frame `from + f` sits at block_ + from + f; the taps reach back block_ - 1.
+        const float* x = window_.data() + i * n + from + 1;
+        for (size_t f = 0; f < count; ++f) out[f] += dot(taps.data(), x + f, block_);
     }
 }
 
@@ -107,26 +169,62 @@ void PartitionedConvolver::convolve_block() {
         fft_->to_spectrum(fft_->time.data(), spectrum, spectrum + bins_);
         std::copy_n(window + block_, block_, window);  // this block is the next one's first half
     }
+    // Without a head, this block's output: partition p of each filter times the spectrum p blocks
+    // back. With one, the next block's, but for the head's share: partition p (from 1) times the
+    // spectrum p - 1 blocks back.
+    const size_t first = head_ ? 1 : 0;
+    struct Term {
+        const float* x;  // bins_ reals, then bins_ imaginaries
+        const float* h;
+    };
+    Term terms[64];
     for (unsigned o = 0; o < outputs_; ++o) {
-        std::fill(sum_re_.begin(), sum_re_.end(), 0.0f);
-        std::fill(sum_im_.begin(), sum_im_.end(), 0.0f);
         float* __restrict const sr = sum_re_.data();
         float* __restrict const si = sum_im_.data();
+        std::fill_n(sr, bins_, 0.0f);
+        std::fill_n(si, bins_, 0.0f);
+        size_t count = 0;
+        auto flush = [&] {
+            // LANES bins at a time over all the terms, the sums in registers.
+            size_t k0 = 0;
+            for (; k0 + LANES <= bins_; k0 += LANES) {
+                Vec ar0{}, ar1{}, ai0{}, ai1{};
+                for (size_t t = 0; t < count; ++t) {
+                    const float* xr = terms[t].x + k0;
+                    const float* xi = terms[t].x + bins_ + k0;
+                    const float* hr = terms[t].h + k0;
+                    const float* hi = terms[t].h + bins_ + k0;
+                    const Vec xr0 = load(xr), xr1 = load(xr + VEC), xi0 = load(xi), xi1 = load(xi + VEC);
+                    const Vec hr0 = load(hr), hr1 = load(hr + VEC), hi0 = load(hi), hi1 = load(hi + VEC);
+                    ar0 += xr0 * hr0 - xi0 * hi0;
+                    ar1 += xr1 * hr1 - xi1 * hi1;
+                    ai0 += xr0 * hi0 + xi0 * hr0;
+                    ai1 += xr1 * hi1 + xi1 * hr1;
+                }
+                store(sr + k0, load(sr + k0) + ar0);
+                store(sr + k0 + VEC, load(sr + k0 + VEC) + ar1);
+                store(si + k0, load(si + k0) + ai0);
+                store(si + k0 + VEC, load(si + k0 + VEC) + ai1);
+            }
+            for (; k0 < bins_; ++k0)
+                for (size_t t = 0; t < count; ++t) {
+                    const float* x = terms[t].x;
+                    const float* h = terms[t].h;
+                    sr[k0] += x[k0] * h[k0] - x[bins_ + k0] * h[bins_ + k0];
+                    si[k0] += x[k0] * h[bins_ + k0] + x[bins_ + k0] * h[k0];
+                }
+            count = 0;
+        };
         for (unsigned i = 0; i < inputs_; ++i) {
             const size_t pair = size_t(i) * outputs_ + o;
-            for (size_t p = 0; p < filter_partitions_[pair]; ++p) {
-                const float* x = history_[i].data() + ((newest_ + partitions_ - p) % partitions_) * 2 * bins_;
-                const float* h = filter_[pair].data() + p * 2 * bins_;
-                const float* __restrict xr = x;
-                const float* __restrict xi = x + bins_;
-                const float* __restrict hr = h;
-                const float* __restrict hi = h + bins_;
-                for (size_t k = 0; k < bins_; ++k) {
-                    sr[k] += xr[k] * hr[k] - xi[k] * hi[k];
-                    si[k] += xr[k] * hi[k] + xi[k] * hr[k];
-                }
+            for (size_t p = first; p < filter_partitions_[pair]; ++p) {
+                if (count == std::size(terms)) flush();
+                const size_t back = p - first;
+                terms[count++] = {history_[i].data() + ((newest_ + partitions_ - back) % partitions_) * 2 * bins_,
+                                  filter_[pair].data() + p * 2 * bins_};
             }
         }
+        flush();
         fft_->to_samples(sr, si, fft_->time.data());
         // Overlap-save: the first half wrapped around; the second is this block's output.
         std::copy_n(fft_->time.begin() + ptrdiff_t(block_), block_, pending_.begin() + ptrdiff_t(o * block_));

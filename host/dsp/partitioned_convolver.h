@@ -5,7 +5,11 @@
 // in between, instead of a multiply-add per tap and sample.
 //
 // Output lags input by exactly `block` frames: a block is convolved once it is whole. Keep the block
-// small (a few milliseconds) where what is heard must follow a change at once.
+// small (a few milliseconds) where what is heard must follow a change at once, or give it a direct
+// head: the filters' first partition is then convolved tap by tap as the frames come (the frame
+// out is the frame in's own), and the rest by FFT as before, each block's share ready a block
+// early. Nothing is late then; the head costs `block` multiply-adds a frame and filter, so it pays
+// for small blocks only.
 #pragma once
 
 #include <cstddef>
@@ -16,8 +20,8 @@ namespace host {
 
 class PartitionedConvolver {
   public:
-    // `block` is a power of two.
-    PartitionedConvolver(unsigned inputs, unsigned outputs, size_t block);
+    // `block` is a power of two, at least 8.
+    PartitionedConvolver(unsigned inputs, unsigned outputs, size_t block, bool direct_head = false);
     ~PartitionedConvolver();
     PartitionedConvolver(const PartitionedConvolver&) = delete;
     PartitionedConvolver& operator=(const PartitionedConvolver&) = delete;
@@ -25,7 +29,7 @@ class PartitionedConvolver {
     unsigned inputs() const { return inputs_; }
     unsigned outputs() const { return outputs_; }
     size_t block() const { return block_; }
-    size_t latency_frames() const { return block_; }
+    size_t latency_frames() const { return head_ ? 0 : block_; }
 
     // The filter from `input` to `output` (none at first: that pair adds nothing). Setting a filter
     // starts every input afresh from silence.
@@ -38,9 +42,14 @@ class PartitionedConvolver {
   private:
     struct Fft;
     void convolve_block();
+    // The direct head's share of `count` frames from the current block's frame `from` on, added to
+    // `out` (one output's frames, contiguous).
+    void add_head(unsigned output, size_t from, size_t count, float* out) const;
 
     unsigned inputs_, outputs_;
     size_t block_, bins_;
+    bool head_;
+    std::vector<std::vector<float>> head_taps_;  // per pair: the first block's taps, last first
     size_t partitions_ = 0;           // of the longest filter
     std::unique_ptr<Fft> fft_;
     // Spectra, split into real and imaginary parts so that the multiply-add vectorises.
@@ -53,6 +62,7 @@ class PartitionedConvolver {
     std::vector<float> pending_;                // per output: the block being played out
     size_t filled_ = 0;                         // frames of the current block taken in
     std::vector<float> sum_re_, sum_im_;
+    std::vector<float> run_;  // one output's frames of the current run
 };
 
 }  // namespace host

@@ -10,8 +10,10 @@
 // every frequency, and neither leads the other, so the surround stays in the middle. The two are
 // folded into one response per ear, so the surround costs one convolution like the other feeds.
 //
-// All of it runs at the card's rate through one partitioned FFT convolution of BLOCK_S blocks (the
-// whole latency it adds).
+// All of it runs at the card's rate through one partitioned FFT convolution of BLOCK_S blocks. At the
+// card's usual rates (blocks of up to HEAD_MOST_FRAMES) the first block of each response is
+// convolved directly, so that the headphones add no latency; above, the head would cost more than a
+// 3 ms block of latency is worth, and the block is the latency added.
 #pragma once
 
 #include <cstddef>
@@ -35,6 +37,7 @@ class BinauralRenderer {
     // comb's hollow sound.
     static constexpr double DECORRELATION_SHARE = 0.38;
     static constexpr double BLOCK_S = 0.003;
+    static constexpr size_t HEAD_MOST_FRAMES = 32;
     // The centre equaliser: its length, and the most it lifts (the measurement's deepest lows).
     static constexpr double EQUALISER_S = 0.006;
     static constexpr double MAX_BOOST_DB = 20;
