@@ -35,6 +35,7 @@ class CubicResampler {
     double step_ = 1;             // input frames per output frame
     double phase_ = 0;            // position of the next output between history frames 1 and 2
     std::vector<float> history_;  // 4 frames, oldest first
+    std::vector<float> frames_;   // process()'s: the history's last three, then the input
 };
 
 }  // namespace host
