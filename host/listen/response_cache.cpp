@@ -35,7 +35,7 @@ std::string path_for(const std::string& dir, const std::string& key) {
 }
 
 void put(std::string& out, const void* data, size_t n) {
-    out.append(static_cast<const char*>(data), n);
+    if (n > 0) out.append(static_cast<const char*>(data), n);
 }
 
 // Reads what lies at `at`, moving on; false when the data ends first.
@@ -44,7 +44,7 @@ class Reader {
     explicit Reader(const std::string& data) : data_(data) {}
     bool take(void* out, size_t n) {
         if (n > data_.size() - at_) return false;
-        std::memcpy(out, data_.data() + at_, n);
+        if (n > 0) std::memcpy(out, data_.data() + at_, n);  // an empty array's data() may be null
         at_ += n;
         return true;
     }
