@@ -14,7 +14,9 @@ namespace host {
 struct PartitionedConvolver::Fft {
     explicit Fft(size_t n) : fftw(loaded_fftw()), size(n), time(n), re(n / 2 + 1), im(n / 2 + 1) {
         fftwf_iodim dim{int(n), 1, 1};
-        const unsigned flags = FFTW_ESTIMATE | FFTW_UNALIGNED;
+        // Every array the plans are executed on starts on a 64-byte boundary (AlignedFloats, and
+        // spectra a multiple of 64 bytes apart), so FFTW may take its vector code.
+        const unsigned flags = FFTW_ESTIMATE;
         forward = fftw.plan_guru_split_dft_r2c(1, &dim, 0, nullptr, time.data(), re.data(), im.data(), flags);
         inverse = fftw.plan_guru_split_dft_c2r(1, &dim, 0, nullptr, re.data(), im.data(), time.data(), flags);
         if (!forward || !inverse) throw std::runtime_error("FFTW could not plan a transform");
@@ -43,7 +45,7 @@ struct PartitionedConvolver::Fft {
 
     const FftwLibrary::Single& fftw;
     size_t size;
-    std::vector<float> time, re, im;  // scratch, and the arrays the plans were made for
+    AlignedFloats time, re, im;  // scratch, and the arrays the plans were made for
     fftwf_plan forward = nullptr, inverse = nullptr;
 };
 
@@ -78,10 +80,11 @@ float dot(const float* a, const float* b, size_t n) {
 }  // namespace
 
 PartitionedConvolver::PartitionedConvolver(unsigned inputs, unsigned outputs, size_t block, bool direct_head)
-    : inputs_(inputs), outputs_(outputs), block_(block), bins_(block + 1), head_(direct_head),
-      head_taps_(size_t(inputs) * outputs), fft_(block >= LANES && std::has_single_bit(block) ? std::make_unique<Fft>(2 * block) : nullptr),
+    : inputs_(inputs), outputs_(outputs), block_(block), bins_(block + 1), stride_((block + 16) / 16 * 16),
+      head_(direct_head),
+      head_taps_(size_t(inputs) * outputs), head_wide_(size_t(inputs) * outputs), fft_(block >= LANES && std::has_single_bit(block) ? std::make_unique<Fft>(2 * block) : nullptr),
       filter_(size_t(inputs) * outputs), filter_partitions_(size_t(inputs) * outputs, 0), history_(inputs),
-      window_(size_t(inputs) * 2 * block), pending_(size_t(outputs) * block), sum_re_(bins_), sum_im_(bins_),
+      window_(size_t(inputs) * 2 * block), pending_(size_t(outputs) * block), sum_re_(stride_), sum_im_(stride_),
       run_(block) {
     if (!fft_) throw std::invalid_argument("block must be a power of two, at least 8");
     reset();
@@ -93,21 +96,24 @@ void PartitionedConvolver::set_filter(unsigned input, unsigned output, const flo
     const size_t pair = size_t(input) * outputs_ + output;
     const size_t n = 2 * block_;
     const size_t parts = (count + block_ - 1) / block_;
-    std::vector<float>& spectra = filter_[pair];
-    spectra.assign(parts * 2 * bins_, 0.0f);
+    AlignedFloats& spectra = filter_[pair];
+    spectra.assign(parts * 2 * stride_, 0.0f);
     // FFTW's transforms are unnormalised: the round trip's 1/n is folded into the filter.
     const float scale = 1.0f / float(n);
-    std::vector<float> padded(n);
+    AlignedFloats padded(n);
     for (size_t p = head_ ? 1 : 0; p < parts; ++p) {
         std::fill(padded.begin(), padded.end(), 0.0f);
         const size_t first = p * block_, last = std::min(count, first + block_);
         for (size_t k = first; k < last; ++k) padded[k - first] = taps[k] * scale;
-        fft_->to_spectrum(padded.data(), spectra.data() + p * 2 * bins_, spectra.data() + p * 2 * bins_ + bins_);
+        fft_->to_spectrum(padded.data(), spectra.data() + p * 2 * stride_, spectra.data() + p * 2 * stride_ + stride_);
     }
     if (head_) {
         std::vector<float>& head = head_taps_[pair];
         head.assign(count ? block_ : 0, 0.0f);
         for (size_t k = 0; k < std::min(count, block_); ++k) head[block_ - 1 - k] = taps[k];
+        std::vector<float>& wide = head_wide_[pair];
+        wide.assign(head.size() * VEC, 0.0f);
+        for (size_t m = 0; m < head.size(); ++m) std::fill_n(wide.begin() + ptrdiff_t(m * VEC), VEC, head[m]);
     }
     filter_partitions_[pair] = parts;
     partitions_ = std::max<size_t>(1, *std::max_element(filter_partitions_.begin(), filter_partitions_.end()));
@@ -115,7 +121,7 @@ void PartitionedConvolver::set_filter(unsigned input, unsigned output, const flo
 }
 
 void PartitionedConvolver::reset() {
-    for (auto& h : history_) h.assign(partitions_ * 2 * bins_, 0.0f);
+    for (auto& h : history_) h.assign(partitions_ * 2 * stride_, 0.0f);
     std::fill(window_.begin(), window_.end(), 0.0f);
     std::fill(pending_.begin(), pending_.end(), 0.0f);
     newest_ = 0;
@@ -150,12 +156,32 @@ void PartitionedConvolver::process(const float* in, size_t count, float* out) {
 
 void PartitionedConvolver::add_head(unsigned output, size_t from, size_t count, float* out) const {
     const size_t n = 2 * block_;
+    constexpr size_t FRAMES = 4 * VEC;  // frames taken at once: four sums in flight, each a vector
     for (unsigned i = 0; i < inputs_; ++i) {
-        const std::vector<float>& taps = head_taps_[size_t(i) * outputs_ + output];
+        const size_t pair = size_t(i) * outputs_ + output;
+        const std::vector<float>& taps = head_taps_[pair];
         if (taps.empty()) continue;
+        const float* wide = head_wide_[pair].data();
         // The block's frame `from + f` sits at block_ + from + f; the taps reach back block_ - 1.
         const float* x = window_.data() + i * n + from + 1;
-        for (size_t f = 0; f < count; ++f) out[f] += dot(taps.data(), x + f, block_);
+        size_t f = 0;
+        for (; f + FRAMES <= count; f += FRAMES) {
+            Vec a0{}, a1{}, a2{}, a3{};
+            const float* xf = x + f;
+            for (size_t m = 0; m < block_; ++m) {
+                const Vec h = load(wide + m * VEC);
+                a0 += h * load(xf + m);
+                a1 += h * load(xf + m + VEC);
+                a2 += h * load(xf + m + 2 * VEC);
+                a3 += h * load(xf + m + 3 * VEC);
+            }
+            float* o = out + f;
+            store(o, load(o) + a0);
+            store(o + VEC, load(o + VEC) + a1);
+            store(o + 2 * VEC, load(o + 2 * VEC) + a2);
+            store(o + 3 * VEC, load(o + 3 * VEC) + a3);
+        }
+        for (; f < count; ++f) out[f] += dot(taps.data(), x + f, block_);
     }
 }
 
@@ -164,9 +190,9 @@ void PartitionedConvolver::convolve_block() {
     newest_ = (newest_ + 1) % partitions_;
     for (unsigned i = 0; i < inputs_; ++i) {
         float* window = window_.data() + i * n;
-        float* spectrum = history_[i].data() + newest_ * 2 * bins_;
+        float* spectrum = history_[i].data() + newest_ * 2 * stride_;
         std::copy_n(window, n, fft_->time.begin());
-        fft_->to_spectrum(fft_->time.data(), spectrum, spectrum + bins_);
+        fft_->to_spectrum(fft_->time.data(), spectrum, spectrum + stride_);
         std::copy_n(window + block_, block_, window);  // this block is the next one's first half
     }
     // Without a head, this block's output: partition p of each filter times the spectrum p blocks
@@ -174,26 +200,27 @@ void PartitionedConvolver::convolve_block() {
     // spectrum p - 1 blocks back.
     const size_t first = head_ ? 1 : 0;
     struct Term {
-        const float* x;  // bins_ reals, then bins_ imaginaries
+        const float* x;  // stride_ reals, then stride_ imaginaries
         const float* h;
     };
+    // Up to the bins rounded up to the vectors: the spectra's padding is zeros and adds nothing.
+    const size_t bins = (bins_ + LANES - 1) / LANES * LANES;
     Term terms[64];
     for (unsigned o = 0; o < outputs_; ++o) {
         float* __restrict const sr = sum_re_.data();
         float* __restrict const si = sum_im_.data();
-        std::fill_n(sr, bins_, 0.0f);
-        std::fill_n(si, bins_, 0.0f);
+        std::fill_n(sr, stride_, 0.0f);
+        std::fill_n(si, stride_, 0.0f);
         size_t count = 0;
         auto flush = [&] {
             // LANES bins at a time over all the terms, the sums in registers.
-            size_t k0 = 0;
-            for (; k0 + LANES <= bins_; k0 += LANES) {
+            for (size_t k0 = 0; k0 < bins; k0 += LANES) {
                 Vec ar0{}, ar1{}, ai0{}, ai1{};
                 for (size_t t = 0; t < count; ++t) {
                     const float* xr = terms[t].x + k0;
-                    const float* xi = terms[t].x + bins_ + k0;
+                    const float* xi = terms[t].x + stride_ + k0;
                     const float* hr = terms[t].h + k0;
-                    const float* hi = terms[t].h + bins_ + k0;
+                    const float* hi = terms[t].h + stride_ + k0;
                     const Vec xr0 = load(xr), xr1 = load(xr + VEC), xi0 = load(xi), xi1 = load(xi + VEC);
                     const Vec hr0 = load(hr), hr1 = load(hr + VEC), hi0 = load(hi), hi1 = load(hi + VEC);
                     ar0 += xr0 * hr0 - xi0 * hi0;
@@ -206,13 +233,6 @@ void PartitionedConvolver::convolve_block() {
                 store(si + k0, load(si + k0) + ai0);
                 store(si + k0 + VEC, load(si + k0 + VEC) + ai1);
             }
-            for (; k0 < bins_; ++k0)
-                for (size_t t = 0; t < count; ++t) {
-                    const float* x = terms[t].x;
-                    const float* h = terms[t].h;
-                    sr[k0] += x[k0] * h[k0] - x[bins_ + k0] * h[bins_ + k0];
-                    si[k0] += x[k0] * h[bins_ + k0] + x[bins_ + k0] * h[k0];
-                }
             count = 0;
         };
         for (unsigned i = 0; i < inputs_; ++i) {
@@ -220,8 +240,8 @@ void PartitionedConvolver::convolve_block() {
             for (size_t p = first; p < filter_partitions_[pair]; ++p) {
                 if (count == std::size(terms)) flush();
                 const size_t back = p - first;
-                terms[count++] = {history_[i].data() + ((newest_ + partitions_ - back) % partitions_) * 2 * bins_,
-                                  filter_[pair].data() + p * 2 * bins_};
+                terms[count++] = {history_[i].data() + ((newest_ + partitions_ - back) % partitions_) * 2 * stride_,
+                                  filter_[pair].data() + p * 2 * stride_};
             }
         }
         flush();

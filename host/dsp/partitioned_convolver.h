@@ -14,9 +14,25 @@
 
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace host {
+
+// Arrays on 64-byte boundaries, so that FFTW may take its vector code for any of them.
+template <class T>
+struct Aligned64Allocator {
+    using value_type = T;
+    static constexpr std::align_val_t ALIGN{64};
+    Aligned64Allocator() = default;
+    template <class U>
+    Aligned64Allocator(const Aligned64Allocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), ALIGN)); }
+    void deallocate(T* p, size_t) { ::operator delete(p, ALIGN); }
+    template <class U>
+    bool operator==(const Aligned64Allocator<U>&) const { return true; }
+};
+using AlignedFloats = std::vector<float, Aligned64Allocator<float>>;
 
 class PartitionedConvolver {
   public:
@@ -48,20 +64,23 @@ class PartitionedConvolver {
 
     unsigned inputs_, outputs_;
     size_t block_, bins_;
+    size_t stride_;  // floats from one spectrum's reals to its imaginaries: bins_, rounded up to 64 bytes
     bool head_;
     std::vector<std::vector<float>> head_taps_;  // per pair: the first block's taps, last first
+    std::vector<std::vector<float>> head_wide_;  // the same, each tap four times (a vector's lanes)
     size_t partitions_ = 0;           // of the longest filter
     std::unique_ptr<Fft> fft_;
-    // Spectra, split into real and imaginary parts so that the multiply-add vectorises.
-    // filter_[(input * outputs + output) * partitions + p]: bins_ reals then bins_ imaginaries.
-    std::vector<std::vector<float>> filter_;
+    // Spectra, split into real and imaginary parts so that the multiply-add vectorises, each
+    // stride_ reals (bins_ of them, then zeros) and stride_ imaginaries.
+    // filter_[input * outputs + output]: the partitions' spectra in order.
+    std::vector<AlignedFloats> filter_;
     std::vector<size_t> filter_partitions_;  // per pair, 0 for none
-    std::vector<std::vector<float>> history_;  // per input: the last `partitions_` spectra, a ring
+    std::vector<AlignedFloats> history_;  // per input: the last `partitions_` spectra, a ring
     size_t newest_ = 0;                         // ring position of the newest spectrum
     std::vector<float> window_;                 // per input: the last two blocks of samples
     std::vector<float> pending_;                // per output: the block being played out
     size_t filled_ = 0;                         // frames of the current block taken in
-    std::vector<float> sum_re_, sum_im_;
+    AlignedFloats sum_re_, sum_im_;
     std::vector<float> run_;  // one output's frames of the current run
 };
 
