@@ -193,7 +193,10 @@ int run_checked(const Options& o) {
     traces.add(trace.get());
     traces.add(recorder.get());
     machine.trace = traces.sink();
-    machine.set_clock_policy(make_host_clock(o.clock, *console, joystick.source.get()));
+    // An audio device plays the card's output as the wall clock goes, so machine time must stay
+    // with it; with none, what runs ahead shows nowhere before the console's next refresh.
+    machine.set_clock_policy(make_host_clock(o.clock, *console, joystick.source.get(),
+                                             audio->device() ? 0 : emu::RealClock::RUN_AHEAD_NS));
     ScriptPlayer player(machine, std::move(script), outputs.screen_log.is_open() ? outputs.screen_log.stream() : nullptr);
     // With a person at the keyboard more input may always come; otherwise only the script's.
     if (real_time)
