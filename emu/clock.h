@@ -47,10 +47,13 @@ public:
     static constexpr TimeNs MAX_LAG_NS = 200'000'000;   // behind the wall clock by more: let it go
     static constexpr TimeNs PUMP_EVERY_NS = 10'000'000;  // host input is looked at this often
     static constexpr TimeNs LONGEST_WAIT_NS = 100'000'000;  // an idle poll with nothing due waits this long at most
-    // With no audio device, what runs ahead shows nowhere sooner than the console's next refresh
-    // (20 ms), and the card's block ends (23 ms at 11025 Hz) and the timer ticks (55 ms) then come
-    // two or three to a host wake-up instead of one each.
-    static constexpr TimeNs RUN_AHEAD_NS = 30'000'000;
+    // How far ahead a host with no audio device and no moving picture lets the machine run: what
+    // the machine writes shows early rather than late, and a key is taken at once, at the
+    // machine's time (in a recording it lands at most this much after it was typed). A wake then
+    // handles every event of the next 100 ms - the card's block ends (23 ms apart at 11025 Hz,
+    // 6 ms at 44100) and the timer's ticks (55 ms) - so the host wakes about ten times a second,
+    // as an idle poll with nothing due does (LONGEST_WAIT_NS), instead of once for each event.
+    static constexpr TimeNs RUN_AHEAD_NS = 100'000'000;
 
     static TimeNs steady_wall_ns();
 
