@@ -34,10 +34,16 @@ TimeNs RealClock::steady_wall_ns() {
 RealClock::RealClock(InputPump pump) : RealClock(std::move(pump), Pace{}) {}
 
 RealClock::RealClock(InputPump pump, Pace pace, WallClock wall)
-    : pump_(std::move(pump)), pace_(pace), wall_(std::move(wall)), start_ns_(wall_()) {}
+    : pump_(std::move(pump)),
+      pace_(pace),
+      wall_(std::move(wall)),
+      start_ns_(wall_()),
+      last_wall_ns_(start_ns_),
+      last_pump_wall_ns_(start_ns_) {}
 
 TimeNs RealClock::catch_up(Machine& m) {
-    TimeNs wall = wall_() - start_ns_ - offset_ns_;
+    last_wall_ns_ = wall_();
+    TimeNs wall = last_wall_ns_ - start_ns_ - offset_ns_;
     if (wall - m.now() > MAX_LAG_NS) {
         offset_ns_ += wall - m.now() - MAX_LAG_NS;
         wall = m.now() + MAX_LAG_NS;
@@ -48,8 +54,10 @@ TimeNs RealClock::catch_up(Machine& m) {
 
 void RealClock::tick(Machine& m) {
     catch_up(m);
-    if (pump_ && m.now() - last_pump_ns_ >= PUMP_EVERY_NS) {
-        last_pump_ns_ = m.now();
+    // (On the wall clock: a machine running ahead passes 10 ms in no time, and the host's input
+    // has not changed meanwhile.)
+    if (pump_ && last_wall_ns_ - last_pump_wall_ns_ >= PUMP_EVERY_NS) {
+        last_pump_wall_ns_ = last_wall_ns_;
         pump_(m, 0);
     }
 }
@@ -71,8 +79,8 @@ void RealClock::idle(Machine& m, PollKind) {
     const TimeNs wait = std::min<TimeNs>(next == NEVER ? PUMP_EVERY_NS : next - wall, pace_.longest_wait_ns);
     if (pump_) pump_(m, wait);
     else std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
-    last_pump_ns_ = m.now();
     catch_up(m);
+    last_pump_wall_ns_ = last_wall_ns_;
 }
 
 }  // namespace emu

@@ -45,7 +45,7 @@ public:
     void tick(Machine& m) override;
 
     static constexpr TimeNs MAX_LAG_NS = 200'000'000;   // behind the wall clock by more: let it go
-    static constexpr TimeNs PUMP_EVERY_NS = 10'000'000;  // host input is looked at this often
+    static constexpr TimeNs PUMP_EVERY_NS = 10'000'000;  // host input is looked at this often (wall time)
     static constexpr TimeNs LONGEST_WAIT_NS = 100'000'000;  // an idle poll with nothing due waits this long at most
     // How far ahead a host with no audio device and no moving picture lets the machine run: what
     // the machine writes shows early rather than late, and a key is taken at once, at the
@@ -66,7 +66,8 @@ private:
     WallClock wall_;
     TimeNs start_ns_;
     TimeNs offset_ns_ = 0;  // machine time = wall time since start - offset
-    TimeNs last_pump_ns_ = 0;
+    TimeNs last_wall_ns_;   // the wall clock at the last catch_up
+    TimeNs last_pump_wall_ns_;
 };
 
 }  // namespace emu

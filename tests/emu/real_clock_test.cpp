@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "emu/machine.h"
@@ -21,7 +22,7 @@ constexpr size_t TICKS = 18;             // the system timer's in that time
 // host's sleeps move.
 struct IdleSecond {
     std::vector<TimeNs> fired;         // machine time of each block end
-    std::vector<TimeNs> waits;         // each sleep the host asked for
+    std::vector<TimeNs> waits;         // each sleep the host asked for (0: a look for input)
     TimeNs furthest_ahead_ns = -1;     // machine time past the wall clock, at a block end
     TimeNs most_behind_ns = 0;         // wall clock past machine time, at a block end
 };
@@ -45,6 +46,7 @@ IdleSecond idle_one_second(TimeNs ahead_ns, TimeNs head_start_ns = 0) {
     m.scheduler.advance_to(head_start_ns);  // the program's own work put machine time ahead
     while (r.fired.size() < BLOCKS) {
         clock.idle(m, emu::PollKind::Input);
+        clock.tick(m);  // the program's seam calls between two polls
         if (block.due() == emu::NEVER) block.schedule_at(BLOCK_NS * TimeNs(r.fired.size() + 1));
     }
     return r;
@@ -59,7 +61,9 @@ TEST(RealClock, RunningAheadHandlesSeveralEventsAWakeAndComputesTheSame) {
     EXPECT_EQ(paced.waits.size(), BLOCKS + TICKS);
     EXPECT_EQ(paced.furthest_ahead_ns, 0);
     EXPECT_EQ(paced.most_behind_ns, 0);
-    // Ahead: about one sleep per allowance, never more than the allowance ahead, never behind.
+    // Ahead: about one sleep per allowance, never more than the allowance ahead, never behind;
+    // and no looks for input in between (the wall clock has not moved).
+    EXPECT_EQ(std::count(ahead.waits.begin(), ahead.waits.end(), 0), 0);
     EXPECT_LE(ahead.waits.size(), size_t(emu::NS_PER_SECOND / emu::RealClock::RUN_AHEAD_NS + 1));
     EXPECT_GT(ahead.furthest_ahead_ns, 3 * BLOCK_NS);
     EXPECT_LE(ahead.furthest_ahead_ns, emu::RealClock::RUN_AHEAD_NS);
