@@ -14,8 +14,8 @@ bool controller_may_be_plugged_in(const std::string& dev) {
         return fs::directory_iterator(dir, ignored) != fs::directory_iterator();
     };
     if (has_entries(fs::path(dev) / "input") || has_entries(fs::path(dev) / "bus" / "usb")) return true;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dev, ignored))
-        if (entry.path().filename().string().rfind("hidraw", 0) == 0) return true;
+    for (fs::directory_iterator it(dev, ignored), end; it != end; it.increment(ignored))
+        if (it->path().filename().string().rfind("hidraw", 0) == 0) return true;
     return false;
 #else
     (void)dev;
