@@ -1,6 +1,7 @@
 #include "host/listen/binaural.h"
 
 #include "host/dsp/inverse_filter.h"
+#include "host/lazy/mysofa_library.h"
 #include "host/listen/response_cache.h"
 
 #include <algorithm>
@@ -34,10 +35,16 @@ BinauralRenderer::BinauralRenderer(std::shared_ptr<const Hrtf> hrtf, std::string
     : hrtf_(std::move(hrtf)), cache_dir_(std::move(cache_dir)) {}
 
 std::string BinauralRenderer::cache_key(uint32_t rate_hz) const {
-    // Everything the responses come from; CACHE_VERSION changes with the way they are made.
-    char settings[256];
-    std::snprintf(settings, sizeof settings, "front %.17g\nsurround %.17g\ndelay %.17g\nshare %.17g\nequaliser %.17g %.17g\n",
-                  FRONT_DEG, SURROUND_DEG, DECORRELATION_DELAY_S, DECORRELATION_SHARE, EQUALISER_S, MAX_BOOST_DB);
+    // Everything the responses come from; CACHE_VERSION changes with the way they are made, and
+    // another libmysofa may resample or interpolate otherwise.
+    int major = 0, minor = 0, patch = 0;
+    std::string why;
+    if (load_mysofa(why)) mysofa().getversion(&major, &minor, &patch);
+    char settings[320];
+    std::snprintf(settings, sizeof settings,
+                  "front %.17g\nsurround %.17g\ndelay %.17g\nshare %.17g\nequaliser %.17g %.17g\nlibmysofa %d.%d.%d\n",
+                  FRONT_DEG, SURROUND_DEG, DECORRELATION_DELAY_S, DECORRELATION_SHARE, EQUALISER_S, MAX_BOOST_DB, major,
+                  minor, patch);
     return "binaural " + std::to_string(CACHE_VERSION) + "\nsofa " + hrtf_->path() + "\nidentity " + hrtf_->identity() +
            "\nrate " + std::to_string(rate_hz) + "\n" + settings;
 }
