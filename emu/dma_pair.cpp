@@ -1,5 +1,8 @@
 #include "emu/dma_pair.h"
 
+#include <bit>
+#include <cstring>
+
 namespace emu {
 
 void DmaPair::reset() {
@@ -130,10 +133,18 @@ size_t DmaPair::read_run(int channel, uint16_t* units, size_t max) {
     const uint32_t bytes = word ? 2 : 1;
     const uint32_t last_at = down ? first_at + bytes - 1 : first_at + uint32_t(n) * bytes - 1;  // its last byte
     if (n > 0 && last_at < MEMORY_BYTES && (!down || first_at >= uint32_t(n - 1) * bytes)) {
-        const uint8_t* mem = memory_.data();
-        for (size_t i = 0; i < n; ++i) {
-            const uint8_t* p = mem + (down ? first_at - uint32_t(i) * bytes : first_at + uint32_t(i) * bytes);
-            units[i] = word ? uint16_t(p[0] | (p[1] << 8)) : p[0];
+        const uint8_t* mem = memory_.data() + first_at;
+        if (down) {
+            for (size_t i = 0; i < n; ++i) {
+                const uint8_t* p = mem - i * bytes;
+                units[i] = word ? uint16_t(p[0] | (p[1] << 8)) : p[0];
+            }
+        } else if (!word) {
+            for (size_t i = 0; i < n; ++i) units[i] = mem[i];
+        } else if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(units, mem, 2 * n);  // the words as they lie, low byte first
+        } else {
+            for (size_t i = 0; i < n; ++i) units[i] = uint16_t(mem[2 * i] | (mem[2 * i + 1] << 8));
         }
         chip.run_plain_cycles(ch, uint32_t(n));
         return n;

@@ -16,6 +16,19 @@ int16_t to_sample(float v) {
     // copysign rather than a comparison: no branch, and -0 rounds to 0 either way.
     return int16_t(int32_t(double(x) + std::copysign(0.5, double(x))));
 }
+
+// to_sample for a gain of at most 1 times a PCM input (|v| <= 1, so nothing to clip and no NaN),
+// in a form the compiler vectorises: the truncated integer, moved one away from zero when the
+// dropped fraction is a half or more. The fraction is exact (|x| <= 32767), so this rounds to the
+// same bit; checked for every level and every 16-bit input on both paths.
+int16_t pcm_to_sample(float v) {
+    const float x = v * 32767.0f;
+    int32_t i = int32_t(x);
+    const float fraction = x - float(i);
+    i += int32_t(fraction >= 0.5f) - int32_t(fraction <= -0.5f);
+    return int16_t(i);
+}
+
 }  // namespace
 
 double mixer_level_gain(uint8_t level) { return std::min<int>(level, 100) / 100.0; }
@@ -34,6 +47,12 @@ void AnalogStage::take_settings(const Settings& mixer) {
     settings_ = mixer;
     have_settings_ = true;
     term_count_ = 0;
+    for (int side = 0; side < 2; ++side) {
+        const MixerInputSetting& in = mixer[size_t(side == 0 ? PCM_LEFT_INPUT : PCM_RIGHT_INPUT)];
+        const float gain = float(mixer_level_gain(in.level));
+        pcm_delayed_[side] = gain != 0.0f && !in.play_only;
+        pcm_gain_[side] = pcm_delayed_[side] ? -gain : gain;
+    }
     for (uint8_t slot = 0; slot < 4; ++slot) {
         const MixerInputSetting& in = mixer[size_t(SOURCED[slot])];
         const float gain = float(mixer_level_gain(in.level));
@@ -44,14 +63,14 @@ void AnalogStage::take_settings(const Settings& mixer) {
 }
 
 void AnalogStage::render_frame(const Settings& mixer, int16_t dac_left, int16_t dac_right, uint32_t rate_hz) {
-    const DacFrame frame{0, dac_left, dac_right};
-    render_span(mixer, &frame, 1, rate_hz);
+    const int16_t frame[2] = {dac_left, dac_right};
+    render_span(mixer, frame, 1, rate_hz);
 }
 
 // Mixes `count` frames into `at` with `N` terms, the signals kept in a local copy so that the
 // loop touches no member and makes no call but the line-in's (the term loop unrolled).
 template <int N>
-void AnalogStage::mix(const DacFrame* frames, size_t count, int16_t* at, uint32_t rate_hz) {
+void AnalogStage::mix(const int16_t* left_right, size_t count, int16_t* at, uint32_t rate_hz) {
     float sig[8];
     std::memcpy(sig, signals_, sizeof sig);
     Term terms[N > 0 ? N : 1];
@@ -61,9 +80,9 @@ void AnalogStage::mix(const DacFrame* frames, size_t count, int16_t* at, uint32_
         // Each sourced input now (in SOURCED order: line-in left, PCM left, line-in right, PCM
         // right), then what went into its record loop one frame ago, inverted by the loop's buffer.
         sig[0] = 0.0f;
-        sig[1] = float(frames[f].left) / 32768.0f;
+        sig[1] = float(left_right[2 * f]) / 32768.0f;
         sig[2] = 0.0f;
-        sig[3] = float(frames[f].right) / 32768.0f;
+        sig[3] = float(left_right[2 * f + 1]) / 32768.0f;
         if (line_in) line_in_(sig[0], sig[2], rate_hz);
         float out[2] = {0.0f, 0.0f};
         for (int t = 0; t < N; ++t) out[terms[t].side] += terms[t].gain * sig[terms[t].signal];
@@ -74,7 +93,30 @@ void AnalogStage::mix(const DacFrame* frames, size_t count, int16_t* at, uint32_
     std::memcpy(signals_, sig, sizeof sig);
 }
 
-void AnalogStage::render_span(const Settings& mixer, const DacFrame* frames, size_t count, uint32_t rate_hz) {
+// What mix does without a line-in: the silent inputs add zeros, which only the sign of a zero
+// output could show, and that rounds to 0 either way. So each side is its PCM input times its
+// gain, the same product to the bit (a negated gain is the record path's negated signal), frame
+// by frame with no state but the frame before, which the compiler vectorises.
+template <bool DelayLeft, bool DelayRight>
+void AnalogStage::mix_pcm(const int16_t* left_right, size_t count, int16_t* at) {
+    const float gain_left = pcm_gain_[0], gain_right = pcm_gain_[1];
+    // The first frame's record loops hold the last span's frame.
+    const float first_left = DelayLeft ? -signals_[5] : float(left_right[0]) / 32768.0f;
+    const float first_right = DelayRight ? -signals_[7] : float(left_right[1]) / 32768.0f;
+    at[0] = pcm_to_sample(gain_left * first_left);
+    at[1] = pcm_to_sample(gain_right * first_right);
+    constexpr size_t back_left = DelayLeft ? 2 : 0, back_right = DelayRight ? 2 : 0;
+    for (size_t f = 1; f < count; ++f) {
+        at[2 * f] = pcm_to_sample(gain_left * (float(left_right[2 * f - back_left]) / 32768.0f));
+        at[2 * f + 1] = pcm_to_sample(gain_right * (float(left_right[2 * f + 1 - back_right]) / 32768.0f));
+    }
+    signals_[0] = signals_[2] = 0.0f;
+    signals_[1] = float(left_right[2 * count - 2]) / 32768.0f;
+    signals_[3] = float(left_right[2 * count - 1]) / 32768.0f;
+    for (int k = 0; k < 4; ++k) signals_[4 + k] = -signals_[k];
+}
+
+void AnalogStage::render_span(const Settings& mixer, const int16_t* left_right, size_t count, uint32_t rate_hz) {
     if (count == 0) return;
     take_settings(mixer);
     if (rate_hz != batch_rate_ && batch_frames_ > 0) flush();
@@ -82,12 +124,22 @@ void AnalogStage::render_span(const Settings& mixer, const DacFrame* frames, siz
     for (size_t done = 0; done < count;) {
         const size_t n = std::min(count - done, BATCH_FRAMES - batch_frames_);
         int16_t* at = batch_ + 2 * batch_frames_;
-        switch (term_count_) {
-            case 0: mix<0>(frames + done, n, at, rate_hz); break;
-            case 1: mix<1>(frames + done, n, at, rate_hz); break;
-            case 2: mix<2>(frames + done, n, at, rate_hz); break;
-            case 3: mix<3>(frames + done, n, at, rate_hz); break;
-            default: mix<4>(frames + done, n, at, rate_hz); break;
+        const int16_t* from = left_right + 2 * done;
+        if (line_in_) {
+            switch (term_count_) {
+                case 0: mix<0>(from, n, at, rate_hz); break;
+                case 1: mix<1>(from, n, at, rate_hz); break;
+                case 2: mix<2>(from, n, at, rate_hz); break;
+                case 3: mix<3>(from, n, at, rate_hz); break;
+                default: mix<4>(from, n, at, rate_hz); break;
+            }
+        } else {
+            switch (int(pcm_delayed_[0]) | int(pcm_delayed_[1]) << 1) {
+                case 0: mix_pcm<false, false>(from, n, at); break;
+                case 1: mix_pcm<true, false>(from, n, at); break;
+                case 2: mix_pcm<false, true>(from, n, at); break;
+                default: mix_pcm<true, true>(from, n, at); break;
+            }
         }
         done += n;
         batch_frames_ += n;

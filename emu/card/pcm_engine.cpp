@@ -173,6 +173,23 @@ void PcmEngine::sample_period(TimeNs at) {
     if (!mono_) right_next_ = !right_next_;
 }
 
+// A run's units as samples of the current size, `Stride` apart in `out`.
+template <size_t Stride>
+void PcmEngine::convert_samples(const uint16_t* units, size_t n, int16_t* out) const {
+    constexpr size_t stride = Stride;
+    switch (size_) {
+        case SampleSize::Bits8:
+            for (size_t i = 0; i < n; ++i) out[i * stride] = int16_t((int(units[i] & 0xFF) - 128) * 256);
+            break;
+        case SampleSize::Bits12:
+            for (size_t i = 0; i < n; ++i) out[i * stride] = int16_t(units[i] & 0xFFF0);
+            break;
+        default:
+            for (size_t i = 0; i < n; ++i) out[i * stride] = int16_t(units[i]);
+            break;
+    }
+}
+
 // Periods from `first_edge` on that each take exactly one DMA unit and end nothing (no block, no
 // DMA count, no page), their units fetched in one go: what sample_period does for each, at a
 // fraction of the cost. The period that ends something is left to sample_period. Returns the
@@ -196,55 +213,49 @@ uint64_t PcmEngine::play_run(uint64_t first_edge, uint64_t target) {
     periods_ += n;
     cycles_ += n;
     // What to_dac does for each sample, with the rate, the sample size and the mono setting fixed
-    // for the run: the samples converted first, then paired into frames with the DAC's state in
-    // locals (a frame stored into run_ could otherwise be the state, as far as the compiler knows).
+    // for the run: the samples converted straight into the run, a stereo run's pending left first.
     keep_run_at_current_rate();
-    int16_t values[RUN_UNITS];
-    switch (size_) {
-        case SampleSize::Bits8:
-            for (uint64_t i = 0; i < n; ++i) values[i] = int16_t((int(units[i] & 0xFF) - 128) * 256);
-            break;
-        case SampleSize::Bits12:
-            for (uint64_t i = 0; i < n; ++i) values[i] = int16_t(units[i] & 0xFFF0);
-            break;
-        default:
-            for (uint64_t i = 0; i < n; ++i) values[i] = int16_t(units[i]);
-            break;
-    }
-    EdgeTimes at(first_edge, period);
+    const size_t samples = size_t(n);
+    const bool right_first = !mono_ && right_next_;
+    if (2 * run_size_ + (mono_ ? 2 * samples : samples + 1) > 2 * RUN_FRAMES) hand_on_frames();
+    const size_t from = run_size_;
+    int16_t* const out = run_ + 2 * from;
     if (mono_) {
-        for (uint64_t i = 0; i < n; ++i, at.next()) {
-            const int16_t value = values[i];
-            held_[0] = value;
-            push_frame(DacFrame{at.now(), value, value});
-        }
+        convert_samples<2>(units, samples, out);
+        for (size_t i = 0; i < samples; ++i) out[2 * i + 1] = out[2 * i];
+        held_[0] = out[2 * (samples - 1)];
+        run_size_ += samples;
+    } else {
+        // Lefts at even places, rights at odd ones; an odd total leaves a left pending at the end.
+        if (right_first) out[0] = pending_left_;
+        const size_t first = right_first ? 1 : 0, total = first + samples;
+        convert_samples<1>(units, samples, out + first);
+        const size_t last_left = (total - 1) & ~size_t(1), last_right = (total & 1) ? total - 2 : total - 1;
+        if (last_left >= first) held_[0] = pending_left_ = out[last_left];
+        if (total >= 2 && last_right >= first) held_[1] = out[last_right];
+        right_next_ = total & 1;
+        run_size_ += total / 2;
+    }
+    if (!dac.keeps()) {
+        dac.count_unkept(run_size_ - from);
         return n;
     }
-    bool right_next = right_next_;
-    int16_t left = pending_left_;
-    int16_t held[2] = {held_[0], held_[1]};
-    for (uint64_t i = 0; i < n; ++i, at.next()) {
-        const int16_t value = values[i];
-        if (!right_next) {
-            held[0] = left = value;
-            right_next = true;
-            continue;
-        }
-        held[1] = value;
-        push_frame(DacFrame{at.now(), left, value});
-        right_next = false;
+    // The DAC stage keeps frames with their times: each frame is converted at its last sample.
+    EdgeTimes at(first_edge, period);
+    for (size_t i = 0, frame = from; i < samples; ++i, at.next()) {
+        if (!mono_ && ((i + (right_first ? 1 : 0)) & 1) == 0) continue;
+        dac.push(DacFrame{at.now(), run_[2 * frame], run_[2 * frame + 1]});
+        ++frame;
     }
-    right_next_ = right_next;
-    pending_left_ = left;
-    held_[0] = held[0];
-    held_[1] = held[1];
     return n;
 }
 
-void PcmEngine::push_frame(const DacFrame& frame) {
-    dac.push(frame);
+void PcmEngine::push_frame(TimeNs at, int16_t left, int16_t right) {
+    dac.push(DacFrame{at, left, right});
     if (run_size_ == RUN_FRAMES) hand_on_frames();
-    run_[run_size_++] = frame;
+    run_[2 * run_size_] = left;
+    run_[2 * run_size_ + 1] = right;
+    ++run_size_;
 }
 
 void PcmEngine::count(TimeNs at, uint64_t clocks) {
@@ -295,11 +306,8 @@ void PcmEngine::to_dac(int16_t value, TimeNs at) {
         pending_left_ = value;
         return;
     }
-    const DacFrame frame{at, mono_ ? value : pending_left_, value};
-    dac.push(frame);
     keep_run_at_current_rate();
-    if (run_size_ == RUN_FRAMES) hand_on_frames();
-    run_[run_size_++] = frame;
+    push_frame(at, mono_ ? value : pending_left_, value);
 }
 
 void PcmEngine::keep_run_at_current_rate() {
