@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -77,6 +80,41 @@ TEST(AnalogStage, LineInFeedsInputs3And10) {
     stage.flush();
     EXPECT_EQ(out.lr[0], 16384);
     EXPECT_EQ(out.lr[1], -8192);
+}
+
+// Without a line-in the stage mixes a span in one vectorised pass; with one it mixes frame by
+// frame. A silent line-in must not change a bit: every 16-bit value, at levels from the smallest
+// to full on each pair of paths, in spans of uneven lengths so that the record loop's frame
+// crosses their ends.
+TEST(AnalogStage, ASpanWithoutLineInIsTheFrameByFrameMixToTheBit) {
+    std::vector<int16_t> dac(2 * 65536);
+    for (size_t i = 0; i < 65536; ++i) {
+        dac[2 * i] = int16_t(uint16_t(i));
+        dac[2 * i + 1] = int16_t(uint16_t(i * 40503u + 12345u));  // every value too, in another order
+    }
+    const size_t spans[] = {1, 2, 3, 1023, 1024, 1025, 700, 5};
+    for (const uint8_t level : {uint8_t(1), uint8_t(13), uint8_t(65), uint8_t(87), uint8_t(100)}) {
+        for (const auto& [left_play_only, right_play_only] : {std::pair{true, true}, std::pair{true, false},
+                                                              std::pair{false, true}, std::pair{false, false}}) {
+            SCOPED_TRACE(::testing::Message() << "level " << int(level) << ", play only " << left_play_only << "/"
+                                              << right_play_only);
+            const auto mixer = pcm_mixer(level, left_play_only, uint8_t(101 - level), right_play_only);
+            emu::AnalogStage span, by_frame;
+            Capture span_out, frame_out;
+            span.set_output(&span_out);
+            by_frame.set_output(&frame_out);
+            by_frame.set_line_in([](float& l, float& r, uint32_t) { l = r = 0.0f; });
+            for (size_t at = 0, k = 0; at < 65536; ++k) {
+                const size_t n = std::min(spans[k % std::size(spans)], 65536 - at);
+                span.render_span(mixer, dac.data() + 2 * at, n, 11048);
+                at += n;
+            }
+            by_frame.render_span(mixer, dac.data(), 65536, 11048);
+            span.flush();
+            by_frame.flush();
+            ASSERT_EQ(span_out.lr, frame_out.lr);
+        }
+    }
 }
 
 }  // namespace
