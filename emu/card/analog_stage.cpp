@@ -18,15 +18,13 @@ int16_t to_sample(float v) {
 }
 
 // to_sample for a gain of at most 1 times a PCM input (|v| <= 1, so nothing to clip and no NaN),
-// in a form the compiler vectorises: the truncated integer, moved one away from zero when the
-// dropped fraction is a half or more. The fraction is exact (|x| <= 32767), so this rounds to the
-// same bit; checked for every level and every 16-bit input on both paths.
+// in a form the compiler vectorises: adding the float just below one half, with the value's sign,
+// rounds a half away from zero and leaves anything less below the next integer, so truncating it
+// gives the same integer to the bit (checked for every float of magnitude up to 32767).
 int16_t pcm_to_sample(float v) {
+    constexpr float below_half = 0x1.fffffep-2f;
     const float x = v * 32767.0f;
-    int32_t i = int32_t(x);
-    const float fraction = x - float(i);
-    i += int32_t(fraction >= 0.5f) - int32_t(fraction <= -0.5f);
-    return int16_t(i);
+    return int16_t(int32_t(x + std::copysign(below_half, x)));
 }
 
 }  // namespace
