@@ -117,13 +117,20 @@ void DmaPair::move(int channel, const Dma8237::Grant& g, uint16_t& data) {
     if (g.terminal_count && on_terminal_count) on_terminal_count(channel);
 }
 
-size_t DmaPair::read_run(int channel, uint16_t* units, size_t max) {
+size_t DmaPair::run_units(int channel) const {
     if (!serves(channel)) return 0;
-    Dma8237& chip = channel < 4 ? first : second;
+    const Dma8237& chip = channel < 4 ? first : second;
     const int ch = channel & 3;
     if ((chip.mode(ch) & Dma8237::MODE_TYPE_MASK) != Dma8237::MODE_TYPE_READ) return 0;
-    const uint32_t plain = chip.plain_cycles(ch);
+    return chip.plain_cycles(ch);
+}
+
+size_t DmaPair::read_run(int channel, uint16_t* units, size_t max) {
+    const size_t plain = run_units(channel);
     const size_t n = plain < max ? plain : max;
+    if (n == 0) return 0;
+    Dma8237& chip = channel < 4 ? first : second;
+    const int ch = channel & 3;
     const bool word = is_word_channel(channel);
     const bool down = chip.mode(ch) & Dma8237::MODE_DECREMENT;
     const uint16_t address = chip.current_address(ch);

@@ -97,6 +97,8 @@ class PcmEngine {
     void push_frame(TimeNs at, int16_t left, int16_t right);
     template <size_t Stride>
     void convert_samples(const uint16_t* units, size_t n, int16_t* out) const;
+    template <size_t Stride>
+    void convert_bytes(const uint8_t* bytes, size_t n, int16_t* out) const;
     int side() const { return mono_ ? 0 : (right_next_ ? 1 : 0); }
     void clear_fifo() { fifo_bytes_ = 0; }
     void hand_on_frames();
