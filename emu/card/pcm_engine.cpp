@@ -278,13 +278,12 @@ uint64_t PcmEngine::play_run(uint64_t first_edge, uint64_t target) {
         dac.count_unkept(run_size_ - from);
         return n;
     }
-    // The DAC stage keeps frames with their times: each frame is converted at its last sample.
-    EdgeTimes at(first_edge, period);
-    for (size_t i = 0, frame = from; i < samples; ++i, at.next()) {
-        if (!mono_ && ((i + (right_first ? 1 : 0)) & 1) == 0) continue;
+    // The DAC stage keeps frames with their times: each frame is converted at its last sample,
+    // the run's first, second or every one.
+    const uint64_t completing = mono_ || right_first ? 0 : 1, step = mono_ ? 1 : 2;
+    EdgeTimes at(first_edge + completing * period, step * period);
+    for (size_t frame = from; frame < run_size_; ++frame, at.next())
         dac.push(DacFrame{at.now(), run_[2 * frame], run_[2 * frame + 1]});
-        ++frame;
-    }
     return n;
 }
 

@@ -469,6 +469,10 @@ TEST(Pcm, TheOutputIsTheDacsFramesThroughTheMixerWithOrWithoutAHistory) {
             heard[history ? 0 : 1] = out.lr;
         }
         ASSERT_GT(kept.size(), 3000u);
+        // Each frame was converted at the rate-clock edge of its last sample, to the nanosecond.
+        const int64_t first_edge = edge_at(kept[0].at_ns), edges_per_frame = c.mono ? 54 : 108;
+        for (size_t k = 0; k < kept.size(); ++k)
+            ASSERT_EQ(kept[k].at_ns, (first_edge + int64_t(k) * edges_per_frame) * emu::NS_PER_SECOND / RATE_HZ) << k;
         emu::AnalogStage one_by_one;
         Heard expected;
         one_by_one.set_output(&expected);
