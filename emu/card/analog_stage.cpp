@@ -65,36 +65,52 @@ void AnalogStage::render_frame(const Settings& mixer, int16_t dac_left, int16_t 
     render_span(mixer, frame, 1, rate_hz);
 }
 
-// Mixes `count` frames into `at` with `N` terms, the signals kept in a local copy so that the
-// loop touches no member and makes no call but the line-in's (the term loop unrolled).
-template <int N>
-void AnalogStage::mix(const int16_t* left_right, size_t count, int16_t* at, uint32_t rate_hz) {
-    float sig[8];
-    std::memcpy(sig, signals_, sizeof sig);
-    Term terms[N > 0 ? N : 1];
-    std::memcpy(terms, terms_, sizeof(Term) * size_t(N));
-    const bool line_in = bool(line_in_);
+// Mixes `count` frames (at most a batch) into `at` with the line-in. Each sourced input's signal
+// for the run goes into an array behind the frame before the run (what its record loop holds, not
+// yet inverted); then each term is added over the whole run in turn, which are the same sums in
+// the same order as frame by frame, in loops the compiler vectorises.
+void AnalogStage::mix_with_line_in(const int16_t* left_right, size_t count, int16_t* at, uint32_t rate_hz) {
+    float signal[4][1 + BATCH_FRAMES];  // in SOURCED order: line-in left, PCM left, line-in right, PCM right
+    for (int k = 0; k < 4; ++k) signal[k][0] = -signals_[4 + k];
+    // The line-in's frames taken at once; silence where it gives none.
+    std::fill(signal[0] + 1, signal[0] + 1 + count, 0.0f);
+    std::fill(signal[2] + 1, signal[2] + 1 + count, 0.0f);
+    line_in_(signal[0] + 1, signal[2] + 1, count, rate_hz);
     for (size_t f = 0; f < count; ++f) {
-        // Each sourced input now (in SOURCED order: line-in left, PCM left, line-in right, PCM
-        // right), then what went into its record loop one frame ago, inverted by the loop's buffer.
-        sig[0] = 0.0f;
-        sig[1] = float(left_right[2 * f]) / 32768.0f;
-        sig[2] = 0.0f;
-        sig[3] = float(left_right[2 * f + 1]) / 32768.0f;
-        if (line_in) line_in_(sig[0], sig[2], rate_hz);
-        float out[2] = {0.0f, 0.0f};
-        for (int t = 0; t < N; ++t) out[terms[t].side] += terms[t].gain * sig[terms[t].signal];
-        for (int k = 0; k < 4; ++k) sig[4 + k] = -sig[k];
-        at[2 * f] = to_sample(out[0]);
-        at[2 * f + 1] = to_sample(out[1]);
+        signal[1][1 + f] = float(left_right[2 * f]) / 32768.0f;
+        signal[3][1 + f] = float(left_right[2 * f + 1]) / 32768.0f;
     }
-    std::memcpy(signals_, sig, sizeof sig);
+    float out[2][BATCH_FRAMES];
+    std::fill(out[0], out[0] + count, 0.0f);
+    std::fill(out[1], out[1] + count, 0.0f);
+    for (int t = 0; t < term_count_; ++t) {
+        const Term& term = terms_[t];
+        float* const sum = out[term.side];
+        const float gain = term.gain;
+        if (term.signal < 4) {
+            const float* const now = signal[term.signal] + 1;
+            for (size_t f = 0; f < count; ++f) sum[f] += gain * now[f];
+        } else {
+            // The record loop: the frame before, inverted by the loop's buffer.
+            const float* const before = signal[term.signal - 4];
+            for (size_t f = 0; f < count; ++f) sum[f] += gain * -before[f];
+        }
+    }
+    for (size_t f = 0; f < count; ++f) {
+        at[2 * f] = to_sample(out[0][f]);
+        at[2 * f + 1] = to_sample(out[1][f]);
+    }
+    for (int k = 0; k < 4; ++k) {
+        signals_[k] = signal[k][count];
+        signals_[4 + k] = -signal[k][count];
+    }
 }
 
-// What mix does without a line-in: the silent inputs add zeros, which only the sign of a zero
-// output could show, and that rounds to 0 either way. So each side is its PCM input times its
-// gain, the same product to the bit (a negated gain is the record path's negated signal), frame
-// by frame with no state but the frame before, which the compiler vectorises.
+// What mix_with_line_in does when nothing feeds the line-in: the silent inputs add zeros, which
+// only the sign of a zero output could show, and that rounds to 0 either way. So each side is its
+// PCM input times its gain, the same product to the bit (a negated gain is the record path's
+// negated signal), frame by frame with no state but the frame before, which the compiler
+// vectorises.
 template <bool DelayLeft, bool DelayRight>
 void AnalogStage::mix_pcm(const int16_t* left_right, size_t count, int16_t* at) {
     const float gain_left = pcm_gain_[0], gain_right = pcm_gain_[1];
@@ -124,13 +140,7 @@ void AnalogStage::render_span(const Settings& mixer, const int16_t* left_right, 
         int16_t* at = batch_ + 2 * batch_frames_;
         const int16_t* from = left_right + 2 * done;
         if (line_in_) {
-            switch (term_count_) {
-                case 0: mix<0>(from, n, at, rate_hz); break;
-                case 1: mix<1>(from, n, at, rate_hz); break;
-                case 2: mix<2>(from, n, at, rate_hz); break;
-                case 3: mix<3>(from, n, at, rate_hz); break;
-                default: mix<4>(from, n, at, rate_hz); break;
-            }
+            mix_with_line_in(from, n, at, rate_hz);
         } else {
             switch (int(pcm_delayed_[0]) | int(pcm_delayed_[1]) << 1) {
                 case 0: mix_pcm<false, false>(from, n, at); break;

@@ -40,8 +40,8 @@ double mixer_level_gain(uint8_t level);
 
 class AnalogStage {
 public:
-    // The next frame of the external line-in, -1..1, for an output running at `rate_hz`.
-    using LineIn = std::function<void(float& left, float& right, uint32_t rate_hz)>;
+    // The next `frames` frames of the external line-in, -1..1, for an output running at `rate_hz`.
+    using LineIn = std::function<void(float* left, float* right, size_t frames, uint32_t rate_hz)>;
     using Settings = std::array<MixerInputSetting, MIXER_INPUTS>;
 
     void reset();
@@ -68,8 +68,7 @@ private:
     };
     static constexpr size_t BATCH_FRAMES = 1024;
     void take_settings(const Settings& mixer);
-    template <int N>
-    void mix(const int16_t* left_right, size_t count, int16_t* at, uint32_t rate_hz);
+    void mix_with_line_in(const int16_t* left_right, size_t count, int16_t* at, uint32_t rate_hz);
     template <bool DelayLeft, bool DelayRight>
     void mix_pcm(const int16_t* left_right, size_t count, int16_t* at);
 

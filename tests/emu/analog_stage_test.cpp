@@ -69,9 +69,9 @@ TEST(AnalogStage, LineInFeedsInputs3And10) {
     emu::AnalogStage stage;
     Capture out;
     stage.set_output(&out);
-    stage.set_line_in([](float& l, float& r, uint32_t) {
-        l = 0.5f;
-        r = -0.25f;
+    stage.set_line_in([](float* l, float* r, size_t frames, uint32_t) {
+        std::fill(l, l + frames, 0.5f);
+        std::fill(r, r + frames, -0.25f);
     });
     std::array<emu::MixerInputSetting, emu::MIXER_INPUTS> mixer{};
     mixer[emu::LINE_IN_LEFT_INPUT] = {100, true};
@@ -103,7 +103,10 @@ TEST(AnalogStage, ASpanWithoutLineInIsTheFrameByFrameMixToTheBit) {
             Capture span_out, frame_out;
             span.set_output(&span_out);
             by_frame.set_output(&frame_out);
-            by_frame.set_line_in([](float& l, float& r, uint32_t) { l = r = 0.0f; });
+            by_frame.set_line_in([](float* l, float* r, size_t frames, uint32_t) {
+                std::fill(l, l + frames, 0.0f);
+                std::fill(r, r + frames, 0.0f);
+            });
             for (size_t at = 0, k = 0; at < 65536; ++k) {
                 const size_t n = std::min(spans[k % std::size(spans)], 65536 - at);
                 span.render_span(mixer, dac.data() + 2 * at, n, 11048);
