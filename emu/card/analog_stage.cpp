@@ -1,6 +1,7 @@
 #include "emu/card/analog_stage.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -8,13 +9,23 @@ namespace emu {
 
 namespace {
 
-// Full scale to 16 bits, rounded half away from zero and clipped. Clipping before rounding gives
-// the same result; a float plus one half is exact in double, so truncating it rounds exactly.
+constexpr float BELOW_HALF = 0x1.fffffep-2f;  // the float just below one half
+
+// Full scale to 16 bits, rounded half away from zero and clipped to -32768..32767; a NaN (from the
+// line-in) is silence. Worked on the float's sign and magnitude bits so that the compiler can
+// vectorise it: the magnitude is clipped as an integer (the bits of non-negative floats order as
+// the floats do, and infinity and NaN lie above every limit), rounded by adding the float below
+// one half and truncating, and the sign put back. Checked against clamping and rounding in double
+// for every one of the 2^32 floats.
 int16_t to_sample(float v) {
-    const float x = std::clamp(v * 32767.0f, -32768.0f, 32767.0f);
-    if (!(x == x)) return 0;  // a NaN from the line-in is silence
-    // copysign rather than a comparison: no branch, and -0 rounds to 0 either way.
-    return int16_t(int32_t(double(x) + std::copysign(0.5, double(x))));
+    const int32_t bits = std::bit_cast<int32_t>(v * 32767.0f);
+    const int32_t negative = bits >> 31;  // all ones below zero
+    const int32_t magnitude = bits & 0x7FFFFFFF;
+    const int32_t limit = 0x46FFFE00 + (negative & 0x200);  // 32767.0f, or 32768.0f below zero
+    const int32_t clipped = magnitude < limit ? magnitude : limit;
+    const int32_t rounded = int32_t(std::bit_cast<float>(clipped) + BELOW_HALF);
+    const int32_t keep = -int32_t(magnitude <= 0x7F800000);  // none for a NaN
+    return int16_t(((rounded ^ negative) - negative) & keep);
 }
 
 // to_sample for a gain of at most 1 times a PCM input (|v| <= 1, so nothing to clip and no NaN),
@@ -22,9 +33,8 @@ int16_t to_sample(float v) {
 // rounds a half away from zero and leaves anything less below the next integer, so truncating it
 // gives the same integer to the bit (checked for every float of magnitude up to 32767).
 int16_t pcm_to_sample(float v) {
-    constexpr float below_half = 0x1.fffffep-2f;
     const float x = v * 32767.0f;
-    return int16_t(int32_t(x + std::copysign(below_half, x)));
+    return int16_t(int32_t(x + std::copysign(BELOW_HALF, x)));
 }
 
 }  // namespace

@@ -82,6 +82,33 @@ TEST(AnalogStage, LineInFeedsInputs3And10) {
     EXPECT_EQ(out.lr[1], -8192);
 }
 
+// The output stage's 16 bits: full scale is 32767, halves round away from zero, anything beyond
+// is clipped, and a NaN from the jack is silence.
+TEST(AnalogStage, TheLineInIsRoundedHalfAwayClippedAndANaNIsSilence) {
+    const float in[] = {0.5f,  -0.5f, 1.0f,  -1.0f,   2.0f,     -2.0f, -32768.0f / 32767.0f, INFINITY,
+                        -INFINITY, NAN, 0.0f, -0.0f, 1.0f / 65534.0f, -1.0f / 65534.0f, 3.0f / 65534.0f};
+    const int16_t expected[] = {16384, -16384, 32767, -32767, 32767, -32768, -32768, 32767,
+                                -32768, 0,     0,      0,     1,      -1,     2};
+    emu::AnalogStage stage;
+    Capture out;
+    stage.set_output(&out);
+    size_t next = 0;
+    stage.set_line_in([&](float* l, float* r, size_t frames, uint32_t) {
+        for (size_t i = 0; i < frames; ++i, ++next) l[i] = r[i] = in[next % std::size(in)];
+    });
+    std::array<emu::MixerInputSetting, emu::MIXER_INPUTS> mixer{};
+    mixer[emu::LINE_IN_LEFT_INPUT] = {100, true};
+    mixer[emu::LINE_IN_RIGHT_INPUT] = {100, true};
+    const std::vector<int16_t> silence(2 * std::size(in), 0);
+    stage.render_span(mixer, silence.data(), std::size(in), 11025);
+    stage.flush();
+    ASSERT_EQ(out.lr.size(), 2 * std::size(in));
+    for (size_t i = 0; i < std::size(in); ++i) {
+        EXPECT_EQ(out.lr[2 * i], expected[i]) << in[i];
+        EXPECT_EQ(out.lr[2 * i + 1], expected[i]) << in[i];
+    }
+}
+
 // Without a line-in the stage mixes a span in one vectorised pass; with one it mixes frame by
 // frame. A silent line-in must not change a bit: every 16-bit value, at levels from the smallest
 // to full on each pair of paths, in spans of uneven lengths so that the record loop's frame
