@@ -423,15 +423,17 @@ struct Heard : emu::AudioOut {
 TEST(Pcm, TheOutputIsTheDacsFramesThroughTheMixerWithOrWithoutAHistory) {
     // The engine hands its frames to the mixer in runs, apart from the DAC stage's history. Each
     // format is played by a card that keeps the history and is synced rarely (long runs), and by
-    // one that keeps none and is synced often (runs of a sample or two): both must sound like the
-    // kept frames mixed one by one. Blocks of an odd count leave a stereo run's left pending.
+    // one that keeps none and is synced often (runs of a sample or two): the kept frames must be
+    // the buffer's samples in order, each at its time, and both cards must sound like the kept
+    // frames mixed one by one. Blocks of an odd count leave a stereo run's left pending.
     struct Case {
         int channel, bits;
         bool mono;
         uint16_t count;
     };
     const Case cases[] = {{5, 16, false, 301}, {5, 16, true, 512}, {5, 12, false, 1024}, {1, 8, false, 301},
-                          {1, 8, true, 1024},  {1, 16, false, 512}, {5, 8, false, 301},  {6, 12, true, 301}};
+                          {1, 8, true, 1024},  {1, 16, false, 512}, {5, 8, false, 301},  {6, 12, true, 301},
+                          {2, 12, false, 301}, {7, 8, true, 301}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "channel " << c.channel << ", " << c.bits << "-bit, "
                                         << (c.mono ? "mono" : "stereo") << ", count " << c.count);
@@ -469,6 +471,17 @@ TEST(Pcm, TheOutputIsTheDacsFramesThroughTheMixerWithOrWithoutAHistory) {
             heard[history ? 0 : 1] = out.lr;
         }
         ASSERT_GT(kept.size(), 3000u);
+        // The buffer's bytes one after another, as samples of the size, in frames.
+        const auto byte_at = [](size_t i) { return uint8_t((i % 0x4000) * 37 + ((i % 0x4000) >> 7)); };
+        const auto sample = [&](size_t s) {
+            if (c.bits == 8) return int16_t((int(byte_at(s)) - 128) * 256);
+            const uint16_t word = uint16_t(byte_at(2 * s) | (byte_at(2 * s + 1) << 8));
+            return int16_t(c.bits == 12 ? word & 0xFFF0 : word);
+        };
+        for (size_t k = 0; k < kept.size(); ++k) {
+            const int16_t left = sample(c.mono ? k : 2 * k), right = sample(c.mono ? k : 2 * k + 1);
+            ASSERT_EQ(kept[k], (emu::DacFrame{kept[k].at_ns, left, right})) << k;
+        }
         // Each frame was converted at the rate-clock edge of its last sample, to the nanosecond.
         const int64_t first_edge = edge_at(kept[0].at_ns), edges_per_frame = c.mono ? 54 : 108;
         for (size_t k = 0; k < kept.size(); ++k)
