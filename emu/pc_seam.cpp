@@ -232,6 +232,9 @@ uint16_t push_sp_value() {
 
 // --- the C runtime -----------------------------------------------------------------------------
 
+static_assert(uint32_t(emu::layout::PROGRAM_DATA_SEG) * 16 + STDOUT_BUFFER >= emu::VECTOR_TABLE_BYTES &&
+              STDOUT_BUFFER + STDOUT_BUFFER_BYTES <= 0x10000);
+
 int printf(const char* format, ...) {
     char text[2048];
     va_list args;
@@ -251,8 +254,8 @@ int printf(const char* format, ...) {
     emu::Machine& m = M();
     for (int done = 0; done < out_len;) {
         const int chunk = (out_len - done) < STDOUT_BUFFER_BYTES ? (out_len - done) : STDOUT_BUFFER_BYTES;
-        for (int i = 0; i < chunk; ++i)
-            m.memory.write8(linear(data_address(uint16_t(STDOUT_BUFFER + i))), uint8_t(out[done + i]));
+        // The buffer lies within the data block, far from the vector table: plain bytes.
+        std::memcpy(m.memory.data() + linear(data_address(STDOUT_BUFFER)), out + done, size_t(chunk));
         Regs r;
         r.ax = 0x4000;
         r.bx = 1;

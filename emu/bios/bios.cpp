@@ -1,5 +1,7 @@
 #include "emu/bios/bios.h"
 
+#include <cstring>
+
 #include "emu/keyboard.h"
 
 namespace emu {
@@ -249,52 +251,63 @@ void Bios::set_cursor(int row, int col) {
     m_.memory.write8(bda::CURSOR_POS + 1, uint8_t(row));
 }
 
+// Rows move a row at a time: a row's cells are contiguous in video memory, and each source row
+// is read before it is overwritten (up: sources lie below, taken top first; down: the reverse).
 void Bios::scroll_up(int lines, int top, int left, int bottom, int right, uint8_t attr) {
     const int height = bottom - top + 1;
     if (lines <= 0 || lines > height) lines = height;
-    for (int r = top; r <= bottom; ++r)
-        for (int c = left; c <= right; ++c) {
-            const int from = r + lines;
-            const bool blank = from > bottom;
-            m_.memory.write8(cell(r, c), blank ? ' ' : m_.memory.read8(cell(from, c)));
-            m_.memory.write8(cell(r, c) + 1, blank ? attr : m_.memory.read8(cell(from, c) + 1));
-        }
+    for (int r = top; r <= bottom; ++r) move_row(r, r + lines > bottom ? -1 : r + lines, left, right, attr);
 }
 
 void Bios::scroll_down(int lines, int top, int left, int bottom, int right, uint8_t attr) {
     const int height = bottom - top + 1;
     if (lines <= 0 || lines > height) lines = height;
-    for (int r = bottom; r >= top; --r)
-        for (int c = left; c <= right; ++c) {
-            const int from = r - lines;
-            const bool blank = from < top;
-            m_.memory.write8(cell(r, c), blank ? ' ' : m_.memory.read8(cell(from, c)));
-            m_.memory.write8(cell(r, c) + 1, blank ? attr : m_.memory.read8(cell(from, c) + 1));
-        }
+    for (int r = bottom; r >= top; --r) move_row(r, r - lines < top ? -1 : r - lines, left, right, attr);
 }
 
-void Bios::teletype(uint8_t ch) {
+void Bios::move_row(int row, int from, int left, int right, uint8_t attr) {
+    if (left > right) return;
+    uint8_t* cells = m_.memory.data() + cell(row, left);
+    const size_t width = size_t(right - left + 1);
+    if (from >= 0) {
+        std::memmove(cells, m_.memory.data() + cell(from, left), 2 * width);
+        return;
+    }
+    for (size_t c = 0; c < width; ++c) {
+        cells[2 * c] = ' ';
+        cells[2 * c + 1] = attr;
+    }
+}
+
+void Bios::teletype(uint8_t ch) { teletype_run(&ch, 1); }
+
+void Bios::teletype_run(const uint8_t* text, size_t count) {
+    // The cursor is read once and written once: nothing else moves it while the run is drawn.
+    uint8_t* memory = m_.memory.data();
     int row = cursor_row();
     int col = cursor_col();
-    switch (ch) {
-        case 0x07: return;  // the bell: no speaker on this machine's console
-        case 0x08:
-            if (col > 0) --col;
-            break;
-        case 0x0A: ++row; break;
-        case 0x0D: col = 0; break;
-        default:
-            m_.memory.write8(cell(row, col), ch);
-            if (++col >= SCREEN_COLS) {
-                col = 0;
-                ++row;
-            }
-            break;
-    }
-    if (row >= SCREEN_ROWS) {
-        // Scrolling keeps the attribute of the cell under the cursor for the new line.
-        scroll_up(1, 0, 0, SCREEN_ROWS - 1, SCREEN_COLS - 1, attr_at(SCREEN_ROWS - 1, 0));
-        row = SCREEN_ROWS - 1;
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t ch = text[i];
+        switch (ch) {
+            case 0x07: continue;  // the bell: no speaker on this machine's console
+            case 0x08:
+                if (col > 0) --col;
+                break;
+            case 0x0A: ++row; break;
+            case 0x0D: col = 0; break;
+            default:
+                memory[cell(row, col)] = ch;
+                if (++col >= SCREEN_COLS) {
+                    col = 0;
+                    ++row;
+                }
+                break;
+        }
+        if (row >= SCREEN_ROWS) {
+            // Scrolling keeps the attribute of the cell under the cursor for the new line.
+            scroll_up(1, 0, 0, SCREEN_ROWS - 1, SCREEN_COLS - 1, attr_at(SCREEN_ROWS - 1, 0));
+            row = SCREEN_ROWS - 1;
+        }
     }
     set_cursor(row, col);
 }

@@ -15,6 +15,7 @@
 //   INT 1Ah  time of day: 00h read the tick count (CX:DX, AL = midnight), 01h set it
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -76,6 +77,8 @@ public:
     int cursor_col() const;
     void set_cursor(int row, int col);
     void teletype(uint8_t ch);
+    // INT 10h function 0Eh for each of `count` bytes in turn.
+    void teletype_run(const uint8_t* text, size_t count);
     // INT 10h's own routine: teletype output through it is the same as calling teletype while
     // the vector still holds it.
     pc::FarPtr video_routine() const { return video_routine_; }
@@ -113,6 +116,8 @@ private:
     void unexpected(int irq);
     void scroll_up(int lines, int top, int left, int bottom, int right, uint8_t attr);
     void scroll_down(int lines, int top, int left, int bottom, int right, uint8_t attr);
+    // Columns left..right of `row` become those of row `from`, or blanks in `attr` when from < 0.
+    void move_row(int row, int from, int left, int right, uint8_t attr);
     bool store_key(uint16_t key);
 
     Machine& m_;

@@ -34,7 +34,7 @@ void RedrawFilter::settle(const emu::Bios& bios, std::string& out) {
     line_fed_ = false;
 }
 
-void RedrawFilter::byte(const emu::Bios& bios, uint8_t byte, std::string_view text, std::string& out) {
+void RedrawFilter::run(const emu::Bios& bios, std::string_view text, bool line_fed, std::string& out) {
     settle(bios, out);
     if (bios.cursor_placements != placements_seen_) {
         placements_seen_ = bios.cursor_placements;
@@ -52,11 +52,8 @@ void RedrawFilter::byte(const emu::Bios& bios, uint8_t byte, std::string_view te
         held_row_ = bios.cursor_row();
         read_row(bios, held_row_, row_before_);
     }
-    if (text.size() == 1)
-        held_.push_back(text[0]);
-    else
-        held_ += text;
-    if (byte == '\n') line_fed_ = true;
+    held_ += text;
+    if (line_fed) line_fed_ = true;
 }
 
 void RedrawFilter::flush(const emu::Bios& bios, std::string& out) {

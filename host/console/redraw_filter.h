@@ -18,7 +18,12 @@ class RedrawFilter {
   public:
     // The program writes `byte` (already in its host form `text`); the BIOS has drawn every byte
     // before it but not this one. What is to be written out is appended to `out`.
-    void byte(const emu::Bios& bios, uint8_t byte, std::string_view text, std::string& out);
+    void byte(const emu::Bios& bios, uint8_t byte, std::string_view text, std::string& out) {
+        run(bios, text, byte == '\n', out);
+    }
+    // The same for a run of bytes (in their host form `text`) of which the BIOS has drawn none yet;
+    // only the last of them may be a line feed (`line_fed`).
+    void run(const emu::Bios& bios, std::string_view text, bool line_fed, std::string& out);
     // The program waits or the run ends: a line held so far is written if it changed its row.
     void flush(const emu::Bios& bios, std::string& out);
 
