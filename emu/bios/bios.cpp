@@ -11,6 +11,12 @@ constexpr uint16_t KBD_BUFFER_START = 0x001E;  // offsets in segment 0040h
 constexpr uint16_t KBD_BUFFER_END = 0x003E;
 
 uint32_t cell(int row, int col) { return TEXT_SCREEN + uint32_t(row * SCREEN_COLS + col) * 2; }
+
+// Whether the teletype draws `ch` in a cell (every byte but bell, backspace, line feed and return).
+bool draws_a_cell(uint8_t ch) {
+    constexpr unsigned LINE_CONTROL = 1u << 0x07 | 1u << 0x08 | 1u << 0x0A | 1u << 0x0D;
+    return ch > 0x0D || !((LINE_CONTROL >> ch) & 1);
+}
 }  // namespace
 
 Bios::Bios(Machine& m) : m_(m) {
@@ -295,13 +301,24 @@ void Bios::teletype_run(const uint8_t* text, size_t count) {
                 break;
             case 0x0A: ++row; break;
             case 0x0D: col = 0; break;
-            default:
-                memory[cell(row, col)] = ch;
-                if (++col >= SCREEN_COLS) {
+            default: {
+                // A stretch of characters drawn side by side, up to the end of the row (a single
+                // one where the cursor is off the screen, as the next step scrolls or wraps).
+                const size_t room = row < SCREEN_ROWS && col < SCREEN_COLS ? size_t(SCREEN_COLS - col) : 1;
+                uint8_t* cells = memory + cell(row, col);
+                size_t n = 0;
+                do {
+                    cells[2 * n] = text[i + n];
+                    ++n;
+                } while (n < room && i + n < count && draws_a_cell(text[i + n]));
+                i += n - 1;
+                col += int(n);
+                if (col >= SCREEN_COLS) {
                     col = 0;
                     ++row;
                 }
                 break;
+            }
         }
         if (row >= SCREEN_ROWS) {
             // Scrolling keeps the attribute of the cell under the cursor for the new line.

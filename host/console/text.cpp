@@ -28,6 +28,11 @@ void restore_termios() {
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_termios);
 }
 
+// Whether append_console_byte writes `byte` in text mode as the byte itself.
+bool is_own_host_form(uint8_t byte) {
+    return (byte >= 0x20 && byte < 0x7F) || byte == '\n' || byte == '\r' || byte == '\b';
+}
+
 }  // namespace
 
 void append_console_byte(std::string& out, uint8_t byte, ConsoleMode mode, bool to_terminal) {
@@ -62,9 +67,10 @@ TextConsole::~TextConsole() {
 void TextConsole::attach(emu::Machine& m) {
     m.dos().on_console_run = [this, &m](const uint8_t* bytes, size_t count) {
         if (mode_ == ConsoleMode::Text) {
-            // Printable ASCII is its own host form: the common run is handed on as it is.
+            // Printable ASCII and the line control are their own host form: the common run is
+            // handed on as it is.
             size_t plain = 0;
-            while (plain < count && bytes[plain] >= 0x20 && bytes[plain] < 0x7F) ++plain;
+            while (plain < count && is_own_host_form(bytes[plain])) ++plain;
             std::string_view text(reinterpret_cast<const char*>(bytes), count);
             if (plain < count) {
                 host_form_.assign(text.substr(0, plain));

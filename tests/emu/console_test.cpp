@@ -263,6 +263,8 @@ TEST(ConsoleRuns, AStringDrawnInRunsLeavesWhatByteByByteLeaves) {
         {"scrolling at the bottom", "last\r\n\n\nend", data, 24, 0, 4},
         {"code page 437 and control glyphs", std::string("\x1b\xb3\x01\xdb\x7f", 5), data, 0, 0, 1},
         {"a cursor past the screen", "far", data, 40, 90, 1},
+        {"a cursor below the screen", "below", data, 40, 10, 1},
+        {"a line over three rows", std::string(170, 'x') + "y", data, 10, 5, 1},
         {"the string in video memory, overwritten as drawn", "abcdefgh\r\nijk", pc::far_ptr(0xB800, 0x0000), 0, 2, 13},
         {"the string in the BIOS data area", "ab", pc::far_ptr(0x0040, 0x00A0), 1, 1, 2},
         {"a string that wraps its segment", "wrapped\r\n", pc::far_ptr(emu::layout::ARENA_SEG + 0x100, 0xFFFC), 2, 0, 9},

@@ -1,8 +1,11 @@
-#include "pc16/format.h"
+#include "pc/format.h"
 
 #include <cstdint>
 
-namespace pc16 {
+#include "pc/pc.h"
+#include "pc/runtime_data.h"
+
+namespace pc {
 
 namespace {
 
@@ -56,7 +59,42 @@ void put_number(Out& out, const Conversion& c, uint32_t magnitude, bool negative
     if (c.left) out.repeat(' ', c.width - len);
 }
 
+struct StdoutStage {
+    uint8_t* buffer;
+    uint16_t used;
+};
+
+void stdout_flush(StdoutStage& stage) {
+    if (stage.used == 0) return;
+    Regs r;
+    r.ax = 0x4000;
+    r.bx = 1;
+    r.cx = stage.used;
+    r.dx = runtime_data::STDOUT_BUFFER;
+    r.ds = data_address(0).seg;
+    int86(0x21, r);
+    stage.used = 0;
+}
+
+void stdout_put(StdoutStage& stage, char c) {
+    if (stage.used == runtime_data::STDOUT_BUFFER_BYTES) stdout_flush(stage);
+    stage.buffer[stage.used++] = uint8_t(c);
+}
+
+void stdout_text(void* context, char c) {
+    StdoutStage& stage = *static_cast<StdoutStage*>(context);
+    if (c == '\n') stdout_put(stage, '\r');
+    stdout_put(stage, c);
+}
+
 }  // namespace
+
+int print_to_stdout(unsigned char* stdout_buffer, const char* pattern, va_list args) {
+    StdoutStage stage{stdout_buffer, 0};
+    const int n = format(stdout_text, &stage, pattern, args);
+    stdout_flush(stage);
+    return n;
+}
 
 int format(PutChar put, void* context, const char* pattern, va_list args) {
     Out out{put, context};
@@ -148,4 +186,4 @@ int format(PutChar put, void* context, const char* pattern, va_list args) {
     return out.count;
 }
 
-}  // namespace pc16
+}  // namespace pc
