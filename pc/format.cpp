@@ -9,16 +9,34 @@ namespace pc {
 
 namespace {
 
+// Standard output as printf writes it: a text-mode stream (each line end goes out as CR LF),
+// staged in the data block and written with DOS 40h a buffer at a time.
 struct Out {
-    PutChar put;
-    void* context;
-    int count = 0;
+    uint8_t* buffer;
+    uint16_t used = 0;
+    int count = 0;  // characters formatted (before the line ends' CRs)
     void operator()(char c) {
-        put(context, c);
         ++count;
+        if (c == '\n') stage('\r');
+        stage(c);
     }
     void repeat(char c, int n) {
         for (; n > 0; --n) (*this)(c);
+    }
+    void stage(char c) {
+        if (used == runtime_data::STDOUT_BUFFER_BYTES) flush();
+        buffer[used++] = uint8_t(c);
+    }
+    void flush() {
+        if (used == 0) return;
+        Regs r;
+        r.ax = 0x4000;
+        r.bx = 1;
+        r.cx = used;
+        r.dx = runtime_data::STDOUT_BUFFER;
+        r.ds = data_address(0).seg;
+        int86(0x21, r);
+        used = 0;
     }
 };
 
@@ -59,45 +77,10 @@ void put_number(Out& out, const Conversion& c, uint32_t magnitude, bool negative
     if (c.left) out.repeat(' ', c.width - len);
 }
 
-struct StdoutStage {
-    uint8_t* buffer;
-    uint16_t used;
-};
-
-void stdout_flush(StdoutStage& stage) {
-    if (stage.used == 0) return;
-    Regs r;
-    r.ax = 0x4000;
-    r.bx = 1;
-    r.cx = stage.used;
-    r.dx = runtime_data::STDOUT_BUFFER;
-    r.ds = data_address(0).seg;
-    int86(0x21, r);
-    stage.used = 0;
-}
-
-void stdout_put(StdoutStage& stage, char c) {
-    if (stage.used == runtime_data::STDOUT_BUFFER_BYTES) stdout_flush(stage);
-    stage.buffer[stage.used++] = uint8_t(c);
-}
-
-void stdout_text(void* context, char c) {
-    StdoutStage& stage = *static_cast<StdoutStage*>(context);
-    if (c == '\n') stdout_put(stage, '\r');
-    stdout_put(stage, c);
-}
-
 }  // namespace
 
 int print_to_stdout(unsigned char* stdout_buffer, const char* pattern, va_list args) {
-    StdoutStage stage{stdout_buffer, 0};
-    const int n = format(stdout_text, &stage, pattern, args);
-    stdout_flush(stage);
-    return n;
-}
-
-int format(PutChar put, void* context, const char* pattern, va_list args) {
-    Out out{put, context};
+    Out out{stdout_buffer};
     for (const char* p = pattern; *p; ++p) {
         if (*p != '%') {
             out(*p);
@@ -176,6 +159,7 @@ int format(PutChar put, void* context, const char* pattern, va_list args) {
                 out('%');
                 break;
             case '\0':
+                out.flush();
                 return out.count;
             default:  // not a conversion this runtime knows: written as it stands
                 out('%');
@@ -183,6 +167,7 @@ int format(PutChar put, void* context, const char* pattern, va_list args) {
                 break;
         }
     }
+    out.flush();
     return out.count;
 }
 
