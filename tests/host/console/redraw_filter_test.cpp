@@ -85,6 +85,6 @@ TEST_P(RedrawFilterTest, ALineThatScrollsTheScreenIsWrittenEvenWithTheSameText) 
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrRun, RedrawFilterTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Runs" : "Bytes"; });
+                         [](const auto& test_case) { return test_case.param ? "Runs" : "Bytes"; });
 
 }  // namespace
