@@ -86,7 +86,8 @@ void Machine::sti() {
 }
 
 pc::FarPtr Machine::vector(uint8_t n) const {
-    return pc::FarPtr{memory.read16(uint32_t(n) * 4), memory.read16(uint32_t(n) * 4 + 2)};
+    const uint8_t* v = memory.data() + uint32_t(n) * 4;  // the table never wraps
+    return pc::FarPtr{uint16_t(v[0] | v[1] << 8), uint16_t(v[2] | v[3] << 8)};
 }
 
 void Machine::set_vector(uint8_t n, pc::FarPtr value) {

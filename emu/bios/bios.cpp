@@ -244,10 +244,7 @@ void Bios::system_service(pc::Regs& r) {
 // --- video ----------------------------------------------------------------------------------
 
 uint8_t Bios::char_at(int row, int col) const { return m_.memory.read8(cell(row, col)); }
-void Bios::row_chars(int row, char* out) const {
-    const uint8_t* cells = m_.memory.data() + cell(row, 0);
-    for (int col = 0; col < SCREEN_COLS; ++col) out[col] = char(cells[2 * col]);
-}
+const uint8_t* Bios::row_cells(int row) const { return m_.memory.data() + cell(row, 0); }
 uint8_t Bios::attr_at(int row, int col) const { return m_.memory.read8(cell(row, col) + 1); }
 int Bios::cursor_row() const { return m_.memory.read8(bda::CURSOR_POS + 1); }
 int Bios::cursor_col() const { return m_.memory.read8(bda::CURSOR_POS); }

@@ -70,8 +70,9 @@ public:
 
     // The text screen, as the host draws it.
     uint8_t char_at(int row, int col) const;
-    // The SCREEN_COLS characters of a row at once (the host compares rows per byte written).
-    void row_chars(int row, char* out) const;
+    // The 2 * SCREEN_COLS bytes of a row's cells (character, attribute) in video memory, for a
+    // host that compares rows per line written.
+    const uint8_t* row_cells(int row) const;
     uint8_t attr_at(int row, int col) const;
     int cursor_row() const;
     int cursor_col() const;

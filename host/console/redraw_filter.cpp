@@ -6,16 +6,21 @@ namespace host {
 
 namespace {
 
-// Rows are read and compared in place: this runs for every byte the program writes.
-void read_row(const emu::Bios& bios, int row, std::string& text) {
-    text.resize(size_t(emu::SCREEN_COLS));
-    bios.row_chars(row, text.data());
+constexpr size_t ROW_BYTES = 2 * size_t(emu::SCREEN_COLS);
+
+// Rows are kept and compared as their cells in video memory: this runs for every line the program
+// writes. A row counts as changed when its characters are.
+void read_row(const emu::Bios& bios, int row, std::string& cells) {
+    cells.assign(reinterpret_cast<const char*>(bios.row_cells(row)), ROW_BYTES);
 }
 
-bool row_is(const emu::Bios& bios, int row, const std::string& text) {
-    char now[emu::SCREEN_COLS];
-    bios.row_chars(row, now);
-    return text.size() == size_t(emu::SCREEN_COLS) && std::memcmp(now, text.data(), sizeof now) == 0;
+bool row_is(const emu::Bios& bios, int row, const std::string& cells) {
+    const uint8_t* now = bios.row_cells(row);
+    if (cells.size() != ROW_BYTES) return false;
+    if (std::memcmp(now, cells.data(), ROW_BYTES) == 0) return true;
+    for (size_t i = 0; i < ROW_BYTES; i += 2)  // the same characters in other colours
+        if (now[i] != uint8_t(cells[i])) return false;
+    return true;
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ class RedrawFilter {
     bool comparing_ = false;
     std::string held_;         // the host form of the line being written
     int held_row_ = -1;        // its row, -1 when no line is held
-    std::string row_before_;   // that row's characters before the line was written
+    std::string row_before_;   // that row's cells before the line was written
     bool line_fed_ = false;    // its line feed has been written, not yet drawn
 };
 
