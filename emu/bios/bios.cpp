@@ -92,6 +92,7 @@ void Bios::install_vectors() {
     add(0x12, "BIOS memory size", [this](pc::Regs& r) { r.ax = m_.memory.read16(bda::MEMORY_KIB); });
     add(0x15, "BIOS system services", [this](pc::Regs& r) { system_service(r); });
     add(0x16, "BIOS keyboard", [this](pc::Regs& r) { keyboard_service(r); });
+    keyboard_routine_ = m_.vector(0x16);
     add(0x1A, "BIOS time of day", [this](pc::Regs& r) { time_service(r); });
 }
 

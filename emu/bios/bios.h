@@ -83,6 +83,9 @@ public:
     // INT 10h's own routine: teletype output through it is the same as calling teletype while
     // the vector still holds it.
     pc::FarPtr video_routine() const { return video_routine_; }
+    // INT 16h's own routine and its body, for firmware that has seen the vector still holds it.
+    pc::FarPtr keyboard_routine() const { return keyboard_routine_; }
+    void keyboard_service(pc::Regs& r);
     uint32_t tick_count() const;
 
     // The game port, read by INT 15h function 84h. The host and the script move it with
@@ -108,7 +111,6 @@ private:
     void init_pics();
     void init_data_area();
     void video(pc::Regs& r);
-    void keyboard_service(pc::Regs& r);
     void time_service(pc::Regs& r);
     void system_service(pc::Regs& r);
     void joystick_service(pc::Regs& r);
@@ -123,6 +125,7 @@ private:
 
     Machine& m_;
     pc::FarPtr video_routine_;
+    pc::FarPtr keyboard_routine_;
 };
 
 }  // namespace emu

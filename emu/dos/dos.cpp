@@ -165,7 +165,10 @@ bool Dos::check_break() {
     bool taken = m_.memory.read8(break_flag) != 0;
     pc::Regs status;
     status.ax = 0x0100;
-    m_.interrupt(0x16, status);
+    if (m_.vector_is(0x16, bios.keyboard_routine()))
+        m_.run_nested(1, [&] { bios.keyboard_service(status); });  // INT 16h without the lookups
+    else
+        m_.interrupt(0x16, status);
     if (!(status.flags & pc::FLAG_ZERO) && pc::low_byte(status.ax) == 0x03) {
         pc::Regs read;
         read.ax = 0x0000;

@@ -6,20 +6,13 @@ namespace host {
 
 namespace {
 
-constexpr size_t ROW_BYTES = 2 * size_t(emu::SCREEN_COLS);
-
 // Rows are kept and compared as their cells in video memory: this runs for every line the program
 // writes. A row counts as changed when its characters are.
-void read_row(const emu::Bios& bios, int row, std::string& cells) {
-    cells.assign(reinterpret_cast<const char*>(bios.row_cells(row)), ROW_BYTES);
-}
-
-bool row_is(const emu::Bios& bios, int row, const std::string& cells) {
+bool row_is(const emu::Bios& bios, int row, const uint8_t* cells) {
     const uint8_t* now = bios.row_cells(row);
-    if (cells.size() != ROW_BYTES) return false;
-    if (std::memcmp(now, cells.data(), ROW_BYTES) == 0) return true;
-    for (size_t i = 0; i < ROW_BYTES; i += 2)  // the same characters in other colours
-        if (now[i] != uint8_t(cells[i])) return false;
+    if (std::memcmp(now, cells, RedrawFilter::ROW_BYTES) == 0) return true;
+    for (size_t i = 0; i < RedrawFilter::ROW_BYTES; i += 2)  // the same characters in other colours
+        if (now[i] != cells[i]) return false;
     return true;
 }
 
@@ -55,7 +48,7 @@ void RedrawFilter::run(const emu::Bios& bios, std::string_view text, bool line_f
     }
     if (held_row_ < 0) {
         held_row_ = bios.cursor_row();
-        read_row(bios, held_row_, row_before_);
+        std::memcpy(row_before_, bios.row_cells(held_row_), ROW_BYTES);
     }
     held_ += text;
     if (line_fed) line_fed_ = true;
@@ -66,7 +59,7 @@ void RedrawFilter::flush(const emu::Bios& bios, std::string& out) {
     if (held_row_ < 0 || held_.empty()) return;
     // The rest of the line, if it comes, is judged against the row as it is now.
     write_held_if_changed(bios, out, false);
-    read_row(bios, held_row_, row_before_);
+    std::memcpy(row_before_, bios.row_cells(held_row_), ROW_BYTES);
 }
 
 }  // namespace host

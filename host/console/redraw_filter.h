@@ -27,6 +27,8 @@ class RedrawFilter {
     // The program waits or the run ends: a line held so far is written if it changed its row.
     void flush(const emu::Bios& bios, std::string& out);
 
+    static constexpr size_t ROW_BYTES = 2 * size_t(emu::SCREEN_COLS);
+
   private:
     void settle(const emu::Bios& bios, std::string& out);
     void write_held_if_changed(const emu::Bios& bios, std::string& out, bool scrolled);
@@ -35,7 +37,7 @@ class RedrawFilter {
     bool comparing_ = false;
     std::string held_;         // the host form of the line being written
     int held_row_ = -1;        // its row, -1 when no line is held
-    std::string row_before_;   // that row's cells before the line was written
+    uint8_t row_before_[ROW_BYTES] = {};  // that row's cells before the line was written
     bool line_fed_ = false;    // its line feed has been written, not yet drawn
 };
 

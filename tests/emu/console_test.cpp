@@ -149,6 +149,25 @@ TEST_F(ConsoleTest, TheTickWaitFastForwardsInVirtualTime) {
 
 namespace {
 
+// DOS looks for a console break at each write through INT 16h, so a program's hook there sees
+// the status calls (and can answer them: a Ctrl-C it reports is taken as the break).
+TEST_F(ConsoleTest, TheBreakCheckOfAWriteGoesThroughAHookedInt16h) {
+    int status_calls = 0;
+    const pc::FarPtr bios_keyboard = m.vector(0x16);
+    m.set_vector(0x16, m.add_routine(emu::Owner::Program, emu::layout::PROGRAM_CODE_SEG, "test keyboard hook",
+                                     [&status_calls, bios_keyboard](pc::Regs& r) {
+                                         if (pc::high_byte(r.ax) == 0x01) ++status_calls;
+                                         pc::call_int(bios_keyboard, r);
+                                     }));
+    dos_write("one");
+    dos_write("two");
+    EXPECT_EQ(status_calls, 2);
+    EXPECT_EQ(screen_row(0), "onetwo");
+    m.set_vector(0x16, bios_keyboard);
+    dos_write("!");
+    EXPECT_EQ(status_calls, 2);
+}
+
 // The console's way to the screen, plain and with a program's hook on INT 10h chained in front of
 // the BIOS (as a screen grabber would): the same screen, the hook sees each character in order, and
 // an interrupt pending while the writer has interrupts off is taken once, as the BIOS enables them,
