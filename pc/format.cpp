@@ -60,9 +60,11 @@ void put_number(Out& out, const Conversion& c, uint32_t magnitude, bool negative
     char digits[12];
     int n = 0;
     const char* alphabet = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-    while (magnitude != 0) {
-        digits[n++] = alphabet[magnitude % base];
-        magnitude /= base;
+    // Decimal by a constant divisor and hexadecimal by shifts: no division by a variable.
+    if (base == 16) {
+        for (; magnitude != 0; magnitude >>= 4) digits[n++] = alphabet[magnitude & 0xF];
+    } else {
+        for (; magnitude != 0; magnitude /= 10) digits[n++] = char('0' + magnitude % 10);
     }
     const int precision = c.precision < 0 ? 1 : c.precision;
     const int zeros = precision > n ? precision - n : 0;
