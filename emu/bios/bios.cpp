@@ -303,12 +303,13 @@ void Bios::teletype_run(const uint8_t* text, size_t count) {
                 // A stretch of characters drawn side by side, up to the end of the row (a single
                 // one where the cursor is off the screen, as the next step scrolls or wraps).
                 const size_t room = row < SCREEN_ROWS && col < SCREEN_COLS ? size_t(SCREEN_COLS - col) : 1;
+                const size_t most = room < count - i ? room : count - i;
                 uint8_t* cells = memory + cell(row, col);
                 size_t n = 0;
                 do {
                     cells[2 * n] = text[i + n];
                     ++n;
-                } while (n < room && i + n < count && draws_a_cell(text[i + n]));
+                } while (n < most && draws_a_cell(text[i + n]));
                 i += n - 1;
                 col += int(n);
                 if (col >= SCREEN_COLS) {
