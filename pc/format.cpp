@@ -15,17 +15,29 @@ struct Out {
     uint8_t* buffer;
     uint16_t used = 0;
     int count = 0;  // characters formatted (before the line ends' CRs)
-    void operator()(char c) {
-        ++count;
-        if (c == '\n') stage('\r');
-        stage(c);
+    void operator()(char c) { text(&c, 1); }
+    // `len` characters at once, the stage's place kept in a register meanwhile (a byte store may
+    // alias any member, which would otherwise be stored and loaded again for every byte).
+    void text(const char* s, int len) {
+        count += len;
+        uint16_t at = used;
+        for (int i = 0; i < len; ++i) {
+            if (s[i] == '\n') at = stage(at, '\r');
+            at = stage(at, s[i]);
+        }
+        used = at;
     }
     void repeat(char c, int n) {
         for (; n > 0; --n) (*this)(c);
     }
-    void stage(char c) {
-        if (used == runtime_data::STDOUT_BUFFER_BYTES) flush();
-        buffer[used++] = uint8_t(c);
+    uint16_t stage(uint16_t at, char c) {
+        if (at == runtime_data::STDOUT_BUFFER_BYTES) {
+            used = at;
+            flush();
+            at = 0;
+        }
+        buffer[at] = uint8_t(c);
+        return uint16_t(at + 1);
     }
     void flush() {
         if (used == 0) return;
@@ -48,24 +60,26 @@ struct Conversion {
 
 void put_text(Out& out, const Conversion& c, const char* text, int len) {
     if (c.left) {
-        for (int i = 0; i < len; ++i) out(text[i]);
+        out.text(text, len);
         out.repeat(' ', c.width - len);
     } else {
         out.repeat(' ', c.width - len);
-        for (int i = 0; i < len; ++i) out(text[i]);
+        out.text(text, len);
     }
 }
 
 void put_number(Out& out, const Conversion& c, uint32_t magnitude, bool negative, unsigned base, bool upper) {
+    // The digits from the right end of `digits` leftwards, decimal by a constant divisor and
+    // hexadecimal by shifts (no division by a variable), then written as one piece.
     char digits[12];
-    int n = 0;
+    char* first = digits + sizeof digits;
     const char* alphabet = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-    // Decimal by a constant divisor and hexadecimal by shifts: no division by a variable.
     if (base == 16) {
-        for (; magnitude != 0; magnitude >>= 4) digits[n++] = alphabet[magnitude & 0xF];
+        for (; magnitude != 0; magnitude >>= 4) *--first = alphabet[magnitude & 0xF];
     } else {
-        for (; magnitude != 0; magnitude /= 10) digits[n++] = char('0' + magnitude % 10);
+        for (; magnitude != 0; magnitude /= 10) *--first = char('0' + magnitude % 10);
     }
+    const int n = int(digits + sizeof digits - first);
     const int precision = c.precision < 0 ? 1 : c.precision;
     const int zeros = precision > n ? precision - n : 0;
     const char sign = negative ? '-' : c.plus ? '+' : c.space ? ' ' : 0;
@@ -75,7 +89,7 @@ void put_number(Out& out, const Conversion& c, uint32_t magnitude, bool negative
     if (sign) out(sign);
     if (pad_zero) out.repeat('0', c.width - len);
     out.repeat('0', zeros);
-    while (n > 0) out(digits[--n]);
+    out.text(first, n);
     if (c.left) out.repeat(' ', c.width - len);
 }
 
@@ -85,7 +99,9 @@ int print_to_stdout(unsigned char* stdout_buffer, const char* pattern, va_list a
     Out out{stdout_buffer};
     for (const char* p = pattern; *p; ++p) {
         if (*p != '%') {
-            out(*p);
+            const char* literal = p;
+            while (p[1] && p[1] != '%') ++p;
+            out.text(literal, int(p - literal + 1));
             continue;
         }
         Conversion c;

@@ -104,6 +104,7 @@ void TextConsole::write_out() {
 }
 
 void TextConsole::refresh(emu::Machine&) {
+    if (pending_.empty()) return;  // nothing to write: no need to read the clock
     const int64_t now = wall_ns();
     if (now - last_refresh_wall_ns_ < REFRESH_NS) return;
     last_refresh_wall_ns_ = now;
