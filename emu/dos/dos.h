@@ -44,9 +44,9 @@ public:
 
     // Every byte written to the console device, in order (the host's text console listens here).
     // Hooks watch: they change nothing the program could see. The run hook is handed the bytes a
-    // run at a time, before the screen shows any of them; a run ends at a line feed at the latest,
-    // so a hook that looks at the screen sees it as it was before the run's line. The byte hook is
-    // handed each byte before the screen shows it (and, when set, every byte goes its way).
+    // run at a time, before the screen shows any of them and after it shows every earlier one; a
+    // run ends at a line feed at the latest. The byte hook is handed each byte before the screen
+    // shows it (and, when set, every byte goes its way, which is slower).
     std::function<void(const uint8_t* bytes, size_t count)> on_console_run;
     std::function<void(uint8_t)> on_console_output;
 
