@@ -22,7 +22,8 @@ void HostClock::tick(emu::Machine& m) {
 }
 
 std::unique_ptr<emu::ClockPolicy> make_host_clock(emu::ClockMode mode, Console& console,
-                                                  JoystickSource* joystick, emu::TimeNs ahead_ns) {
+                                                  JoystickSource* joystick, emu::TimeNs ahead_ns,
+                                                  std::function<emu::TimeNs()> next_step) {
     std::unique_ptr<emu::ClockPolicy> inner;
     if (mode == emu::ClockMode::Real)
         // The consoles wake for a key as it comes; only a joystick source must be looked at.
@@ -32,7 +33,7 @@ std::unique_ptr<emu::ClockPolicy> make_host_clock(emu::ClockMode mode, Console& 
                 if (joystick) joystick->pump(m);
             },
             emu::RealClock::Pace{joystick ? emu::RealClock::PUMP_EVERY_NS : emu::RealClock::LONGEST_WAIT_NS,
-                                 ahead_ns});
+                                 ahead_ns, std::move(next_step)});
     else inner = std::make_unique<emu::VirtualClock>();
     return std::make_unique<HostClock>(std::move(inner), console);
 }
