@@ -7,6 +7,7 @@
 #include "host/audio/fanout.h"
 #include "host/dsp/sinc_resample.h"
 #include "host/listen/binaural.h"
+#include "host/receiver/speaker_meter.h"
 #include "host/receiver/surround_decoder.h"
 
 namespace {
@@ -19,15 +20,34 @@ std::vector<int16_t> noise_frames(size_t frames) {
     return v;
 }
 
+// One second through the decoder as the fanout runs it, in the card's 256-frame blocks.
 void BM_DecoderSecond(benchmark::State& state) {
     const auto mode = state.range(0) ? host::DecoderMode::Active : host::DecoderMode::Passive;
-    const std::vector<int16_t> in = noise_frames(11025);
+    const std::vector<int16_t> in = noise_frames(11264);
+    std::vector<host::SpeakerFrame> feeds(256);
     host::SurroundDecoder d(mode, 11025);
     for (auto _ : state)
-        for (size_t i = 0; i < 11025; ++i)
-            benchmark::DoNotOptimize(d.process(in[2 * i] / 32768.0f, in[2 * i + 1] / 32768.0f));
+        for (size_t at = 0; at < 11264; at += 256) {
+            d.process(in.data() + 2 * at, 256, feeds.data());
+            benchmark::DoNotOptimize(feeds.data());
+        }
 }
 BENCHMARK(BM_DecoderSecond)->Arg(0)->Arg(1);
+
+// One second of the four feeds through the speaker meter.
+void BM_MeterSecond(benchmark::State& state) {
+    std::mt19937 gen(1);
+    std::uniform_real_distribution<float> d(-0.3f, 0.3f);
+    std::vector<host::SpeakerFrame> feeds(11264);
+    for (auto& f : feeds)
+        for (float& x : f) x = d(gen);
+    host::SpeakerMeter meter(11025);
+    for (auto _ : state) {
+        for (size_t at = 0; at < feeds.size(); at += 256) meter.add(feeds.data() + at, 256);
+        benchmark::DoNotOptimize(meter.rms_db(host::SPEAKER_LEFT));
+    }
+}
+BENCHMARK(BM_MeterSecond);
 
 // One second of card output through decoder and meter, in the card's 256-frame blocks.
 void BM_FanoutSecond(benchmark::State& state) {

@@ -120,21 +120,39 @@ void SpeakerMeter::reset() {
     }
 }
 
-void SpeakerMeter::add(const SpeakerFrame& frame) {
-    for (int k = 0; k < SPEAKER_COUNT; ++k) {
-        double& ms = mean_square_[k];
-        ms += smoothing_ * (double(frame[k]) * frame[k] - ms);
-        if (ms < 1e-30) ms = 0;  // keep long silences out of denormal arithmetic
-        double& peak = peak_square_[k];
-        if (ms >= peak) {
-            peak = ms;
-            hold_left_[k] = hold_samples_;
-        } else if (hold_left_[k] > 0) {
-            --hold_left_[k];
-        } else {
-            peak = std::max(ms, peak * peak_fall_);
-            if (peak < 1e-30) peak = 0;
+void SpeakerMeter::add(const SpeakerFrame* frames, size_t count) {
+    // Two feeds at a time in double, one SSE2 register each; a comparison gives -1 in the lanes
+    // where it holds and a ? b : c picks lane by lane. The hold is counted in double too, so that
+    // its comparison needs no 64-bit integer compare (which SSE2 lacks).
+    using Double2 = double __attribute__((vector_size(16)));
+    constexpr int HALVES = SPEAKER_COUNT / 2;
+    Double2 ms[HALVES], peak[HALVES], hold[HALVES];
+    for (int h = 0; h < HALVES; ++h) {
+        ms[h] = Double2{mean_square_[2 * h], mean_square_[2 * h + 1]};
+        peak[h] = Double2{peak_square_[2 * h], peak_square_[2 * h + 1]};
+        hold[h] = Double2{double(hold_left_[2 * h]), double(hold_left_[2 * h + 1])};
+    }
+    const Double2 zero{}, one = zero + 1, full_hold = zero + double(hold_samples_);
+    const Double2 smoothing = zero + smoothing_, fall = zero + peak_fall_, floor = zero + 1e-30;
+    for (size_t i = 0; i < count; ++i) {
+        for (int h = 0; h < HALVES; ++h) {
+            const Double2 x{frames[i][2 * h], frames[i][2 * h + 1]};
+            Double2 m = ms[h] + smoothing * (x * x - ms[h]);
+            m = m < floor ? zero : m;  // keep long silences out of denormal arithmetic
+            const auto rising = m >= peak[h];
+            const auto holding = hold[h] > zero;
+            Double2 fallen = peak[h] * fall;
+            fallen = m < fallen ? fallen : m;
+            fallen = fallen < floor ? zero : fallen;
+            peak[h] = rising ? m : holding ? peak[h] : fallen;
+            hold[h] = rising ? full_hold : holding ? hold[h] - one : hold[h];
+            ms[h] = m;
         }
+    }
+    for (int k = 0; k < SPEAKER_COUNT; ++k) {
+        mean_square_[k] = ms[k / 2][k % 2];
+        peak_square_[k] = peak[k / 2][k % 2];
+        hold_left_[k] = uint32_t(hold[k / 2][k % 2]);
     }
 }
 

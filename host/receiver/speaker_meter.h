@@ -21,6 +21,7 @@
 // columns are lit and in which zone, for colour.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,7 +44,9 @@ class SpeakerMeter {
     // A new rate keeps the readings and only retimes the ballistics.
     void set_rate(uint32_t rate_hz);
     void reset();
-    void add(const SpeakerFrame& frame);
+    void add(const SpeakerFrame& frame) { add(&frame, 1); }
+    // `count` frames in order, the same as one by one (the four feeds at once).
+    void add(const SpeakerFrame* frames, size_t count);
 
     // Current readings in dB (FLOOR_DB or below when silent).
     double rms_db(Speaker s) const;
