@@ -1,7 +1,10 @@
 // What the host's sound costs per second of the card's output.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "host/audio/fanout.h"
@@ -57,6 +60,29 @@ void BM_FanoutSecond(benchmark::State& state) {
         for (size_t at = 0; at < 11264; at += 256) fanout.write(in.data() + 2 * at, 256, 11025);
 }
 BENCHMARK(BM_FanoutSecond);
+
+// One second of the four feeds written to a speakers file (rounded to 16 bits), in the card's
+// 1024-frame runs.
+void BM_SpeakersWavSecond(benchmark::State& state) {
+    std::mt19937 gen(1);
+    std::uniform_real_distribution<float> d(-0.5f, 0.5f);
+    std::vector<float> feeds(4 * 11048);
+    for (float& x : feeds) x = d(gen);
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string path = std::string(tmp ? tmp : "/tmp") + "/srnd_bench_speakers.wav";
+    host::WavWriter wav;
+    std::string error;
+    if (!wav.open(path, 4, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (auto _ : state)
+        for (size_t at = 0; at < 11048; at += 1024)
+            wav.write(feeds.data() + 4 * at, std::min<size_t>(1024, 11048 - at), 11048);
+    wav.close(error);
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_SpeakersWavSecond)->Unit(benchmark::kMicrosecond);
 
 // The measured set libmysofa ships; null (the benchmark skipped, saying why) where it cannot be read.
 std::shared_ptr<host::Hrtf> load_default_hrtf(benchmark::State& state) {
