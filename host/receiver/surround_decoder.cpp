@@ -16,8 +16,8 @@ constexpr Float4 PASSIVE_LT = {1, INV_SQRT2, 0, INV_SQRT2};
 constexpr Float4 PASSIVE_RT = {0, INV_SQRT2, 1, -INV_SQRT2};
 // Where each feed sits on the circle of directions (a direction and its opposite sign are the
 // same): 0 left, pi/4 centre, pi/2 right, -pi/4 surround, as (cos, sin).
-constexpr double HALF_SQRT2 = std::numbers::sqrt2 / 2;
-constexpr double FEED_DIRECTION[SPEAKER_COUNT][2] = {{1, 0}, {HALF_SQRT2, HALF_SQRT2}, {0, 1}, {HALF_SQRT2, -HALF_SQRT2}};
+constexpr Float4 FEED_COS = {1, INV_SQRT2, 0, INV_SQRT2};
+constexpr Float4 FEED_SIN = {0, INV_SQRT2, 1, -INV_SQRT2};
 // Below this total level (-100 dB) there is nothing to steer by.
 constexpr double SILENCE_LEVEL = 1e-10;
 // A filter state this small after a silence is set to zero rather than left to decay through the
@@ -79,7 +79,8 @@ double SurroundDecoder::steering_angle() const {
     return 0.5 * std::atan2(y_, x_);
 }
 
-// The matrix for the levels as they stand, as the glide's new target.
+// The matrix for the levels as they stand, as the glide's new target (in float, the four feeds at
+// once: what it steers is float anyway).
 void SurroundDecoder::steer() {
     const double total = level_l_ + level_r_;
     if (total < SILENCE_LEVEL) {
@@ -89,30 +90,31 @@ void SurroundDecoder::steer() {
         target_rt_ = PASSIVE_RT;
         return;
     }
-    const double x = level_l_ - level_r_;  // cos(2 phi) times the power
-    const double y = 2 * level_lr_;        // sin(2 phi) times the power
-    const double r = std::sqrt(x * x + y * y);
-    x_ = x, y_ = y;
-    dominance_ = std::min(1.0, r / total);
+    x_ = level_l_ - level_r_;  // cos(2 phi) times the power
+    y_ = 2 * level_lr_;        // sin(2 phi) times the power
+    const auto x = float(x_), y = float(y_);
+    const float r = std::sqrt(x * x + y * y);
+    const float dominance = std::min(1.0f, r / float(total));
+    dominance_ = dominance;
     // The direction vector (cos phi, sin phi) from the half angle of (x, y) / r; phi lies in
     // (-pi/2, pi/2], so cos phi >= 0.
-    double e0 = 1, e1 = 0;
+    float e0 = 1, e1 = 0;
     if (r > 0) {
-        e0 = std::sqrt(std::max(0.0, 0.5 * (1 + x / r)));
-        e1 = e0 > 1e-9 ? y / (2 * r * e0) : 1.0;
+        e0 = std::sqrt(std::max(0.0f, 0.5f * (1 + x / r)));
+        e1 = e0 > 1e-9f ? y / (2 * r * e0) : 1.0f;
     }
-    for (int k = 0; k < SPEAKER_COUNT; ++k) {
-        // c = cos(phi - feed angle). Folded into (-pi/2, pi/2] the distance to the feed has
-        // cos |c| and the direction's sign flips with c; the pan is cos 2(distance) = 2c^2 - 1
-        // within a quarter of a half-turn (c^2 > 1/2), else 0.
-        const double c = e0 * FEED_DIRECTION[k][0] + e1 * FEED_DIRECTION[k][1];
-        // What the feed should give the dominant signal (constant-power pan between the two nearest
-        // feeds) minus what the passive matrix gives it.
-        const double wanted = c * c > 0.5 ? std::copysign(2 * c * c - 1, c) : 0.0;
-        const double correction = dominance_ * (wanted - c);
-        target_lt_[k] = float(PASSIVE_LT[k] + correction * e0);
-        target_rt_[k] = float(PASSIVE_RT[k] + correction * e1);
-    }
+    // c = cos(phi - feed angle), a feed a lane. Folded into (-pi/2, pi/2] the distance to the feed
+    // has cos |c| and the direction's sign flips with c; the pan is cos 2(distance) = 2c^2 - 1
+    // within a quarter of a half-turn (c^2 > 1/2), else 0.
+    const Float4 c = e0 * FEED_COS + e1 * FEED_SIN;
+    const Float4 pan = 2 * c * c - 1;
+    const Float4 zero{};
+    // What each feed should give the dominant signal (constant-power pan between the two nearest
+    // feeds) minus what the passive matrix gives it.
+    const Float4 wanted = c * c > 0.5f ? (c < zero ? -pan : pan) : zero;
+    const Float4 correction = dominance * (wanted - c);
+    target_lt_ = PASSIVE_LT + correction * e0;
+    target_rt_ = PASSIVE_RT + correction * e1;
 }
 
 // A block's frames are in: the levels brought up to date, and the glide from the last target to

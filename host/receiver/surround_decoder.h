@@ -46,7 +46,7 @@ class SurroundDecoder {
     static constexpr double STEERING_TIME_S = 0.030;
     // How often the steering is worked out: far shorter than the averaging, so that gliding between
     // two steerings is as good as steering every frame.
-    static constexpr double STEERING_BLOCK_S = 0.002;
+    static constexpr double STEERING_BLOCK_S = 0.001;
 
     explicit SurroundDecoder(DecoderMode mode = DecoderMode::Active, uint32_t rate_hz = 11025);
 
