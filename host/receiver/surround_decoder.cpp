@@ -49,6 +49,7 @@ void SurroundDecoder::set_rate(uint32_t rate_hz) {
     // A frame j of a block of K adds (1 - a) a^(K-1-j) of its square to the level at the block's
     // end, which keeps a^K of the level before: the one-pole's average, block by block.
     block_frames_ = unsigned(std::max(1L, std::lround(STEERING_BLOCK_S * rate)));
+    per_block_frame_ = 1.0f / float(block_frames_);
     const double keep = std::exp(-1 / (STEERING_TIME_S * rate));
     weights_.resize(block_frames_);
     for (unsigned j = 0; j < block_frames_; ++j)
@@ -97,11 +98,15 @@ void SurroundDecoder::steer() {
     const float dominance = std::min(1.0f, r / float(total));
     dominance_ = dominance;
     // The direction vector (cos phi, sin phi) from the half angle of (x, y) / r; phi lies in
-    // (-pi/2, pi/2], so cos phi >= 0.
-    float e0 = 1, e1 = 0;
-    if (r > 0) {
-        e0 = std::sqrt(std::max(0.0f, 0.5f * (1 + x / r)));
-        e1 = e0 > 1e-9f ? y / (2 * r * e0) : 1.0f;
+    // (-pi/2, pi/2], so cos phi >= 0: with q = r + x, cos phi = q / s and sin phi = y / s where
+    // s = sqrt(2 r q). Where x is negative q is worked out as y^2 / (r - x), which it equals, so as
+    // not to lose it to cancellation; q = 0 is a direction straight at the right.
+    const float q = x >= 0 ? r + x : y * y / (r - x);
+    float e0 = 0, e1 = 1;
+    if (q > 0) {
+        const float per_s = 1 / std::sqrt(2 * r * q);
+        e0 = q * per_s;
+        e1 = y * per_s;
     }
     // c = cos(phi - feed angle), a feed a lane. Folded into (-pi/2, pi/2] the distance to the feed
     // has cos |c| and the direction's sign flips with c; the pan is cos 2(distance) = 2c^2 - 1
@@ -132,9 +137,8 @@ void SurroundDecoder::end_block() {
     from_lt_ = target_lt_;
     from_rt_ = target_rt_;
     steer();
-    const float per_frame = 1.0f / float(block_frames_);
-    step_lt_ = (target_lt_ - from_lt_) * per_frame;
-    step_rt_ = (target_rt_ - from_rt_) * per_frame;
+    step_lt_ = (target_lt_ - from_lt_) * per_block_frame_;
+    step_rt_ = (target_rt_ - from_rt_) * per_block_frame_;
 }
 
 // Frames up to the end of the block in progress at most; `input(i)` is frame i as (Lt, Rt).

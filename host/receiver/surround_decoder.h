@@ -94,6 +94,7 @@ class SurroundDecoder {
     // Steering levels: one-pole averages of Lt^2, Rt^2 and Lt Rt, brought up to date at each block's
     // end from the block's frames, each weighted as the one-pole would weigh it there.
     unsigned block_frames_ = 1;
+    float per_block_frame_ = 1;
     unsigned block_pos_ = 0;
     std::vector<float> weights_;  // per frame of a block
     double block_decay_ = 0;      // what a block leaves of the levels before it
