@@ -26,6 +26,9 @@ struct HostCli {
     HostCli() {
         app.set_help_flag("--help");
         app.allow_extras(false);
+        // An option given again overrides the earlier one, as with most command-line tools (a
+        // wrapper script's default followed by the user's own).
+        app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
         app.add_flag("--version", version);
         app.add_option("--console", console);
         app.add_option("--clock", clock);

@@ -83,6 +83,12 @@ TEST(Options, ValuesAndDefaults) {
     EXPECT_EQ(chosen.options.console, host::ConsoleMode::Cp437);
     EXPECT_EQ(chosen.options.clock, emu::ClockMode::Real);
     EXPECT_TRUE(parse({"--help"}).options.help);
+
+    // Given again, an option's last value holds.
+    const auto again = parse({"--timeout=5", "--clock=real", "--timeout=6", "--clock=virtual"});
+    ASSERT_EQ(again.error, "");
+    EXPECT_EQ(again.options.timeout_ns, 6'000'000'000);
+    EXPECT_EQ(again.options.clock, emu::ClockMode::Virtual);
 }
 
 TEST(Options, BadOptionsAreRefused) {
