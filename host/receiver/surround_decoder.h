@@ -1,5 +1,5 @@
 // The surround receiver: a matrix decoder that turns a stereo pair (Lt, Rt) into left, centre, right
-// and surround feeds, one frame at a time, at whatever rate the pair comes in.
+// and surround feeds, a span of frames at a time, at whatever rate the pair comes in.
 //
 // Passive: left = Lt, right = Rt, centre = (Lt + Rt) / sqrt2, surround = (Lt - Rt) / sqrt2, band-
 // limited to 100 Hz - 7 kHz and delayed 20 ms (the delay lets the front speakers win the precedence
@@ -10,7 +10,7 @@
 // levels (mean squares) of Lt, Rt, Lt + Rt and Lt - Rt. On the circle of directions, where left, centre,
 // right and surround lie a quarter of a half-turn apart, a single source at angle phi has
 //   level(L) - level(R) = cos(2 phi),   level(L+R) - level(L-R) = sin(2 phi)   (relative to its power),
-// so phi comes from atan2, and the length of that vector over the total power says how dominant it
+// so phi is half the angle of that vector, and the length of that vector over the total power says how dominant it
 // is (1 for one source, 0 for a diffuse field). Toward a dominant direction the matrix cancels the
 // crosstalk: the dominant signal is panned with constant power between the two speakers next to its
 // direction and taken out of the others; the rest of the signal keeps the passive matrix. The
@@ -19,9 +19,11 @@
 // The steering's levels are taken a short block at a time (STEERING_BLOCK_S): over each block the
 // matrix glides linearly from the steering of the block before last to that of the last block, so
 // it follows the levels a block late and without steps, and the steering's square roots are paid
-// once a block, not once a frame. The matrix and the levels' sums are float, four feeds at once;
-// the levels' one-pole averages and the surround's band filter are double (a 100 Hz high-pass at
-// 48 kHz needs that).
+// once a block, not once a frame (a millisecond's block keeps the feeds within a tenth of a decibel
+// of steering every frame, even for a source moving round the room). The matrix and the levels'
+// sums are float, four feeds at once; the levels' one-pole averages and the surround's band filter
+// are double (a 100 Hz high-pass at 48 kHz needs that), the band filter in direct form I, whose
+// recursion through y[n-1] is only a multiply and a subtract long.
 #pragma once
 
 #include <cstddef>
@@ -45,7 +47,8 @@ class SurroundDecoder {
     // not to pump on every syllable.
     static constexpr double STEERING_TIME_S = 0.030;
     // How often the steering is worked out: far shorter than the averaging, so that gliding between
-    // two steerings is as good as steering every frame.
+    // two steerings is as good as steering every frame (twice as long is 0.15 dB off for a source
+    // going round the room in two seconds).
     static constexpr double STEERING_BLOCK_S = 0.001;
 
     explicit SurroundDecoder(DecoderMode mode = DecoderMode::Active, uint32_t rate_hz = 11025);
@@ -68,9 +71,7 @@ class SurroundDecoder {
     double steering_dominance() const { return dominance_; }
 
   private:
-    // The surround's band filter, the high-pass then the low-pass, each in direct form I (the
-    // recursion through y[n-1] is one multiply and one subtract long, which keeps the filter off
-    // the critical path).
+    // A section of the surround's band filter (the high-pass, then the low-pass).
     struct Section {
         Biquad::Coefficients c = Biquad().coefficients();
         double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
