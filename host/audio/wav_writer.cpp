@@ -14,30 +14,29 @@ namespace host {
 
 namespace {
 
-// Rounds half away from zero, as lround does, and clips, four samples at a time. All in float and
-// exact: a float times 32768 is exact, so are the clipped value's whole part and what is left of it,
-// and twice what is left truncates to the -1, 0 or 1 that the rounding adds. Below range (and NaN)
-// is the most negative sample.
-void to_pcm16(const float* in, size_t count, int16_t* out) {
-    using Short4 = int16_t __attribute__((vector_size(8)));
+// Rounds half away from zero, as lround does, and clips. All in float and exact: a float times
+// 32768 is exact, so are the clipped value's whole part and what is left of it, and twice what is
+// left truncates to the -1, 0 or 1 that the rounding adds. Below range (and NaN) is the most
+// negative sample.
+Int4 rounded_pcm(Float4 x) {
     const Float4 lowest = Float4{} - 32768.0f, highest = Float4{} + 32767.0f;
+    Float4 v = x * 32768.0f;
+    v = v > lowest ? v : lowest;
+    v = v < highest ? v : highest;
+    const Int4 whole = __builtin_convertvector(v, Int4);
+    return whole + __builtin_convertvector((v - __builtin_convertvector(whole, Float4)) * 2.0f, Int4);
+}
+
+// Eight samples at a time (the two halves' low 16 bits packed into one vector), the rest one by one.
+void to_pcm16(const float* in, size_t count, int16_t* out) {
+    using Short8 = int16_t __attribute__((vector_size(16)));
     size_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        Float4 v = load_float4(in + i) * 32768.0f;
-        v = v > lowest ? v : lowest;
-        v = v < highest ? v : highest;
-        const Int4 whole = __builtin_convertvector(v, Int4);
-        const Int4 rounded = whole + __builtin_convertvector((v - __builtin_convertvector(whole, Float4)) * 2.0f, Int4);
-        const Short4 samples = __builtin_convertvector(rounded, Short4);
+    for (; i + 8 <= count; i += 8) {
+        const auto low = Short8(rounded_pcm(load_float4(in + i))), high = Short8(rounded_pcm(load_float4(in + i + 4)));
+        const Short8 samples = __builtin_shufflevector(low, high, 0, 2, 4, 6, 8, 10, 12, 14);
         std::memcpy(out + i, &samples, sizeof samples);
     }
-    for (; i < count; ++i) {
-        float v = in[i] * 32768.0f;
-        v = v > -32768.0f ? v : -32768.0f;
-        v = v < 32767.0f ? v : 32767.0f;
-        const auto whole = int32_t(v);
-        out[i] = int16_t(whole + int32_t((v - float(whole)) * 2.0f));
-    }
+    for (; i < count; ++i) out[i] = int16_t(rounded_pcm(Float4{} + in[i])[0]);
 }
 
 // `what "path": why`, built by appending (GCC 12 sees a false overlap in a chain of operator+).

@@ -24,13 +24,15 @@ constexpr double SILENCE_LEVEL = 1e-10;
 // denormals, which cost a hundred times a normal multiply.
 constexpr double FILTER_FLOOR = 1e-30;
 
-double filtered(double& x1, double& x2, double& y1, double& y2, const Biquad::Coefficients& c, double x) {
-    const double y = c.b0 * x + c.b1 * x1 + c.b2 * x2 - c.a2 * y2 - c.a1 * y1;
-    x2 = x1, x1 = x, y2 = y1, y1 = y;
+}  // namespace
+
+// The section's next output; the term through y[n-1] last, so that only it waits on the recursion.
+double SurroundDecoder::filtered(Section& f, double x) {
+    const Biquad::Coefficients& c = f.c;
+    const double y = c.b0 * x + c.b1 * f.x1 + c.b2 * f.x2 - c.a2 * f.y2 - c.a1 * f.y1;
+    f.x2 = f.x1, f.x1 = x, f.y2 = f.y1, f.y1 = y;
     return y;
 }
-
-}  // namespace
 
 SurroundDecoder::SurroundDecoder(DecoderMode mode, uint32_t rate_hz) : mode_(mode) {
     set_rate(rate_hz);
@@ -126,13 +128,10 @@ void SurroundDecoder::steer() {
 // the new one.
 void SurroundDecoder::end_block() {
     block_pos_ = 0;
-    for (double* z : {&high_pass_.x1, &high_pass_.x2, &high_pass_.y1, &high_pass_.y2, &low_pass_.x1, &low_pass_.x2,
-                      &low_pass_.y1, &low_pass_.y2})
-        if (std::abs(*z) < FILTER_FLOOR) *z = 0;
     if (mode_ != DecoderMode::Active) return;
     level_l_ = block_decay_ * level_l_ + double(block_sums_[0]);
-    level_r_ = block_decay_ * level_r_ + double(block_sums_[1]);
-    level_lr_ = block_decay_ * level_lr_ + double(block_sums_[2]);
+    level_lr_ = block_decay_ * level_lr_ + double(block_sums_[1]);
+    level_r_ = block_decay_ * level_r_ + double(block_sums_[3]);
     block_sums_ = Float4{};
     from_lt_ = target_lt_;
     from_rt_ = target_rt_;
@@ -141,65 +140,81 @@ void SurroundDecoder::end_block() {
     step_rt_ = (target_rt_ - from_rt_) * per_block_frame_;
 }
 
-// Frames up to the end of the block in progress at most; `input(i)` is frame i as (Lt, Rt).
+// The matrix over the frames, gliding, and in active mode the levels' sums; `input(i)` is frame i as
+// (Lt, Rt). The surround's lane is left for band_and_delay().
 template <bool ACTIVE, class Input>
-void SurroundDecoder::run(Input input, size_t frames, SpeakerFrame* feeds, float gain) {
-    // The state in locals for the loop: the stores of the feeds could alias the members.
-    Float4 from_lt = from_lt_, from_rt = from_rt_, sums = block_sums_;
-    const Float4 step_lt = step_lt_, step_rt = step_rt_;
-    const float* weight = weights_.data() + block_pos_;
-    const Biquad::Coefficients hp = high_pass_.c, lp = low_pass_.c;
-    double hx1 = high_pass_.x1, hx2 = high_pass_.x2, hy1 = high_pass_.y1, hy2 = high_pass_.y2;
-    double lx1 = low_pass_.x1, lx2 = low_pass_.x2, ly1 = low_pass_.y1, ly2 = low_pass_.y2;
+void SurroundDecoder::matrix(Input input, size_t frames, SpeakerFrame* feeds, float gain) {
+    // The state in locals for the loop (the stores of the feeds could alias the members), put back
+    // for each block's end.
+    Float4 from_lt, from_rt, step_lt, step_rt, sums;
+    unsigned at = 0;
+    auto load = [&] {
+        from_lt = from_lt_, from_rt = from_rt_, step_lt = step_lt_, step_rt = step_rt_, sums = block_sums_;
+        at = block_pos_;
+    };
+    auto save = [&] { from_lt_ = from_lt, from_rt_ = from_rt, block_sums_ = sums, block_pos_ = at; };
+    load();
+    const float* const weight = weights_.data();
+    const unsigned block_frames = block_frames_;
+    for (size_t i = 0; i < frames; ++i) {
+        const auto [lt, rt] = input(i);
+        store_float4(feeds[i].data(), (from_lt * lt + from_rt * rt) * gain);
+        if constexpr (ACTIVE) {
+            from_lt += step_lt;
+            from_rt += step_rt;
+            // Lt^2, Lt Rt, Rt Lt, Rt^2.
+            const Float4 lr = {lt, rt, 0, 0};
+            sums += weight[at] * (__builtin_shufflevector(lr, lr, 0, 0, 1, 1) * __builtin_shufflevector(lr, lr, 0, 1, 0, 1));
+        }
+        if (++at == block_frames) {
+            save();
+            end_block();
+            load();
+        }
+    }
+    save();
+}
+
+// The surround feed band-limited and delayed, in place.
+void SurroundDecoder::band_and_delay(SpeakerFrame* feeds, size_t frames) {
+    Section high_pass = high_pass_, low_pass = low_pass_;
     const bool low_pass_on = low_pass_on_;
     float* const line = delay_line_.data();
     const size_t line_size = delay_line_.size();
     size_t pos = delay_pos_;
     for (size_t i = 0; i < frames; ++i) {
-        const auto [lt, rt] = input(i);
-        Float4 out = (from_lt * lt + from_rt * rt) * gain;
-        if constexpr (ACTIVE) {
-            from_lt += step_lt;
-            from_rt += step_rt;
-            sums += weight[i] * (Float4{lt, rt, lt, 0} * Float4{lt, rt, rt, 0});
-        }
-        double s = filtered(hx1, hx2, hy1, hy2, hp, double(out[SURROUND]));
-        if (low_pass_on) s = filtered(lx1, lx2, ly1, ly2, lp, s);
+        double s = filtered(high_pass, double(feeds[i][SURROUND]));
+        if (low_pass_on) s = filtered(low_pass, s);
         float delayed = float(s);
         if (line_size) {
             std::swap(delayed, line[pos]);
             if (++pos == line_size) pos = 0;
         }
-        out[SURROUND] = delayed;
-        store_float4(feeds[i].data(), out);
+        feeds[i][SURROUND] = delayed;
     }
-    from_lt_ = from_lt, from_rt_ = from_rt, block_sums_ = sums;
-    high_pass_.x1 = hx1, high_pass_.x2 = hx2, high_pass_.y1 = hy1, high_pass_.y2 = hy2;
-    low_pass_.x1 = lx1, low_pass_.x2 = lx2, low_pass_.y1 = ly1, low_pass_.y2 = ly2;
-    delay_pos_ = pos;
-    block_pos_ += unsigned(frames);
-    if (block_pos_ == block_frames_) end_block();
+    for (double* z : {&high_pass.x1, &high_pass.x2, &high_pass.y1, &high_pass.y2, &low_pass.x1, &low_pass.x2,
+                      &low_pass.y1, &low_pass.y2})
+        if (std::abs(*z) < FILTER_FLOOR) *z = 0;
+    high_pass_ = high_pass, low_pass_ = low_pass, delay_pos_ = pos;
 }
 
 SpeakerFrame SurroundDecoder::process(float lt, float rt) {
     SpeakerFrame out;
     auto input = [lt, rt](size_t) { return std::pair{lt, rt}; };
-    if (mode_ == DecoderMode::Active) run<true>(input, 1, &out, 1.0f);
-    else run<false>(input, 1, &out, 1.0f);
+    if (mode_ == DecoderMode::Active) matrix<true>(input, 1, &out, 1.0f);
+    else matrix<false>(input, 1, &out, 1.0f);
+    band_and_delay(&out, 1);
     return out;
 }
 
 void SurroundDecoder::process(const int16_t* left_right, size_t frames, SpeakerFrame* feeds, float gain) {
     constexpr float FULL_SCALE = 1.0f / 32768;
-    while (frames > 0) {
-        const size_t n = std::min<size_t>(frames, block_frames_ - block_pos_);
-        auto input = [left_right](size_t i) {
-            return std::pair{float(left_right[2 * i]) * FULL_SCALE, float(left_right[2 * i + 1]) * FULL_SCALE};
-        };
-        if (mode_ == DecoderMode::Active) run<true>(input, n, feeds, gain);
-        else run<false>(input, n, feeds, gain);
-        left_right += 2 * n, feeds += n, frames -= n;
-    }
+    auto input = [left_right](size_t i) {
+        return std::pair{float(left_right[2 * i]) * FULL_SCALE, float(left_right[2 * i + 1]) * FULL_SCALE};
+    };
+    if (mode_ == DecoderMode::Active) matrix<true>(input, frames, feeds, gain);
+    else matrix<false>(input, frames, feeds, gain);
+    band_and_delay(feeds, frames);
 }
 
 }  // namespace host

@@ -76,8 +76,10 @@ class SurroundDecoder {
         Biquad::Coefficients c = Biquad().coefficients();
         double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
     };
+    static double filtered(Section& f, double x);
     template <bool ACTIVE, class Input>
-    void run(Input input, size_t frames, SpeakerFrame* feeds, float gain);
+    void matrix(Input input, size_t frames, SpeakerFrame* feeds, float gain);
+    void band_and_delay(SpeakerFrame* feeds, size_t frames);
     void end_block();
     void steer();
     void set_passive();
@@ -99,7 +101,7 @@ class SurroundDecoder {
     unsigned block_pos_ = 0;
     std::vector<float> weights_;  // per frame of a block
     double block_decay_ = 0;      // what a block leaves of the levels before it
-    Float4 block_sums_{};         // Lt^2, Rt^2, Lt Rt, 0, weighted
+    Float4 block_sums_{};         // Lt^2, Lt Rt, Rt Lt, Rt^2, weighted
     double level_l_ = 0, level_r_ = 0, level_lr_ = 0;
     double dominance_ = 0;
     double x_ = 0, y_ = 0;  // the direction's vector, for steering_angle()

@@ -72,7 +72,7 @@ TEST(WavWriterTest, FourFloatChannelsAreRoundedAndClipped) {
 }
 
 // Float samples round as lround does (half away from zero) and clip, whichever way they are
-// converted (four at a time, or one by one at a call's end): the halves and the floats next to
+// converted (eight at a time, or one by one at a call's end): the halves and the floats next to
 // them at every magnitude, where a rounding done by adding a half in float would be a step off.
 TEST(WavWriterTest, FloatSamplesRoundHalfAwayFromZeroAtEveryMagnitude) {
     std::vector<float> samples;
@@ -88,7 +88,7 @@ TEST(WavWriterTest, FloatSamplesRoundHalfAwayFromZeroAtEveryMagnitude) {
         const double v = std::isnan(x) ? -32768 : std::clamp(double(x) * 32768, -32768.0, 32767.0);
         expected.push_back(int16_t(std::lround(v)));
     }
-    for (size_t at = 0; at < 3; ++at) {  // every offset of the tail
+    for (size_t at = 0; at < 8; ++at) {  // every length of the tail
         SCOPED_TRACE(at);
         const std::string path = temp_path("wav_writer_rounding.wav");
         host::WavWriter w;
