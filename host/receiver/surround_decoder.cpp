@@ -75,6 +75,7 @@ void SurroundDecoder::reset() {
     block_sums_ = Float4{};
     level_l_ = level_r_ = level_lr_ = 0;
     dominance_ = x_ = y_ = 0;
+    silent_ = true;
     set_passive();
 }
 
@@ -86,7 +87,8 @@ double SurroundDecoder::steering_angle() const {
 // once: what it steers is float anyway).
 void SurroundDecoder::steer() {
     const double total = level_l_ + level_r_;
-    if (total < SILENCE_LEVEL) {
+    silent_ = total < SILENCE_LEVEL;
+    if (silent_) {
         level_l_ = level_r_ = level_lr_ = 0;  // no denormals creeping in after a long silence
         dominance_ = x_ = y_ = 0;
         target_lt_ = PASSIVE_LT;
@@ -124,55 +126,70 @@ void SurroundDecoder::steer() {
     target_rt_ = PASSIVE_RT + correction * e1;
 }
 
-// A block's frames are in: the levels brought up to date, and the glide from the last target to
-// the new one.
-void SurroundDecoder::end_block() {
-    block_pos_ = 0;
-    if (mode_ != DecoderMode::Active) return;
-    level_l_ = block_decay_ * level_l_ + double(block_sums_[0]);
-    level_lr_ = block_decay_ * level_lr_ + double(block_sums_[1]);
-    level_r_ = block_decay_ * level_r_ + double(block_sums_[3]);
-    block_sums_ = Float4{};
-    from_lt_ = target_lt_;
-    from_rt_ = target_rt_;
+// A block's frames are in, their weighted squares summed in `sums`: the levels brought up to date,
+// and the glide from the last steering to the new one.
+SurroundDecoder::Glide SurroundDecoder::end_block(Float4 sums) {
+    level_l_ = block_decay_ * level_l_ + double(sums[0]);
+    level_lr_ = block_decay_ * level_lr_ + double(sums[1]);
+    level_r_ = block_decay_ * level_r_ + double(sums[3]);
+    const bool from_silence = silent_;
+    Glide g{target_lt_, target_rt_, {}, {}};
     steer();
-    step_lt_ = (target_lt_ - from_lt_) * per_block_frame_;
-    step_rt_ = (target_rt_ - from_rt_) * per_block_frame_;
+    // Out of a silence there is nothing to glide from: the first steering holds at once.
+    if (from_silence) g.from_lt = target_lt_, g.from_rt = target_rt_;
+    g.step_lt = (target_lt_ - g.from_lt) * per_block_frame_;
+    g.step_rt = (target_rt_ - g.from_rt) * per_block_frame_;
+    return g;
 }
 
-// The matrix over the frames, gliding, and in active mode the levels' sums; `input(i)` is frame i as
+// The steering for each block that ends within the frames, ahead of the matrix: one steering does not
+// wait on the one before it, so that their square roots and divisions overlap, and the matrix's loop
+// never waits on one. `input(i)` is frame i as (Lt, Rt).
+template <class Input>
+void SurroundDecoder::steer_ahead(Input input, size_t frames) {
+    glides_.clear();
+    Float4 sums = block_sums_;
+    unsigned at = block_pos_;
+    const float* const weight = weights_.data();
+    for (size_t i = 0; i < frames; ++i) {
+        const auto [lt, rt] = input(i);
+        // Lt^2, Lt Rt, Rt Lt, Rt^2.
+        const Float4 lr = {lt, rt, 0, 0};
+        sums += weight[at] * (__builtin_shufflevector(lr, lr, 0, 0, 1, 1) * __builtin_shufflevector(lr, lr, 0, 1, 0, 1));
+        if (++at == block_frames_) {
+            glides_.push_back(end_block(sums));
+            sums = Float4{};
+            at = 0;
+        }
+    }
+    block_sums_ = sums;
+}
+
+// The matrix over the frames, gliding from block to block in active mode; `input(i)` is frame i as
 // (Lt, Rt). The surround's lane is left for band_and_delay().
 template <bool ACTIVE, class Input>
 void SurroundDecoder::matrix(Input input, size_t frames, SpeakerFrame* feeds, float gain) {
-    // The state in locals for the loop (the stores of the feeds could alias the members), put back
-    // for each block's end.
-    Float4 from_lt, from_rt, step_lt, step_rt, sums;
-    unsigned at = 0;
-    auto load = [&] {
-        from_lt = from_lt_, from_rt = from_rt_, step_lt = step_lt_, step_rt = step_rt_, sums = block_sums_;
-        at = block_pos_;
-    };
-    auto save = [&] { from_lt_ = from_lt, from_rt_ = from_rt, block_sums_ = sums, block_pos_ = at; };
-    load();
-    const float* const weight = weights_.data();
+    if constexpr (ACTIVE) steer_ahead(input, frames);
+    // The state in locals for the loop (the stores of the feeds could alias the members).
+    Float4 from_lt = from_lt_, from_rt = from_rt_, step_lt = step_lt_, step_rt = step_rt_;
+    unsigned at = block_pos_;
     const unsigned block_frames = block_frames_;
+    const Glide* glide = glides_.data();
     for (size_t i = 0; i < frames; ++i) {
         const auto [lt, rt] = input(i);
         store_float4(feeds[i].data(), (from_lt * lt + from_rt * rt) * gain);
         if constexpr (ACTIVE) {
             from_lt += step_lt;
             from_rt += step_rt;
-            // Lt^2, Lt Rt, Rt Lt, Rt^2.
-            const Float4 lr = {lt, rt, 0, 0};
-            sums += weight[at] * (__builtin_shufflevector(lr, lr, 0, 0, 1, 1) * __builtin_shufflevector(lr, lr, 0, 1, 0, 1));
-        }
-        if (++at == block_frames) {
-            save();
-            end_block();
-            load();
+            if (++at == block_frames) {
+                from_lt = glide->from_lt, from_rt = glide->from_rt;
+                step_lt = glide->step_lt, step_rt = glide->step_rt;
+                ++glide;
+                at = 0;
+            }
         }
     }
-    save();
+    from_lt_ = from_lt, from_rt_ = from_rt, step_lt_ = step_lt, step_rt_ = step_rt, block_pos_ = at;
 }
 
 // The surround feed band-limited and delayed, in place.

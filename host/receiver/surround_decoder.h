@@ -49,7 +49,7 @@ class SurroundDecoder {
     // How often the steering is worked out: far shorter than the averaging, so that gliding between
     // two steerings is as good as steering every frame (twice as long is 0.15 dB off for a source
     // going round the room in two seconds).
-    static constexpr double STEERING_BLOCK_S = 0.001;
+    static constexpr double STEERING_BLOCK_S = 0.0005;
 
     explicit SurroundDecoder(DecoderMode mode = DecoderMode::Active, uint32_t rate_hz = 11025);
 
@@ -80,7 +80,13 @@ class SurroundDecoder {
     template <bool ACTIVE, class Input>
     void matrix(Input input, size_t frames, SpeakerFrame* feeds, float gain);
     void band_and_delay(SpeakerFrame* feeds, size_t frames);
-    void end_block();
+    // The matrix's start and step per frame over a block.
+    struct Glide {
+        Float4 from_lt, from_rt, step_lt, step_rt;
+    };
+    Glide end_block(Float4 sums);
+    template <class Input>
+    void steer_ahead(Input input, size_t frames);
     void steer();
     void set_passive();
 
@@ -101,8 +107,10 @@ class SurroundDecoder {
     unsigned block_pos_ = 0;
     std::vector<float> weights_;  // per frame of a block
     double block_decay_ = 0;      // what a block leaves of the levels before it
-    Float4 block_sums_{};         // Lt^2, Lt Rt, Rt Lt, Rt^2, weighted
+    Float4 block_sums_{};         // Lt^2, Lt Rt, Rt Lt, Rt^2, weighted, of the block in progress
+    std::vector<Glide> glides_;   // for the blocks that end within the frames being decoded
     double level_l_ = 0, level_r_ = 0, level_lr_ = 0;
+    bool silent_ = true;  // the last steering found nothing to steer by
     double dominance_ = 0;
     double x_ = 0, y_ = 0;  // the direction's vector, for steering_angle()
 };

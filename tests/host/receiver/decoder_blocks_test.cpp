@@ -154,6 +154,13 @@ const Signal SIGNALS[] = {
              r, [](double t) { return (0.6 + 0.4 * std::sin(2 * PI * 4 * t)) * 0.5 * std::sin(2 * PI * 220 * t); },
              [](double t) { return PI / 4 - PI / 4 * t; });
      }},
+    // What a key does in the demo: the sound jumps from one place to another.
+    {"a tone jumping from the centre to front left",
+     [](uint32_t r) { return panned(r, tone(330), [](double t) { return t < 1.05 ? PI / 4 : PI / 8; }); }},
+    {"a tone starting out of silence on the right",
+     [](uint32_t r) {
+         return panned(r, [](double t) { return t < 0.55 ? 0.0 : tone(600)(t); }, at(PI / 2));
+     }},
     {"diffuse noise", [](uint32_t r) { return noise(r, 0); }},
     {"half-correlated noise", [](uint32_t r) { return noise(r, 0.5); }},
     {"silence", [](uint32_t r) { return Stereo(4 * r, 0); }},
