@@ -26,39 +26,61 @@ void VirtualClock::idle(Machine& m, PollKind kind) {
     last_jump_to_ = m.now();
 }
 
-TimeNs RealClock::wall_ns() const {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_)
-               .count() -
-           offset_ns_;
+TimeNs RealClock::steady_wall_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
-void RealClock::catch_up(Machine& m) {
-    const TimeNs wall = wall_ns();
-    if (wall - m.now() > MAX_LAG_NS) offset_ns_ += wall - m.now() - MAX_LAG_NS;
-    const TimeNs target = wall_ns();
-    if (target > m.now()) m.scheduler.advance_to(target);
+RealClock::RealClock(InputPump pump) : RealClock(std::move(pump), Pace{}) {}
+
+RealClock::RealClock(InputPump pump, Pace pace, WallClock wall)
+    : pump_(std::move(pump)),
+      pace_(pace),
+      wall_(std::move(wall)),
+      start_ns_(wall_()),
+      last_wall_ns_(start_ns_),
+      last_pump_wall_ns_(start_ns_) {}
+
+TimeNs RealClock::catch_up(Machine& m) {
+    last_wall_ns_ = wall_();
+    TimeNs wall = last_wall_ns_ - start_ns_ - offset_ns_;
+    if (wall - m.now() > MAX_LAG_NS) {
+        offset_ns_ += wall - m.now() - MAX_LAG_NS;
+        wall = m.now() + MAX_LAG_NS;
+    }
+    if (wall > m.now()) m.scheduler.advance_to(wall);
+    return wall;
 }
 
 void RealClock::tick(Machine& m) {
     catch_up(m);
-    if (pump_ && m.now() - last_pump_ns_ >= PUMP_EVERY_NS) {
-        last_pump_ns_ = m.now();
+    // (On the wall clock: a machine running ahead passes 10 ms in no time, and the host's input
+    // has not changed meanwhile.)
+    if (pump_ && last_wall_ns_ - last_pump_wall_ns_ >= PUMP_EVERY_NS) {
+        last_pump_wall_ns_ = last_wall_ns_;
         pump_(m, 0);
     }
 }
 
 void RealClock::idle(Machine& m, PollKind) {
-    catch_up(m);
+    const TimeNs wall = catch_up(m);
     const TimeNs next = m.scheduler.next_wake();
-    TimeNs wait = std::min<TimeNs>(next == NEVER ? PUMP_EVERY_NS : next - m.now(), longest_wait_ns_);
-    if (wait > 0) {
-        if (pump_) pump_(m, wait);
-        else std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
-    } else if (pump_) {
-        pump_(m, 0);
+    // Running ahead: an event due within the allowance is handled in this wake, at once, as the
+    // virtual clock would; the wait below lasts until the wall clock reaches the next event
+    // itself, so the wake that follows handles every event of a whole allowance. Machine time is
+    // never more than the allowance past the wall clock, and what the machine computes is the
+    // same: only when the host does it moves. Input that comes meanwhile is the machine's at its
+    // own time (it is ahead), in the order it came.
+    if (next != NEVER && next - wall <= pace_.ahead_ns) {
+        m.scheduler.advance_to(next);
+        return;
     }
-    last_pump_ns_ = m.now();
+    // (From the wall clock, not machine time: a machine ahead of it still waits for the event.)
+    const TimeNs wait = std::min<TimeNs>(next == NEVER ? PUMP_EVERY_NS : next - wall, pace_.longest_wait_ns);
+    if (pump_) pump_(m, wait);
+    else std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
     catch_up(m);
+    last_pump_wall_ns_ = last_wall_ns_;
 }
 
 }  // namespace emu

@@ -1,8 +1,8 @@
 // Clock policies. Virtual time: an idle poll moves machine time straight to the next due timer, so
 // minutes of machine time pass in milliseconds and every run is exactly repeatable; a poll for input
 // when no input can ever come stops the run. Real time: machine time follows the wall clock; an idle
-// poll sleeps the host thread until the next due timer that is not quiet (waking early for host input), and a machine
-// that fell far behind (the host was suspended) does not race to catch up.
+// poll sleeps the host thread until the next due timer that is not quiet (waking early for host
+// input), and a machine that fell far behind (the host was suspended) does not race to catch up.
 #pragma once
 
 #include <chrono>
@@ -28,26 +28,46 @@ class RealClock : public ClockPolicy {
 public:
     // Waits up to `max_wait_ns` for host input and feeds what came to the machine.
     using InputPump = std::function<void(Machine&, TimeNs max_wait_ns)>;
-    // `longest_wait_ns`: how long an idle poll may wait for host input before the pump is called
-    // again. A pump that wakes for input as it comes (a terminal) can wait for the next machine
-    // event; one that must look (a game controller) wants PUMP_EVERY_NS.
-    explicit RealClock(InputPump pump = nullptr, TimeNs longest_wait_ns = PUMP_EVERY_NS)
-        : pump_(std::move(pump)), longest_wait_ns_(longest_wait_ns) {}
+    // Wall time in nanoseconds on a steady clock (any origin); a test gives its own.
+    using WallClock = std::function<TimeNs()>;
+    struct Pace {
+        // How long an idle poll may wait for host input before the pump is called again. A pump
+        // that wakes for input as it comes (a terminal) can wait for the next machine event; one
+        // that must look (a game controller) wants PUMP_EVERY_NS.
+        TimeNs longest_wait_ns = PUMP_EVERY_NS;
+        // How far a wake may run the machine ahead of the wall clock (see idle()); 0 when the
+        // machine's time must stay with the wall clock's (an audio device takes its sound).
+        TimeNs ahead_ns = 0;
+    };
+    explicit RealClock(InputPump pump = nullptr);
+    RealClock(InputPump pump, Pace pace, WallClock wall = steady_wall_ns);
     void idle(Machine& m, PollKind kind) override;
     void tick(Machine& m) override;
 
     static constexpr TimeNs MAX_LAG_NS = 200'000'000;   // behind the wall clock by more: let it go
-    static constexpr TimeNs PUMP_EVERY_NS = 10'000'000;  // host input is looked at this often
+    static constexpr TimeNs PUMP_EVERY_NS = 10'000'000;  // host input is looked at this often (wall time)
     static constexpr TimeNs LONGEST_WAIT_NS = 100'000'000;  // an idle poll with nothing due waits this long at most
+    // How far ahead a host with no audio device and no moving picture lets the machine run: what
+    // the machine writes shows early rather than late, and a key is taken at once, at the
+    // machine's time (in a recording it lands at most this much after it was typed). A wake then
+    // handles every event of the next 100 ms - the card's block ends (23 ms apart at 11025 Hz,
+    // 6 ms at 44100) and the timer's ticks (55 ms) - so the host wakes about ten times a second,
+    // as an idle poll with nothing due does (LONGEST_WAIT_NS), instead of once for each event.
+    static constexpr TimeNs RUN_AHEAD_NS = 100'000'000;
+
+    static TimeNs steady_wall_ns();
 
 private:
-    TimeNs wall_ns() const;
-    void catch_up(Machine& m);
+    // Moves machine time up to the wall clock (when behind) and returns the wall clock's time,
+    // on the machine's scale.
+    TimeNs catch_up(Machine& m);
     InputPump pump_;
-    TimeNs longest_wait_ns_;
-    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    Pace pace_;
+    WallClock wall_;
+    TimeNs start_ns_;
     TimeNs offset_ns_ = 0;  // machine time = wall time since start - offset
-    TimeNs last_pump_ns_ = 0;
+    TimeNs last_wall_ns_;   // the wall clock at the last catch_up
+    TimeNs last_pump_wall_ns_;
 };
 
 }  // namespace emu

@@ -22,7 +22,7 @@ void HostClock::tick(emu::Machine& m) {
 }
 
 std::unique_ptr<emu::ClockPolicy> make_host_clock(emu::ClockMode mode, Console& console,
-                                                  JoystickSource* joystick) {
+                                                  JoystickSource* joystick, emu::TimeNs ahead_ns) {
     std::unique_ptr<emu::ClockPolicy> inner;
     if (mode == emu::ClockMode::Real)
         // The consoles wake for a key as it comes; only a joystick source must be looked at.
@@ -31,7 +31,8 @@ std::unique_ptr<emu::ClockPolicy> make_host_clock(emu::ClockMode mode, Console& 
                 console.pump(m, max_wait_ns);
                 if (joystick) joystick->pump(m);
             },
-            joystick ? emu::RealClock::PUMP_EVERY_NS : emu::RealClock::LONGEST_WAIT_NS);
+            emu::RealClock::Pace{joystick ? emu::RealClock::PUMP_EVERY_NS : emu::RealClock::LONGEST_WAIT_NS,
+                                 ahead_ns});
     else inner = std::make_unique<emu::VirtualClock>();
     return std::make_unique<HostClock>(std::move(inner), console);
 }

@@ -26,9 +26,10 @@ class HostClock : public emu::ClockPolicy {
 
 class JoystickSource;
 
-// The clock for `mode`; in real time the console's pump reads the host's keys, and the joystick
-// source (if any) is looked at right after.
+// The clock for `mode`; in real time the console's pump reads the host's keys, the joystick source
+// (if any) is looked at right after, and a wake may run the machine up to `ahead_ns` ahead of the
+// wall clock (emu::RealClock::Pace).
 std::unique_ptr<emu::ClockPolicy> make_host_clock(emu::ClockMode mode, Console& console,
-                                                  JoystickSource* joystick = nullptr);
+                                                  JoystickSource* joystick = nullptr, emu::TimeNs ahead_ns = 0);
 
 }  // namespace host

@@ -193,7 +193,12 @@ int run_checked(const Options& o) {
     traces.add(trace.get());
     traces.add(recorder.get());
     machine.trace = traces.sink();
-    machine.set_clock_policy(make_host_clock(o.clock, *console, joystick.source.get()));
+    // An audio device plays the card's output as the wall clock goes, so machine time stays with
+    // it. Without one the machine may run ahead: the screen console by one refresh (what it draws
+    // then still moves at its own rate, and the machine's events are handled in the wake-ups
+    // that draw it), the text consoles by a tenth of a second.
+    const emu::TimeNs ahead_ns = audio->device() ? 0 : screen ? Console::REFRESH_NS : emu::RealClock::RUN_AHEAD_NS;
+    machine.set_clock_policy(make_host_clock(o.clock, *console, joystick.source.get(), ahead_ns));
     ScriptPlayer player(machine, std::move(script), outputs.screen_log.is_open() ? outputs.screen_log.stream() : nullptr);
     // With a person at the keyboard more input may always come; otherwise only the script's.
     if (real_time)

@@ -1,8 +1,27 @@
 #include "host/joystick/controller.h"
 
+#include <filesystem>
+
 #include "host/lazy/sdl_library.h"
 
 namespace host {
+
+bool controller_may_be_plugged_in(const std::string& dev) {
+#ifdef __linux__
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    auto has_entries = [&ignored](const fs::path& dir) {
+        return fs::directory_iterator(dir, ignored) != fs::directory_iterator();
+    };
+    if (has_entries(fs::path(dev) / "input") || has_entries(fs::path(dev) / "bus" / "usb")) return true;
+    for (fs::directory_iterator it(dev, ignored), end; it != end; it.increment(ignored))
+        if (it->path().filename().string().rfind("hidraw", 0) == 0) return true;
+    return false;
+#else
+    (void)dev;
+    return true;
+#endif
+}
 
 uint16_t count_from_axis(int16_t value) {
     constexpr int FULL = 32768 - CONTROLLER_DEAD_ZONE;

@@ -32,6 +32,12 @@ struct ControllerReading {
 };
 emu::JoystickPort port_from_reading(const ControllerReading& reading);
 
+// Whether a game controller may be plugged into the host now. On Linux SDL finds them through the
+// input layer's nodes (dev/input), HID's raw nodes (dev/hidraw*) or USB's (dev/bus/usb); a host
+// with none of them (a container, a server) has no controller, and looking would start SDL's
+// joystick support for nothing (some 10 ms of processor time). Elsewhere: true.
+bool controller_may_be_plugged_in(const std::string& dev = "/dev");
+
 class ControllerJoystick : public JoystickSource {
   public:
     ControllerJoystick() = default;

@@ -22,6 +22,9 @@ JoystickSetup set_up_joystick(JoystickMode mode, bool script_moves, emu::Machine
                     setup.error = "--joystick=controller needs --clock=real";
                 break;
             }
+            // "auto" takes a controller only if one is there now (below), so with none possible
+            // it need not look.
+            if (mode == JoystickMode::Auto && !controller_may_be_plugged_in()) break;
             auto controller = std::make_unique<ControllerJoystick>();
             std::string why;
             if (!controller->start(why)) {

@@ -1,6 +1,11 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "app/joystick.h"
 #include "app/settings.h"
 #include "emu/bios/bios.h"
@@ -10,6 +15,7 @@
 #include "host/joystick/setup.h"
 #include "host/script.h"
 #include "support/program_fixture.h"
+#include "support/temp_files.h"
 
 namespace {
 
@@ -193,6 +199,40 @@ TEST_F(ControllerTest, APlainJoystickDrivesStickAAndItsFirstFourButtons) {
     controller.pump(m);
     EXPECT_EQ(read_stick(), (Read{204, 8, 0x70}));
     EXPECT_EQ(m.bios().joystick.axes[2], 0);  // two axes only: socket B reads empty
+}
+
+// A device folder that could hold a controller: "auto" looks with SDL only then.
+TEST(ControllerNodes, AnInputUsbOrHidrawNodeMeansOneMayBePluggedIn) {
+#ifndef __linux__
+    GTEST_SKIP() << "only Linux hosts are told by their device nodes";
+#endif
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;  // under dev/
+        bool may_be;
+    };
+    const Case cases[] = {
+        {"nothing", {"null", "tty0", "input_not"}, false},
+        {"an empty input folder", {"input/"}, false},
+        {"an event node", {"input/event3"}, true},
+        {"a USB bus", {"bus/usb/001"}, true},
+        {"a raw HID node", {"null", "hidraw0"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path dev = std::filesystem::path(test::temp_dir()) / c.name;
+        std::filesystem::create_directories(dev);
+        for (const std::string& f : c.files) {
+            const std::filesystem::path path = dev / f;
+            if (f.back() == '/') std::filesystem::create_directories(path);
+            else {
+                std::filesystem::create_directories(path.parent_path());
+                std::ofstream{path};
+            }
+        }
+        EXPECT_EQ(host::controller_may_be_plugged_in(dev.string()), c.may_be);
+    }
+    EXPECT_FALSE(host::controller_may_be_plugged_in(test::temp_path("no such folder")));
 }
 
 // --- choosing the source ---------------------------------------------------------------------------

@@ -1,0 +1,101 @@
+// The real clock on a wall clock of the test's own: when the host sleeps, for how long, and that
+// running ahead changes when the host works but nothing the machine computes.
+#include "emu/clock.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "emu/machine.h"
+
+namespace {
+
+using emu::TimeNs;
+constexpr TimeNs MS = 1'000'000;
+constexpr TimeNs BLOCK_NS = 23'219'955;  // 256 frames at 11025 Hz, as the card's block ends come
+constexpr size_t BLOCKS = 43;            // a second's worth (the last at 998 ms)
+constexpr size_t TICKS = 18;             // the system timer's in that time
+
+// A machine whose "card" ends a block every BLOCK_NS (besides the system timer's ticks), idled by
+// a program with nothing else to do for one second of machine time, on a wall clock that only the
+// host's sleeps move.
+struct IdleSecond {
+    std::vector<TimeNs> fired;         // machine time of each block end
+    std::vector<TimeNs> waits;         // each sleep the host asked for (0: a look for input)
+    TimeNs furthest_ahead_ns = -1;     // machine time past the wall clock, at a block end
+    TimeNs most_behind_ns = 0;         // wall clock past machine time, at a block end
+};
+
+IdleSecond idle_one_second(TimeNs ahead_ns, TimeNs head_start_ns = 0) {
+    emu::Machine m{emu::MachineSettings{}};
+    IdleSecond r;
+    TimeNs wall = 0;
+    emu::RealClock clock(
+        [&](emu::Machine&, TimeNs max_wait_ns) {
+            r.waits.push_back(max_wait_ns);
+            wall += max_wait_ns;  // no input came
+        },
+        emu::RealClock::Pace{emu::RealClock::LONGEST_WAIT_NS, ahead_ns}, [&] { return wall; });
+    emu::Timer block(m.scheduler, "block end", [&] {
+        r.fired.push_back(m.now());
+        r.furthest_ahead_ns = std::max(r.furthest_ahead_ns, m.now() - wall);
+        r.most_behind_ns = std::max(r.most_behind_ns, wall - m.now());
+    });
+    block.schedule_at(BLOCK_NS);
+    m.scheduler.advance_to(head_start_ns);  // the program's own work put machine time ahead
+    while (r.fired.size() < BLOCKS) {
+        clock.idle(m, emu::PollKind::Input);
+        clock.tick(m);  // the program's seam calls between two polls
+        if (block.due() == emu::NEVER) block.schedule_at(BLOCK_NS * TimeNs(r.fired.size() + 1));
+    }
+    return r;
+}
+
+TEST(RealClock, RunningAheadHandlesSeveralEventsAWakeAndComputesTheSame) {
+    const IdleSecond paced = idle_one_second(0);
+    const IdleSecond ahead = idle_one_second(emu::RealClock::RUN_AHEAD_NS);
+    // Every block ends at its own machine time either way.
+    EXPECT_EQ(ahead.fired, paced.fired);
+    // Paced: one sleep per block end and per timer tick, each ending right on the event.
+    EXPECT_EQ(paced.waits.size(), BLOCKS + TICKS);
+    EXPECT_EQ(paced.furthest_ahead_ns, 0);
+    EXPECT_EQ(paced.most_behind_ns, 0);
+    // Ahead: about one sleep per allowance, never more than the allowance ahead, never behind;
+    // and no looks for input in between (the wall clock has not moved).
+    EXPECT_EQ(std::count(ahead.waits.begin(), ahead.waits.end(), 0), 0);
+    EXPECT_LE(ahead.waits.size(), size_t(emu::NS_PER_SECOND / emu::RealClock::RUN_AHEAD_NS + 1));
+    EXPECT_GT(ahead.furthest_ahead_ns, 3 * BLOCK_NS);
+    EXPECT_LE(ahead.furthest_ahead_ns, emu::RealClock::RUN_AHEAD_NS);
+    EXPECT_EQ(ahead.most_behind_ns, 0);
+}
+
+TEST(RealClock, SleepsUntilTheWallClockReachesTheNextEvent) {
+    // The program's work put machine time 5 ms past the wall clock: the sleep still lasts until
+    // the wall clock reaches the first block end, in one wait (not 18 ms, then 5 more).
+    const IdleSecond r = idle_one_second(0, 5 * MS);
+    ASSERT_FALSE(r.waits.empty());
+    EXPECT_EQ(r.waits.front(), BLOCK_NS);
+    EXPECT_EQ(r.fired.front(), BLOCK_NS);
+}
+
+TEST(RealClock, AMachineFarBehindTheWallClockDoesNotRaceToCatchUp) {
+    emu::Machine m{emu::MachineSettings{}};
+    TimeNs wall = 0;
+    int pumps = 0;
+    emu::RealClock clock(
+        [&](emu::Machine&, TimeNs max_wait_ns) {
+            // The first sleep lasts a whole second (the host was suspended).
+            wall += pumps++ == 0 ? emu::NS_PER_SECOND : max_wait_ns;
+        },
+        emu::RealClock::Pace{emu::RealClock::LONGEST_WAIT_NS, 0}, [&] { return wall; });
+    clock.idle(m, emu::PollKind::Input);
+    EXPECT_EQ(m.now(), emu::RealClock::MAX_LAG_NS);  // the rest of the second is let go
+    // From there on machine time follows the wall clock again, at that distance.
+    const TimeNs before = m.now();
+    wall += 10 * MS;
+    clock.tick(m);
+    EXPECT_EQ(m.now(), before + 10 * MS);
+}
+
+}  // namespace
