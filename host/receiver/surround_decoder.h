@@ -18,9 +18,11 @@
 //
 // The steering's levels are taken a short block at a time (STEERING_BLOCK_S): over each block the
 // matrix glides linearly from the steering of the block before last to that of the last block, so
-// it follows the levels a block late and without steps, and the steering's square roots are paid
-// once a block, not once a frame (a millisecond's block keeps the feeds within a tenth of a decibel
-// of steering every frame, even for a source moving round the room). The matrix and the levels'
+// it follows the levels a block late and without steps (out of a silence the first steering holds at
+// once), and the steering's square roots are paid once a block, not once a frame: half a
+// millisecond's block keeps the feeds within a tenth of a decibel of steering every frame, even for
+// a sound that jumps across the room. The steerings of a span's blocks are worked out before its
+// matrix, so that neither waits on the other. The matrix and the levels'
 // sums are float, four feeds at once; the levels' one-pole averages and the surround's band filter
 // are double (a 100 Hz high-pass at 48 kHz needs that), the band filter in direct form I, whose
 // recursion through y[n-1] is only a multiply and a subtract long.
@@ -47,8 +49,8 @@ class SurroundDecoder {
     // not to pump on every syllable.
     static constexpr double STEERING_TIME_S = 0.030;
     // How often the steering is worked out: far shorter than the averaging, so that gliding between
-    // two steerings is as good as steering every frame (twice as long is 0.15 dB off for a source
-    // going round the room in two seconds).
+    // two steerings is as good as steering every frame (a block of 1 ms is 0.18 dB off where a
+    // sound jumps, 2 ms 0.15 dB off for one going round the room in two seconds).
     static constexpr double STEERING_BLOCK_S = 0.0005;
 
     explicit SurroundDecoder(DecoderMode mode = DecoderMode::Active, uint32_t rate_hz = 11025);
