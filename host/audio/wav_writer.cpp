@@ -118,14 +118,17 @@ bool WavWriter::start(uint32_t rate_hz) {
         return false;
     }
     started_ = true;
-    // A FIFO or a terminal keeps the first header; a file has it brought up to date at each write.
+    // A FIFO or a terminal keeps the first header; a file has it brought up to date as it grows.
     seekable_ = ::lseek(output_.fd(), 0, SEEK_CUR) >= 0;
     last_write_ = std::chrono::steady_clock::now();
+    header_bytes_ = 0;
     return true;
 }
 
 // The lengths in the header made those of what is written, the file's position left at its end.
 bool WavWriter::update_header() {
+    header_bytes_ = data_bytes_;
+    last_header_ = std::chrono::steady_clock::now();
     if (!seekable_) return true;
     const auto header = wav_header(channels_, rate_hz_, uint32_t(data_bytes_));
     return ::pwrite(output_.fd(), header.data(), header.size(), 0) == ssize_t(header.size());
@@ -173,7 +176,12 @@ void WavWriter::append(const Sample* frames, size_t count, Convert convert) {
         frames += n, samples -= n, held_ += n;
         if (held_ == buffer_size_) write_held();
     }
-    if (held_ > 0 && std::chrono::steady_clock::now() - last_write_ >= MAX_HOLD) write_held();
+    const auto now = std::chrono::steady_clock::now();
+    if (held_ > 0 && now - last_write_ >= MAX_HOLD) write_held();
+    // The header follows what is written once a second (and when it has yet to count anything): a
+    // write of the header per buffer would be a tenth of the time a fast run spends writing.
+    const bool header_behind = data_bytes_ != header_bytes_ && (header_bytes_ == 0 || now - last_header_ >= MAX_HOLD);
+    if (header_behind && error_.empty() && !update_header()) fail(std::strerror(errno));
 }
 
 void WavWriter::write_held() {
@@ -192,7 +200,6 @@ void WavWriter::write_held() {
         return;
     }
     data_bytes_ += bytes;
-    if (!update_header()) fail(std::strerror(errno));
 }
 
 void WavWriter::end_file() {
@@ -206,7 +213,10 @@ bool WavWriter::finish(std::string& error) {
         return false;
     }
     if (!started_ && error_.empty()) start(DEFAULT_RATE_HZ);
-    if (started_ && error_.empty()) write_held();
+    if (started_ && error_.empty()) {
+        write_held();
+        if (error_.empty() && !update_header()) fail(std::strerror(errno));
+    }
     end_file();
     std::string why;
     if (error_.empty() && !output_.finish(why)) fail(why);

@@ -6,8 +6,8 @@
 // found at once. It is written as NAME.partial-XXXXXX.wav beside NAME and renamed into place by
 // close() (host/files/output_file.h): a recording that fails, or is never closed, leaves an existing
 // file as it was. Frames are gathered into writes of BUFFER_BYTES (whole frames), and written at least
-// once a second of wall time even when they come slowly, each write with the header brought up to
-// date: a run that is killed leaves a temporary file that plays up to its last second.
+// once a second of wall time even when they come slowly, with the header brought up to date once a
+// second too: a run that is killed leaves a temporary file that plays up to its last second.
 //
 // The header's rate is that of the first frames (whole Hz). Should the rate change later, the file
 // keeps its first rate and later frames are converted to it (cubic interpolation), so the
@@ -86,6 +86,8 @@ class WavWriter {
     std::unique_ptr<int16_t[]> buffer_;  // interleaved samples not yet written: held_ of buffer_size_
     size_t buffer_size_ = 0, held_ = 0;
     std::chrono::steady_clock::time_point last_write_{};
+    uint64_t header_bytes_ = 0;  // the data the header counts
+    std::chrono::steady_clock::time_point last_header_{};
     std::string error_;
 };
 
