@@ -1,5 +1,6 @@
 #include "host/audio/wav_writer.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -122,6 +123,7 @@ bool WavWriter::start(uint32_t rate_hz) {
     seekable_ = ::lseek(output_.fd(), 0, SEEK_CUR) >= 0;
     last_write_ = std::chrono::steady_clock::now();
     header_bytes_ = 0;
+    sent_bytes_ = 0;
     return true;
 }
 
@@ -200,6 +202,20 @@ void WavWriter::write_held() {
         return;
     }
     data_bytes_ += bytes;
+    start_writeback();
+}
+
+// The file is made durable before it replaces another (host/files/output_file.h); its pages are sent
+// to the disk as they fill, a few at a time, so that this waits for the last few only and not for
+// the whole recording at the end of a fast run. (Only a start: whether it fails or not changes
+// nothing written.)
+void WavWriter::start_writeback() {
+#ifdef __linux__
+    if (!seekable_ || data_bytes_ - sent_bytes_ < WRITEBACK_BYTES) return;
+    ::sync_file_range(output_.fd(), off64_t(WAV_HEADER_BYTES + sent_bytes_), off64_t(data_bytes_ - sent_bytes_),
+                      SYNC_FILE_RANGE_WRITE);
+    sent_bytes_ = data_bytes_;
+#endif
 }
 
 void WavWriter::end_file() {

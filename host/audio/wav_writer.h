@@ -71,6 +71,8 @@ class WavWriter {
     template <class Sample, class Convert>
     void append(const Sample* frames, size_t count, Convert convert);
     void write_held();
+    void start_writeback();
+    static constexpr uint64_t WRITEBACK_BYTES = 1 << 20;
     void fail(const std::string& what);
     void end_file();
 
@@ -87,6 +89,7 @@ class WavWriter {
     size_t buffer_size_ = 0, held_ = 0;
     std::chrono::steady_clock::time_point last_write_{};
     uint64_t header_bytes_ = 0;  // the data the header counts
+    uint64_t sent_bytes_ = 0;    // the data whose writing to the disk has been started
     std::chrono::steady_clock::time_point last_header_{};
     std::string error_;
 };
