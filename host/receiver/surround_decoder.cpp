@@ -225,10 +225,11 @@ SpeakerFrame SurroundDecoder::process(float lt, float rt) {
 }
 
 void SurroundDecoder::process(const int16_t* left_right, size_t frames, SpeakerFrame* feeds, float gain) {
-    constexpr float FULL_SCALE = 1.0f / 32768;
-    auto input = [left_right](size_t i) {
-        return std::pair{float(left_right[2 * i]) * FULL_SCALE, float(left_right[2 * i + 1]) * FULL_SCALE};
-    };
+    // Converted once for the two passes that read them (a loop the compiler does eight at a time).
+    in_.resize(2 * frames);
+    float* const pair = in_.data();
+    for (size_t i = 0; i < 2 * frames; ++i) pair[i] = float(left_right[i]) * (1.0f / 32768);
+    auto input = [pair](size_t i) { return std::pair{pair[2 * i], pair[2 * i + 1]}; };
     if (mode_ == DecoderMode::Active) matrix<true>(input, frames, feeds, gain);
     else matrix<false>(input, frames, feeds, gain);
     band_and_delay(feeds, frames);

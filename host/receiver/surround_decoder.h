@@ -111,6 +111,7 @@ class SurroundDecoder {
     double block_decay_ = 0;      // what a block leaves of the levels before it
     Float4 block_sums_{};         // Lt^2, Lt Rt, Rt Lt, Rt^2, weighted, of the block in progress
     std::vector<Glide> glides_;   // for the blocks that end within the frames being decoded
+    std::vector<float> in_;       // the frames being decoded, full scale 1.0
     double level_l_ = 0, level_r_ = 0, level_lr_ = 0;
     bool silent_ = true;  // the last steering found nothing to steer by
     double dominance_ = 0;
