@@ -234,6 +234,8 @@ void BM_KeyHeardThroughTheRealClock(benchmark::State& state) {
             level = level == float(LOW) ? float(HIGH) : float(LOW);
         }
     }
+    // While the machine played: the silence after it is not an underrun.
+    const uint64_t underrun = device.underrun_frames(), dropped = device.dropped_frames();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     device.close();
     std::vector<double> heard_ms;
@@ -256,8 +258,8 @@ void BM_KeyHeardThroughTheRealClock(benchmark::State& state) {
     report(state, "heard", heard_ms);
     state.counters["keys_lost"] = lost;
     state.counters["wakes_per_s"] = double(waits) / double(state.range(0));
-    state.counters["underrun_ms"] = double(device.underrun_frames()) * 1000 / device.rate_hz();
-    state.counters["dropped_ms"] = double(device.dropped_frames()) * 1000 / device.rate_hz();
+    state.counters["underrun_ms"] = double(underrun) * 1000 / device.rate_hz();
+    state.counters["dropped_ms"] = double(dropped) * 1000 / device.rate_hz();
 }
 // Seconds of run; 0 a wake for each event, 1 for the pacer's steps only.
 BENCHMARK(BM_KeyHeardThroughTheRealClock)->Args({6, 0})->Args({6, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
