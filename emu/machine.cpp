@@ -144,12 +144,12 @@ void Machine::deliver_all_pending() {
 void Machine::deliver(uint8_t vector_number, int irq) {
     note_event();
     if (trace && irq >= 0) trace->irq(now(), irq);
-    const uint16_t saved_flags = flags_;
+    const uint32_t saved_flags = flags_;
     cli();
     // An interrupt routine must leave every register of the code it interrupted as it found it;
     // its registers are its own.
     pc::Regs regs;
-    regs.flags = saved_flags;
+    regs.flags = uint16_t(saved_flags);
     stack_pointer_ = uint16_t(stack_pointer_ - 6);
     call_as(vector(vector_number), regs, EntryKind::Interrupt, false);
     stack_pointer_ = uint16_t(stack_pointer_ + 6);
