@@ -34,6 +34,29 @@ void BM_SeamCall(benchmark::State& state) {
 }
 BENCHMARK(BM_SeamCall);
 
+// The program's buffer refill as the seam sees it: per sample a byte read and two word writes
+// (items are samples). The 8259 has no request and the machine's timers are idle, so every call
+// takes the quick way but for the clock policy's tick.
+void BM_SeamRefillLoop(benchmark::State& state) {
+    emu::Machine m;
+    emu::SeamBinding bind(m);
+    const pc::FarPtr src = pc::far_ptr(0x2000, 0);
+    const pc::FarPtr dst = pc::far_ptr(0x3000, 0);
+    constexpr uint16_t SAMPLES = 4096;
+    for (auto _ : state) {
+        pc::FarPtr s = src, d = dst;
+        for (uint16_t i = 0; i < SAMPLES; ++i) {
+            const uint16_t w = uint16_t(int16_t((pc::peekb(s) - 128) * 255));
+            pc::pokew(d, w);
+            pc::pokew(pc::far_ptr(d.seg, uint16_t(d.off + 2)), w);
+            s.off = uint16_t(s.off + 1);
+            d.off = uint16_t(d.off + 4);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * SAMPLES);
+}
+BENCHMARK(BM_SeamRefillLoop);
+
 class NullOut final : public emu::AudioOut {
   public:
     void write(const int16_t* lr, size_t frames, uint32_t) override {

@@ -20,6 +20,7 @@ Machine::Machine(MachineSettings settings) : settings_(settings) {
         if (trace) trace->vector(now(), n, vector(n));
     };
     pics.install(io);
+    pics.master.on_intr_change = [this] { refresh_interrupt_ready(); };
     dma.install(io);
     dma.on_page_wrap = [this](int channel, uint32_t physical) {
         char msg[160];
@@ -43,7 +44,7 @@ Machine::Machine(MachineSettings settings) : settings_(settings) {
         });
         timeout_timer_->schedule_at(settings_.timeout_ns);
     }
-    flags_ = 0x0002 | pc::FLAG_INTERRUPT;
+    put_flags(0x0002 | pc::FLAG_INTERRUPT);
 }
 
 Machine::~Machine() {
@@ -76,12 +77,12 @@ void Machine::poll(int id, uint64_t answer, PollKind kind) {
 }
 
 void Machine::set_flags(uint16_t f) {
-    flags_ = uint16_t((f & (pc::FLAG_INTERRUPT | pc::FLAG_CARRY | pc::FLAG_ZERO)) | 0x0002);
+    put_flags(uint16_t((f & (pc::FLAG_INTERRUPT | pc::FLAG_CARRY | pc::FLAG_ZERO)) | 0x0002));
     if (interrupts_enabled() && pics.intr()) deliver_pending();
 }
 
 void Machine::sti() {
-    flags_ |= pc::FLAG_INTERRUPT;
+    put_flags(flags_ | pc::FLAG_INTERRUPT);
     if (pics.intr()) deliver_pending();
 }
 
@@ -128,7 +129,7 @@ void Machine::interrupt(uint8_t n, pc::Regs& regs) {
     stack_pointer_ = uint16_t(stack_pointer_ - 2);
     call_as(vector(n), regs, EntryKind::Interrupt, true);
     stack_pointer_ = uint16_t(stack_pointer_ + 2);
-    flags_ = uint16_t((flags_ & ~pc::FLAG_INTERRUPT) | caller_if);
+    put_flags(uint16_t((flags_ & ~pc::FLAG_INTERRUPT) | caller_if));
     regs.flags = uint16_t((regs.flags & ~pc::FLAG_INTERRUPT) | caller_if);
     if (interrupts_enabled() && pics.intr()) deliver_pending();
 }
@@ -144,12 +145,12 @@ void Machine::deliver_all_pending() {
 void Machine::deliver(uint8_t vector_number, int irq) {
     note_event();
     if (trace && irq >= 0) trace->irq(now(), irq);
-    const uint16_t saved_flags = flags_;
+    const uint32_t saved_flags = flags_;
     cli();
     // An interrupt routine must leave every register of the code it interrupted as it found it;
     // its registers are its own.
     pc::Regs regs;
-    regs.flags = saved_flags;
+    regs.flags = uint16_t(saved_flags);
     stack_pointer_ = uint16_t(stack_pointer_ - 6);
     call_as(vector(vector_number), regs, EntryKind::Interrupt, false);
     stack_pointer_ = uint16_t(stack_pointer_ + 6);
@@ -164,7 +165,7 @@ void Machine::deliver(uint8_t vector_number, int irq) {
                       irq);
         rule_broken(msg);
     }
-    flags_ = saved_flags;  // IRET
+    put_flags(saved_flags);  // IRET
 }
 
 void Machine::rule_broken(const std::string& rule) {

@@ -144,17 +144,30 @@ public:
         scheduler.advance_to(scheduler.now() + cost_ns);
         if (--calls_to_tick_ == 0) tick_clock();
     }
-    // advance()'s common case, for the seam's hottest calls: no timer falls due and the clock
-    // policy's tick is not yet due, so only time moves. Returns false, having done nothing, when
-    // advance() has work to do.
+    // advance()'s common case, for the seam's hottest calls, in two halves: quiet_step reads what
+    // a step of `cost_ns` would leave, take_quiet_step takes it. The step is quiet when no timer
+    // falls due and the clock policy's tick is not yet due: then only time moves; otherwise the
+    // caller does nothing of it and takes advance(). Reading all first, before any test of the
+    // call's own, lets a loop of calls keep these in registers from one call to the next.
     // The costs of the settings are never negative (the constructor sees to it).
-    bool advance_quietly(TimeNs cost_ns) {
-        if (calls_to_tick_ == 1 || !scheduler.step_before_due(cost_ns)) return false;
-        --calls_to_tick_;
-        return true;
+    struct QuietStep {
+        TimeNs now;
+        unsigned calls_to_tick;
+        bool quiet;
+    };
+    QuietStep quiet_step(TimeNs cost_ns) const {
+        const TimeNs t = scheduler.now() + cost_ns;
+        const unsigned calls_left = calls_to_tick_ - 1;
+        return {t, calls_left, calls_left != 0 && t < scheduler.next_due()};
+    }
+    void take_quiet_step(const QuietStep& step) {
+        scheduler.move_before_due(step.now);
+        calls_to_tick_ = step.calls_to_tick;
     }
     // Whether deliver_pending() has an interrupt to deliver now.
-    bool interrupt_ready() const { return interrupts_enabled() && pics.intr(); }
+    // (Kept in one flag, updated when IF or the master 8259's INT output changes: the seam asks
+    // at every call.)
+    bool interrupt_ready() const { return interrupt_ready_; }
     // The program polls (kind) and the answer `answer` of poll `poll_id` is what it was last time.
     // When nothing has happened since that last identical poll, the clock policy may jump or sleep.
     void poll(int poll_id, uint64_t answer, PollKind kind);
@@ -166,12 +179,12 @@ public:
 
     // --- CPU state
     bool interrupts_enabled() const { return flags_ & pc::FLAG_INTERRUPT; }
-    uint16_t flags() const { return flags_; }
+    uint16_t flags() const { return uint16_t(flags_); }
     void set_flags(uint16_t f);
     // The flags a processor core has now (after an IRET or POPF): taken as they are, an interrupt
     // waits for the next instruction boundary.
-    void load_flags(uint16_t f) { flags_ = uint16_t(f | 0x0002); }
-    void cli() { flags_ &= uint16_t(~pc::FLAG_INTERRUPT); }
+    void load_flags(uint16_t f) { put_flags(uint16_t(f | 0x0002)); }
+    void cli() { put_flags(flags_ & uint16_t(~pc::FLAG_INTERRUPT)); }
     void sti();
     uint16_t stack_pointer() const { return stack_pointer_; }
 
@@ -199,7 +212,7 @@ public:
         stack_pointer_ = uint16_t(stack_pointer_ - 6 * depth);
         body();
         stack_pointer_ = uint16_t(stack_pointer_ + 6 * depth);
-        flags_ = uint16_t((flags_ & ~pc::FLAG_INTERRUPT) | caller_if);
+        put_flags(uint16_t((flags_ & ~pc::FLAG_INTERRUPT) | caller_if));
         deliver_pending();
     }
     // Far call to a registered routine; a fault if none is there.
@@ -248,6 +261,12 @@ private:
     void call_as(pc::FarPtr target, pc::Regs& regs, EntryKind entry, bool pass_regs);
     void deliver(uint8_t vector_number, int irq);
     void tick_clock();
+    // Every change of the flags goes this way, so that interrupt_ready_ follows.
+    void put_flags(uint32_t f) {
+        flags_ = f;
+        refresh_interrupt_ready();
+    }
+    void refresh_interrupt_ready() { interrupt_ready_ = (flags_ & pc::FLAG_INTERRUPT) && pics.intr(); }
 
     MachineSettings settings_;
     std::unique_ptr<ClockPolicy> clock_;
@@ -257,7 +276,9 @@ private:
     std::unique_ptr<Keyboard> keyboard_;
     std::unique_ptr<SystemTimer> system_timer_;
     std::vector<std::unique_ptr<Device>> devices_;
-    uint16_t flags_ = 0x0002;
+    // 16 bits held in 32, so that the memory's word stores (uint16_t) are known not to change them.
+    uint32_t flags_ = 0x0002;
+    bool interrupt_ready_ = false;  // IF set and the master 8259's INT output high
     uint16_t stack_pointer_ = 0xFFFE;
     uint64_t event_epoch_ = 1;
     unsigned calls_to_tick_ = ClockPolicy::TICK_CALLS;  // 1..TICK_CALLS

@@ -58,6 +58,11 @@ inline bool plain_word(FarPtr at, uint32_t a) {
     return at.off != 0xFFFF && a >= emu::VECTOR_TABLE_BYTES && a < emu::ADDRESS_MASK;
 }
 
+// The same for a word at an even `a`, in one test: an even address has an even offset (the
+// segment's base is a multiple of 16), so the word neither wraps in its segment nor at the end of
+// the address space; below the vector table's end `a - VECTOR_TABLE_BYTES` wraps to high bits.
+inline bool even_plain_word(uint32_t a) { return ((a - emu::VECTOR_TABLE_BYTES) & (~emu::ADDRESS_MASK | 1u)) == 0; }
+
 [[gnu::noinline]] uint8_t peekb_full(FarPtr at) {
     emu::Machine& m = M();
     m.advance(m.settings().memory_cost_ns);
@@ -92,21 +97,36 @@ inline bool plain_word(FarPtr at, uint32_t a) {
 
 }  // namespace
 
-uint8_t peekb(FarPtr at) {
+// The quick ways are inlined into the program's loops (with link-time optimisation), where the
+// machine's state then stays in registers from one call to the next. They are no inline functions
+// of the language (the program sees only their declarations), hence the attribute's warning is off.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wattributes"
+#define SEAM_QUICK [[gnu::always_inline]]
+
+SEAM_QUICK uint8_t peekb(FarPtr at) {
     emu::Machine* m = emu::g_machine;
-    if (!m || !m->advance_quietly(m->settings().memory_cost_ns)) [[unlikely]]
+    if (!m) [[unlikely]]
         return peekb_full(at);
+    const auto step = m->quiet_step(m->settings().memory_cost_ns);
+    if (!step.quiet) [[unlikely]]
+        return peekb_full(at);
+    m->take_quiet_step(step);
     const uint8_t v = m->memory.data()[linear(at)];
     if (m->interrupt_ready()) [[unlikely]]
         m->deliver_pending();
     return v;
 }
 
-uint16_t peekw(FarPtr at) {
+SEAM_QUICK uint16_t peekw(FarPtr at) {
     emu::Machine* m = emu::g_machine;
-    const uint32_t a = linear(at);
-    if (!m || !plain_word(at, a) || !m->advance_quietly(m->settings().memory_cost_ns)) [[unlikely]]
+    if (!m) [[unlikely]]
         return peekw_full(at);
+    const uint32_t a = linear(at);
+    const auto step = m->quiet_step(m->settings().memory_cost_ns);
+    if (!step.quiet || !plain_word(at, a)) [[unlikely]]
+        return peekw_full(at);
+    m->take_quiet_step(step);
     const uint8_t* p = m->memory.data() + a;
     const uint16_t v = uint16_t(p[0] | (p[1] << 8));
     if (m->interrupt_ready()) [[unlikely]]
@@ -114,25 +134,42 @@ uint16_t peekw(FarPtr at) {
     return v;
 }
 
-void pokeb(FarPtr at, uint8_t value) {
+// The stores change neither IF nor the 8259s (they are clear of the vector table), so whether an
+// interrupt follows is read before the store: nothing read for the call is read again after it.
+SEAM_QUICK void pokeb(FarPtr at, uint8_t value) {
     emu::Machine* m = emu::g_machine;
-    const uint32_t a = linear(at);
-    if (!m || a < emu::VECTOR_TABLE_BYTES || !m->advance_quietly(m->settings().memory_cost_ns)) [[unlikely]]
+    if (!m) [[unlikely]]
         return pokeb_full(at, value);
+    const uint32_t a = linear(at);
+    const auto step = m->quiet_step(m->settings().memory_cost_ns);
+    if (!step.quiet || a < emu::VECTOR_TABLE_BYTES) [[unlikely]]
+        return pokeb_full(at, value);
+    m->take_quiet_step(step);
+    const bool ready = m->interrupt_ready();
     m->memory.data()[a] = value;
-    m->deliver_pending();
+    if (ready) [[unlikely]]
+        m->deliver_pending();
 }
 
-void pokew(FarPtr at, uint16_t value) {
+SEAM_QUICK void pokew(FarPtr at, uint16_t value) {
     emu::Machine* m = emu::g_machine;
-    const uint32_t a = linear(at);
-    if (!m || !plain_word(at, a) || !m->advance_quietly(m->settings().memory_cost_ns)) [[unlikely]]
+    if (!m) [[unlikely]]
         return pokew_full(at, value);
-    uint8_t* p = m->memory.data() + a;
-    p[0] = uint8_t(value);
-    p[1] = uint8_t(value >> 8);
-    m->deliver_pending();
+    const uint32_t a = linear(at);
+    const auto step = m->quiet_step(m->settings().memory_cost_ns);
+    // An odd address takes the full way too: the quick one stores the word whole (a uint16_t
+    // store, which the compiler knows changes none of the machine's state read here).
+    if (!step.quiet || !even_plain_word(a)) [[unlikely]]
+        return pokew_full(at, value);
+    m->take_quiet_step(step);
+    const bool ready = m->interrupt_ready();
+    m->memory.word_at_even(a) = value;
+    if (ready) [[unlikely]]
+        m->deliver_pending();
 }
+
+#undef SEAM_QUICK
+#pragma GCC diagnostic pop
 
 uint8_t inb(uint16_t port) {
     emu::Machine& m = M();

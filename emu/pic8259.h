@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace emu {
 
@@ -39,6 +40,8 @@ public:
     // Kept up to date by every call that changes a line, a mask, a priority or an in-service bit,
     // since the machine asks for it at every instruction.
     bool intr() const { return intr_; }
+    // Called when the INT output changes (the machine keeps whether an interrupt is ready).
+    std::function<void()> on_intr_change;
     // INTA: the line that is acknowledged (its ISR bit set unless in automatic EOI, its IRR bit
     // cleared), or -1 for a request that vanished, for which the chip answers with line 7's vector
     // and sets no ISR bit.
@@ -64,7 +67,12 @@ private:
     // Recomputes the INT output when the call it is made in returns.
     struct IntrUpdate {
         Pic8259& chip;
-        ~IntrUpdate() { chip.intr_ = chip.pending_line() >= 0; }
+        ~IntrUpdate() {
+            const bool intr = chip.pending_line() >= 0;
+            if (intr == chip.intr_) return;
+            chip.intr_ = intr;
+            if (chip.on_intr_change) chip.on_intr_change();
+        }
     };
 
     uint8_t irr_, isr_, imr_, lines_;

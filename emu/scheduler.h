@@ -75,14 +75,9 @@ public:
         if (t > now_) now_ = t;
         return true;
     }
-    // advance_before_due for a step forward by `step_ns` (never negative), so time needs no check
-    // for going back: the seam's memory accesses take this way.
-    bool step_before_due(TimeNs step_ns) {
-        const TimeNs t = now_ + step_ns;
-        if (t >= next_due_) return false;
-        now_ = t;
-        return true;
-    }
+    // Time moves to `t`, which lies between now and the next due time (the caller has checked it
+    // against next_due()): the seam's memory accesses take this way.
+    void move_before_due(TimeNs t) { now_ = t; }
     // Run the timers already due at the current time.
     void run_due() { advance_to(now_); }
 
