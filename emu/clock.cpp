@@ -48,7 +48,7 @@ TimeNs RealClock::catch_up(Machine& m) {
         offset_ns_ += wall - m.now() - MAX_LAG_NS;
         wall = m.now() + MAX_LAG_NS;
     }
-    if (wall > m.now()) m.scheduler.advance_to(wall);
+    if (wall > m.now()) m.scheduler.advance_to(pace_.next_step ? std::min(wall, m.scheduler.next_wake()) : wall);
     return wall;
 }
 
@@ -63,7 +63,11 @@ void RealClock::tick(Machine& m) {
 }
 
 void RealClock::idle(Machine& m, PollKind) {
+    const TimeNs due = m.scheduler.next_wake();
     const TimeNs wall = catch_up(m);
+    // Paced by steps, the machine is behind the wall clock after a wait: the events it skipped come
+    // one at a time, each at its own machine time, with the program's turn in between.
+    if (pace_.next_step && due <= wall) return;
     const TimeNs next = m.scheduler.next_wake();
     // Running ahead: an event due within the allowance is handled in this wake, at once, as the
     // virtual clock would; the wait below lasts until the wall clock reaches the next event
@@ -75,8 +79,19 @@ void RealClock::idle(Machine& m, PollKind) {
         m.scheduler.advance_to(next);
         return;
     }
+    // Paced by steps (an audio device): the host sleeps until the pacer's next step, and the block
+    // ends and timer ticks due before it wait for that wake. The machine stays behind the wall clock
+    // by at most a step, never ahead of it, so the device's ring holds at each pull just what it
+    // would hold had the host woken for every event (the step brings the card up to the wall clock
+    // just before the pull), and a key that comes meanwhile is the machine's at a time no later
+    // than its arrival: heard no later than with a wake for each event.
+    TimeNs until = next;
+    if (pace_.next_step) {
+        const TimeNs step = pace_.next_step();
+        if (step != NEVER) until = std::max(next, step);
+    }
     // (From the wall clock, not machine time: a machine ahead of it still waits for the event.)
-    const TimeNs wait = std::min<TimeNs>(next == NEVER ? PUMP_EVERY_NS : next - wall, pace_.longest_wait_ns);
+    const TimeNs wait = std::min<TimeNs>(until == NEVER ? PUMP_EVERY_NS : until - wall, pace_.longest_wait_ns);
     if (pump_) pump_(m, wait);
     else std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
     catch_up(m);

@@ -38,6 +38,9 @@ public:
         // How far a wake may run the machine ahead of the wall clock (see idle()); 0 when the
         // machine's time must stay with the wall clock's (an audio device takes its sound).
         TimeNs ahead_ns = 0;
+        // With an audio device: the machine time of the audio pacer's next step, the one event an
+        // idle host wakes for (see idle()); null when every event wakes it at its own time.
+        std::function<TimeNs()> next_step = nullptr;
     };
     explicit RealClock(InputPump pump = nullptr);
     RealClock(InputPump pump, Pace pace, WallClock wall = steady_wall_ns);
@@ -59,7 +62,8 @@ public:
 
 private:
     // Moves machine time up to the wall clock (when behind) and returns the wall clock's time,
-    // on the machine's scale.
+    // on the machine's scale. Pacing by steps, it stops at the first event due on the way, so that
+    // the program sees each event at its own machine time.
     TimeNs catch_up(Machine& m);
     InputPump pump_;
     Pace pace_;

@@ -22,18 +22,23 @@ void HostClock::tick(emu::Machine& m) {
 }
 
 std::unique_ptr<emu::ClockPolicy> make_host_clock(emu::ClockMode mode, Console& console,
-                                                  JoystickSource* joystick, emu::TimeNs ahead_ns) {
+                                                  JoystickSource* joystick, emu::TimeNs ahead_ns,
+                                                  std::function<emu::TimeNs()> next_step) {
     std::unique_ptr<emu::ClockPolicy> inner;
-    if (mode == emu::ClockMode::Real)
-        // The consoles wake for a key as it comes; only a joystick source must be looked at.
+    if (mode == emu::ClockMode::Real) {
+        // The consoles wake for a key as it comes; only a joystick source must be looked at: often
+        // enough, or in each of the audio pacer's steps (a device period apart, about as often)
+        // rather than in a wake of its own just before one.
+        const emu::TimeNs longest_wait =
+            joystick && !next_step ? emu::RealClock::PUMP_EVERY_NS : emu::RealClock::LONGEST_WAIT_NS;
         inner = std::make_unique<emu::RealClock>(
             [&console, joystick](emu::Machine& m, emu::TimeNs max_wait_ns) {
                 console.pump(m, max_wait_ns);
                 if (joystick) joystick->pump(m);
             },
-            emu::RealClock::Pace{joystick ? emu::RealClock::PUMP_EVERY_NS : emu::RealClock::LONGEST_WAIT_NS,
-                                 ahead_ns});
-    else inner = std::make_unique<emu::VirtualClock>();
+            emu::RealClock::Pace{longest_wait, ahead_ns, std::move(next_step)});
+    } else
+        inner = std::make_unique<emu::VirtualClock>();
     return std::make_unique<HostClock>(std::move(inner), console);
 }
 

@@ -3,6 +3,7 @@
 // console's view current.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "emu/clock.h"
@@ -28,8 +29,10 @@ class JoystickSource;
 
 // The clock for `mode`; in real time the console's pump reads the host's keys, the joystick source
 // (if any) is looked at right after, and a wake may run the machine up to `ahead_ns` ahead of the
-// wall clock (emu::RealClock::Pace).
+// wall clock, or, given `next_step` (an audio pacer's), the host wakes only for those steps
+// (emu::RealClock::Pace).
 std::unique_ptr<emu::ClockPolicy> make_host_clock(emu::ClockMode mode, Console& console,
-                                                  JoystickSource* joystick = nullptr, emu::TimeNs ahead_ns = 0);
+                                                  JoystickSource* joystick = nullptr, emu::TimeNs ahead_ns = 0,
+                                                  std::function<emu::TimeNs()> next_step = nullptr);
 
 }  // namespace host

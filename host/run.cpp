@@ -193,12 +193,15 @@ int run_checked(const Options& o) {
     traces.add(trace.get());
     traces.add(recorder.get());
     machine.trace = traces.sink();
-    // An audio device plays the card's output as the wall clock goes, so machine time stays with
-    // it. Without one the machine may run ahead: the screen console by one refresh (what it draws
-    // then still moves at its own rate, and the machine's events are handled in the wake-ups
-    // that draw it), the text consoles by a tenth of a second.
+    // An audio device plays the card's output as the wall clock goes, so machine time never runs
+    // ahead of it; the host wakes for the pacer's steps only, and the events between two steps are
+    // handled in the second one's wake. Without a device the machine may run ahead: the screen
+    // console by one refresh (what it draws then still moves at its own rate, and the machine's
+    // events are handled in the wake-ups that draw it), the text consoles by a tenth of a second.
     const emu::TimeNs ahead_ns = audio->device() ? 0 : screen ? Console::REFRESH_NS : emu::RealClock::RUN_AHEAD_NS;
-    machine.set_clock_policy(make_host_clock(o.clock, *console, joystick.source.get(), ahead_ns));
+    std::function<emu::TimeNs()> next_step;
+    if (audio_pacer) next_step = [pacer = audio_pacer.get()] { return pacer->next_step(); };
+    machine.set_clock_policy(make_host_clock(o.clock, *console, joystick.source.get(), ahead_ns, std::move(next_step)));
     ScriptPlayer player(machine, std::move(script), outputs.screen_log.is_open() ? outputs.screen_log.stream() : nullptr);
     // With a person at the keyboard more input may always come; otherwise only the script's.
     if (real_time)

@@ -27,12 +27,17 @@ emu::TimeNs next_pace_in_ns(const NextPull& next_pull, emu::TimeNs period_ns);
 class AudioPacer {
   public:
     AudioPacer(emu::Machine& m, emu::TonaluxCard& card, emu::TimeNs period_ns, NextPull next_pull = nullptr);
+    // Any sound source that hands over what it played up to now when `sync` is called.
+    AudioPacer(emu::Machine& m, std::function<void()> sync, emu::TimeNs period_ns, NextPull next_pull = nullptr);
+    // The machine time of the next step: a real-time host need not wake before it
+    // (emu::RealClock::Pace::next_step).
+    emu::TimeNs next_step() const { return timer_.due(); }
 
   private:
     void fire();
 
     emu::Machine& m_;
-    emu::TonaluxCard& card_;
+    std::function<void()> sync_;
     emu::TimeNs period_ns_;
     NextPull next_pull_;
     emu::Timer timer_;

@@ -25,28 +25,51 @@ struct IdleSecond {
     std::vector<TimeNs> waits;         // each sleep the host asked for (0: a look for input)
     TimeNs furthest_ahead_ns = -1;     // machine time past the wall clock, at a block end
     TimeNs most_behind_ns = 0;         // wall clock past machine time, at a block end
+    // With an audio pacer's steps (step_ns > 0):
+    TimeNs step_late_ns = 0;           // wall clock past a step's machine time when it came
+    bool blocks_before_step_done = true;  // at each step, every block end due before it was handled
+    size_t most_events_a_turn = 0;     // block ends and steps handled in one poll or one tick
 };
 
-IdleSecond idle_one_second(TimeNs ahead_ns, TimeNs head_start_ns = 0) {
+IdleSecond idle_one_second(TimeNs ahead_ns, TimeNs head_start_ns = 0, TimeNs step_ns = 0) {
     emu::Machine m{emu::MachineSettings{}};
     IdleSecond r;
     TimeNs wall = 0;
+    size_t events_this_turn = 0;
+    emu::Timer block(m.scheduler, "block end", [&] {
+        r.fired.push_back(m.now());
+        r.furthest_ahead_ns = std::max(r.furthest_ahead_ns, m.now() - wall);
+        r.most_behind_ns = std::max(r.most_behind_ns, wall - m.now());
+        ++events_this_turn;
+    });
+    emu::Timer step(m.scheduler, "audio pacer", [&] {
+        r.step_late_ns = std::max(r.step_late_ns, wall - m.now());
+        r.furthest_ahead_ns = std::max(r.furthest_ahead_ns, m.now() - wall);
+        if (r.fired.size() != size_t(m.now() / BLOCK_NS)) r.blocks_before_step_done = false;
+        step.schedule_at(m.now() + step_ns);
+        ++events_this_turn;
+    });
+    emu::RealClock::Pace pace{emu::RealClock::LONGEST_WAIT_NS, ahead_ns};
+    if (step_ns > 0) {
+        step.schedule_at(step_ns);
+        pace.next_step = [&] { return step.due(); };
+    }
     emu::RealClock clock(
         [&](emu::Machine&, TimeNs max_wait_ns) {
             r.waits.push_back(max_wait_ns);
             wall += max_wait_ns;  // no input came
         },
-        emu::RealClock::Pace{emu::RealClock::LONGEST_WAIT_NS, ahead_ns}, [&] { return wall; });
-    emu::Timer block(m.scheduler, "block end", [&] {
-        r.fired.push_back(m.now());
-        r.furthest_ahead_ns = std::max(r.furthest_ahead_ns, m.now() - wall);
-        r.most_behind_ns = std::max(r.most_behind_ns, wall - m.now());
-    });
+        pace, [&] { return wall; });
     block.schedule_at(BLOCK_NS);
     m.scheduler.advance_to(head_start_ns);  // the program's own work put machine time ahead
+    auto turn = [&](auto&& call) {
+        events_this_turn = 0;
+        call();
+        r.most_events_a_turn = std::max(r.most_events_a_turn, events_this_turn);
+    };
     while (r.fired.size() < BLOCKS) {
-        clock.idle(m, emu::PollKind::Input);
-        clock.tick(m);  // the program's seam calls between two polls
+        turn([&] { clock.idle(m, emu::PollKind::Input); });
+        turn([&] { clock.tick(m); });  // the program's seam calls between two polls
         if (block.due() == emu::NEVER) block.schedule_at(BLOCK_NS * TimeNs(r.fired.size() + 1));
     }
     return r;
@@ -68,6 +91,27 @@ TEST(RealClock, RunningAheadHandlesSeveralEventsAWakeAndComputesTheSame) {
     EXPECT_GT(ahead.furthest_ahead_ns, 3 * BLOCK_NS);
     EXPECT_LE(ahead.furthest_ahead_ns, emu::RealClock::RUN_AHEAD_NS);
     EXPECT_EQ(ahead.most_behind_ns, 0);
+}
+
+TEST(RealClock, PacedByAudioStepsWakesOnlyForThemAndComputesTheSame) {
+    constexpr TimeNs STEP_NS = 10'666'666;  // a device period of 512 frames at 48 kHz
+    const IdleSecond paced = idle_one_second(0);
+    const IdleSecond stepped = idle_one_second(0, 0, STEP_NS);
+    // Every block ends at its own machine time, and the program has its turn after each event
+    // (an interrupt is taken when it is due, not after the next one).
+    EXPECT_EQ(stepped.fired, paced.fired);
+    EXPECT_EQ(stepped.most_events_a_turn, 1u);
+    // One sleep per step, not one more per block end and timer tick.
+    const size_t steps = size_t(stepped.fired.back() / STEP_NS);
+    EXPECT_GE(stepped.waits.size(), steps);
+    EXPECT_LE(stepped.waits.size(), steps + 1);
+    // Never ahead of the wall clock (a key that comes is the machine's no later than it came),
+    // behind by less than a step; and each step finds every block end before it handled, on time.
+    EXPECT_LE(stepped.furthest_ahead_ns, 0);
+    EXPECT_GT(stepped.most_behind_ns, 0);
+    EXPECT_LT(stepped.most_behind_ns, STEP_NS);
+    EXPECT_EQ(stepped.step_late_ns, 0);
+    EXPECT_TRUE(stepped.blocks_before_step_done);
 }
 
 TEST(RealClock, SleepsUntilTheWallClockReachesTheNextEvent) {
