@@ -159,6 +159,7 @@ void ScreenConsole::forget_drawn() {
     drawn_.forget(LINES, COLS);
     screen_known_ = false;
     drawn_texts_.assign(size_t(std::max(LINES, 0)), DrawnText{});
+    drawn_host_cols_ = -1;
     frame_changed_ = true;
 }
 
@@ -175,26 +176,30 @@ void ScreenConsole::draw_screen(emu::Machine& m, const Area& area) {
     emu::Bios& bios = m.bios();
     first_row_ = follow_cursor(first_row_, area.rows, bios.cursor_row(), emu::SCREEN_ROWS);
     first_col_ = follow_cursor(first_col_, area.cols, bios.cursor_col(), emu::SCREEN_COLS);
-    const uint8_t* memory = m.memory.data() + emu::TEXT_SCREEN;
-    if (screen_known_ && area == drawn_screen_area_ && first_row_ == drawn_first_row_ &&
-        first_col_ == drawn_first_col_ && std::memcmp(memory, drawn_memory_.data(), drawn_memory_.size()) == 0)
-        return;
-    std::memcpy(drawn_memory_.data(), memory, drawn_memory_.size());
+    // A row is gone over only when its characters or attributes changed, or the view did.
+    const bool same_view = screen_known_ && area == drawn_screen_area_ && first_row_ == drawn_first_row_ &&
+                           first_col_ == drawn_first_col_;
     screen_known_ = true;
     drawn_screen_area_ = area;
     drawn_first_row_ = first_row_;
     drawn_first_col_ = first_col_;
+    constexpr size_t ROW_BYTES = 2 * emu::SCREEN_COLS;
     for (int r = 0; r < area.rows; ++r) {
+        const size_t offset = size_t(first_row_ + r) * ROW_BYTES;
+        const uint8_t* cells = m.memory.data() + emu::TEXT_SCREEN + offset;
+        uint8_t* drawn = drawn_memory_.data() + offset;
+        if (same_view && std::memcmp(cells, drawn, ROW_BYTES) == 0) continue;
+        std::memcpy(drawn, cells, ROW_BYTES);
         for (int c = 0; c < area.cols; ++c) {
-            const int row = first_row_ + r, col = first_col_ + c;
-            const uint8_t attr = bios.attr_at(row, col);
+            const int col = first_col_ + c;
+            const uint8_t attr = cells[2 * col + 1];
             attr_t look = (attr & 0x08) ? A_BOLD : A_NORMAL;
             short pair = 0;
             if (colours_)
                 pair = pair_of(attr);
             else if (attr & 0x70)
                 look |= A_REVERSE;
-            put(area.top + r, area.left + c, cp437_to_unicode(bios.char_at(row, col)), uint32_t(look), pair);
+            put(area.top + r, area.left + c, cp437_to_unicode(cells[2 * col]), uint32_t(look), pair);
         }
     }
 }
@@ -253,6 +258,9 @@ void ScreenConsole::draw_host_line(emu::Machine& m, const Area& area, bool too_s
     state.too_small = too_small;
     constexpr int64_t BREAK_NOTICE_NS = 3'000'000'000;
     state.break_just_typed = break_typed_wall_ns_ >= 0 && wall_ns() - break_typed_wall_ns_ < BREAK_NOTICE_NS;
+    if (state == drawn_host_state_ && area.cols == drawn_host_cols_) return;
+    drawn_host_state_ = state;
+    drawn_host_cols_ = area.cols;
     const std::string text = host_line_text(state, area.cols);
     // (The last cell of the window's last row cannot move the cursor on; curses still draws it.)
     draw_text(area.top, area.left, area.cols, text, std::string(), true);

@@ -72,7 +72,7 @@ class ScreenConsole : public Console {
     // What curses was last given, to hand it only what changed.
     DrawnCells drawn_;
     bool frame_changed_ = false;  // cells given to curses since the last refresh
-    // The screen memory, the view and its place as last drawn: an unchanged screen is not gone over.
+    // The screen memory, the view and its place as last drawn: an unchanged row is not gone over.
     std::array<uint8_t, 2 * emu::SCREEN_ROWS * emu::SCREEN_COLS> drawn_memory_{};
     bool screen_known_ = false;
     Area drawn_screen_area_;
@@ -85,6 +85,9 @@ class ScreenConsole : public Console {
         bool reverse = false;
     };
     std::vector<DrawnText> drawn_texts_;
+    // The host line's state and width as last drawn: its text is made again only when they change.
+    HostLineState drawn_host_state_;
+    int drawn_host_cols_ = -1;
     int cursor_shown_ = -1, cursor_row_ = 0, cursor_col_ = 0;  // as last refreshed; -1: not yet
     int64_t break_typed_wall_ns_ = -1;
     MouseListener* mouse_ = nullptr;
