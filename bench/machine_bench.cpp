@@ -44,11 +44,13 @@ class NullOut final : public emu::AudioOut {
 };
 
 // A second of 16-bit stereo at 11048 frames a second from an auto-initialised DMA buffer on
-// channel 5, the right input on the play-and-record path, as the demo plays at the centre.
-void BM_EngineSecond(benchmark::State& state) {
+// channel 5, the right input on the play-and-record path, as the demo plays at the centre. The
+// DAC stage keeps its history of frames (as for tests), or none (as a run of srnd has it).
+void engine_second(benchmark::State& state, size_t dac_history) {
     emu::Machine m;
     emu::SoundSettings sound;
     sound.driver.loaded = false;
+    sound.card.dac_capacity_frames = dac_history;
     const emu::SoundHardware hw = emu::install_sound_hardware(m, sound);
     NullOut out;
     hw.card->set_audio_out(&out);
@@ -84,7 +86,10 @@ void BM_EngineSecond(benchmark::State& state) {
     }
     state.SetItemsProcessed(int64_t(out.frames_));
 }
+void BM_EngineSecond(benchmark::State& state) { engine_second(state, emu::TonaluxSettings{}.dac_capacity_frames); }
 BENCHMARK(BM_EngineSecond)->Unit(benchmark::kMicrosecond);
+void BM_EngineSecondNoHistory(benchmark::State& state) { engine_second(state, 0); }
+BENCHMARK(BM_EngineSecondNoHistory)->Unit(benchmark::kMicrosecond);
 
 // A second of the card's stereo output at 11048 Hz into a WAV file, in the card's runs.
 void BM_WavSecond(benchmark::State& state) {

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -45,13 +45,13 @@ public:
         const uint32_t a = pc::linear(at);
         if (a % 16 != 0) return nullptr;  // every routine starts a paragraph
         const uint16_t n = by_paragraph_[a / 16];
-        return n ? &entries_[n - 1] : nullptr;
+        return n ? entries_[n - 1].get() : nullptr;
     }
 
 private:
     static constexpr size_t PARAGRAPHS = 0x10000;  // 1 MiB of 16-byte paragraphs
     std::vector<uint16_t> by_paragraph_;  // entry number + 1 of the routine at each paragraph; 0: none
-    std::deque<RoutineEntry> entries_;
+    std::vector<std::unique_ptr<RoutineEntry>> entries_;  // each where it was made, for as long as the registry
     std::unordered_map<uint16_t, uint16_t> next_offset_;
 };
 

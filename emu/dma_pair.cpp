@@ -1,5 +1,8 @@
 #include "emu/dma_pair.h"
 
+#include <bit>
+#include <cstring>
+
 namespace emu {
 
 void DmaPair::reset() {
@@ -114,13 +117,20 @@ void DmaPair::move(int channel, const Dma8237::Grant& g, uint16_t& data) {
     if (g.terminal_count && on_terminal_count) on_terminal_count(channel);
 }
 
-size_t DmaPair::read_run(int channel, uint16_t* units, size_t max) {
+size_t DmaPair::run_units(int channel) const {
     if (!serves(channel)) return 0;
-    Dma8237& chip = channel < 4 ? first : second;
+    const Dma8237& chip = channel < 4 ? first : second;
     const int ch = channel & 3;
     if ((chip.mode(ch) & Dma8237::MODE_TYPE_MASK) != Dma8237::MODE_TYPE_READ) return 0;
-    const uint32_t plain = chip.plain_cycles(ch);
+    return chip.plain_cycles(ch);
+}
+
+size_t DmaPair::read_run(int channel, uint16_t* units, size_t max) {
+    const size_t plain = run_units(channel);
     const size_t n = plain < max ? plain : max;
+    if (n == 0) return 0;
+    Dma8237& chip = channel < 4 ? first : second;
+    const int ch = channel & 3;
     const bool word = is_word_channel(channel);
     const bool down = chip.mode(ch) & Dma8237::MODE_DECREMENT;
     const uint16_t address = chip.current_address(ch);
@@ -130,10 +140,18 @@ size_t DmaPair::read_run(int channel, uint16_t* units, size_t max) {
     const uint32_t bytes = word ? 2 : 1;
     const uint32_t last_at = down ? first_at + bytes - 1 : first_at + uint32_t(n) * bytes - 1;  // its last byte
     if (n > 0 && last_at < MEMORY_BYTES && (!down || first_at >= uint32_t(n - 1) * bytes)) {
-        const uint8_t* mem = memory_.data();
-        for (size_t i = 0; i < n; ++i) {
-            const uint8_t* p = mem + (down ? first_at - uint32_t(i) * bytes : first_at + uint32_t(i) * bytes);
-            units[i] = word ? uint16_t(p[0] | (p[1] << 8)) : p[0];
+        const uint8_t* mem = memory_.data() + first_at;
+        if (down) {
+            for (size_t i = 0; i < n; ++i) {
+                const uint8_t* p = mem - i * bytes;
+                units[i] = word ? uint16_t(p[0] | (p[1] << 8)) : p[0];
+            }
+        } else if (!word) {
+            for (size_t i = 0; i < n; ++i) units[i] = mem[i];
+        } else if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(units, mem, 2 * n);  // the words as they lie, low byte first
+        } else {
+            for (size_t i = 0; i < n; ++i) units[i] = uint16_t(mem[2 * i] | (mem[2 * i + 1] << 8));
         }
         chip.run_plain_cycles(ch, uint32_t(n));
         return n;

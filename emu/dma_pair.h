@@ -46,6 +46,8 @@ class DmaPair {
     // ends a count or wraps within its page. Returns how many it moved into `units`; 0 when the
     // next cycle must go through transfer().
     size_t read_run(int channel, uint16_t* units, size_t max);
+    // The units read_run would move now if asked for as many as there are.
+    size_t run_units(int channel) const;
     // Whether a request on `channel` would be served now.
     bool serves(int channel) const;
     // A device's DREQ line on `channel` (0-7): shown in its controller's status register.

@@ -1,6 +1,7 @@
 #include "emu/machine.h"
 
 #include <cstdio>
+#include <stdexcept>
 
 #include "emu/bios/bios.h"
 #include "emu/clock.h"
@@ -12,6 +13,9 @@
 namespace emu {
 
 Machine::Machine(MachineSettings settings) : settings_(settings) {
+    for (const TimeNs cost : {settings_.io_cost_ns, settings_.io_delay_ns, settings_.int_cost_ns, settings_.call_cost_ns,
+                              settings_.memory_cost_ns, settings_.flag_cost_ns})
+        if (cost < 0) throw std::invalid_argument("a seam call cannot cost negative machine time");
     memory.on_vector_write = [this](uint8_t n) {
         if (trace) trace->vector(now(), n, vector(n));
     };
@@ -82,7 +86,8 @@ void Machine::sti() {
 }
 
 pc::FarPtr Machine::vector(uint8_t n) const {
-    return pc::FarPtr{memory.read16(uint32_t(n) * 4), memory.read16(uint32_t(n) * 4 + 2)};
+    const uint8_t* v = memory.data() + uint32_t(n) * 4;  // the table never wraps
+    return pc::FarPtr{uint16_t(v[0] | v[1] << 8), uint16_t(v[2] | v[3] << 8)};
 }
 
 void Machine::set_vector(uint8_t n, pc::FarPtr value) {

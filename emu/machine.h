@@ -147,8 +147,9 @@ public:
     // advance()'s common case, for the seam's hottest calls: no timer falls due and the clock
     // policy's tick is not yet due, so only time moves. Returns false, having done nothing, when
     // advance() has work to do.
+    // The costs of the settings are never negative (the constructor sees to it).
     bool advance_quietly(TimeNs cost_ns) {
-        if (calls_to_tick_ <= 1 || !scheduler.advance_before_due(scheduler.now() + cost_ns)) return false;
+        if (calls_to_tick_ == 1 || !scheduler.step_before_due(cost_ns)) return false;
         --calls_to_tick_;
         return true;
     }
@@ -259,7 +260,7 @@ private:
     uint16_t flags_ = 0x0002;
     uint16_t stack_pointer_ = 0xFFFE;
     uint64_t event_epoch_ = 1;
-    unsigned calls_to_tick_ = ClockPolicy::TICK_CALLS;
+    unsigned calls_to_tick_ = ClockPolicy::TICK_CALLS;  // 1..TICK_CALLS
     struct PollMemo {
         uint64_t epoch = 0;
         uint64_t answer = ~0ull;

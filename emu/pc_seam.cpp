@@ -8,6 +8,7 @@
 #include "emu/dos/dos.h"
 #include "emu/machine.h"
 #include "emu/program_runtime.h"
+#include "pc/format.h"
 #include "pc/pc.h"
 #include "pc/runtime_data.h"
 
@@ -232,37 +233,16 @@ uint16_t push_sp_value() {
 
 // --- the C runtime -----------------------------------------------------------------------------
 
-int printf(const char* format, ...) {
-    char text[2048];
+static_assert(uint32_t(emu::layout::PROGRAM_DATA_SEG) * 16 + STDOUT_BUFFER >= emu::VECTOR_TABLE_BYTES &&
+              STDOUT_BUFFER + STDOUT_BUFFER_BYTES <= 0x10000);
+
+int printf(const char* pattern, ...) {
+    // The buffer lies within the data block, clear of the vector table: written as plain bytes.
     va_list args;
-    va_start(args, format);
-    const int n = std::vsnprintf(text, sizeof text, format, args);
+    va_start(args, pattern);
+    const int n = print_to_stdout(M().memory.data() + linear(data_address(STDOUT_BUFFER)), pattern, args);
     va_end(args);
-    if (n < 0) return n;
-    const int len = n < int(sizeof text) ? n : int(sizeof text) - 1;
-    // Standard output is a text-mode stream: the runtime writes each line end as CR LF, so a line
-    // end starts the next row at column 0.
-    char out[2 * sizeof text];
-    int out_len = 0;
-    for (int i = 0; i < len; ++i) {
-        if (text[i] == '\n') out[out_len++] = '\r';
-        out[out_len++] = text[i];
-    }
-    emu::Machine& m = M();
-    for (int done = 0; done < out_len;) {
-        const int chunk = (out_len - done) < STDOUT_BUFFER_BYTES ? (out_len - done) : STDOUT_BUFFER_BYTES;
-        for (int i = 0; i < chunk; ++i)
-            m.memory.write8(linear(data_address(uint16_t(STDOUT_BUFFER + i))), uint8_t(out[done + i]));
-        Regs r;
-        r.ax = 0x4000;
-        r.bx = 1;
-        r.cx = uint16_t(chunk);
-        r.dx = STDOUT_BUFFER;
-        r.ds = emu::layout::PROGRAM_DATA_SEG;
-        int86(0x21, r);
-        done += chunk;
-    }
-    return len;
+    return n;
 }
 
 File* fopen(const char* name, const char* mode) {

@@ -75,6 +75,14 @@ public:
         if (t > now_) now_ = t;
         return true;
     }
+    // advance_before_due for a step forward by `step_ns` (never negative), so time needs no check
+    // for going back: the seam's memory accesses take this way.
+    bool step_before_due(TimeNs step_ns) {
+        const TimeNs t = now_ + step_ns;
+        if (t >= next_due_) return false;
+        now_ = t;
+        return true;
+    }
     // Run the timers already due at the current time.
     void run_due() { advance_to(now_); }
 

@@ -5,7 +5,7 @@
 #include <stdarg.h>
 
 #include "pc/runtime_data.h"
-#include "pc16/format.h"
+#include "pc/format.h"
 #include "pc16/pc16.h"
 
 namespace pc {
@@ -22,37 +22,8 @@ namespace {
 using pc::runtime_data::PATH_BUFFER;
 using pc::runtime_data::PATH_BUFFER_BYTES;
 using pc::runtime_data::STDOUT_BUFFER;
-using pc::runtime_data::STDOUT_BUFFER_BYTES;
 
 pc::File files[8];
-
-struct StdoutStage {
-    uint16_t used = 0;
-};
-
-void stdout_flush(StdoutStage& stage) {
-    if (stage.used == 0) return;
-    pc::Regs r;
-    r.ax = 0x4000;
-    r.bx = 1;
-    r.cx = stage.used;
-    r.dx = STDOUT_BUFFER;
-    r.ds = pc::data_address(0).seg;
-    pc::int86(0x21, r);
-    stage.used = 0;
-}
-
-void stdout_put(StdoutStage& stage, char c) {
-    if (stage.used == STDOUT_BUFFER_BYTES) stdout_flush(stage);
-    pc16::data_block()[STDOUT_BUFFER + stage.used++] = uint8_t(c);
-}
-
-// Standard output is a text-mode stream: each line end goes out as CR LF.
-void stdout_text(void* context, char c) {
-    StdoutStage& stage = *static_cast<StdoutStage*>(context);
-    if (c == '\n') stdout_put(stage, '\r');
-    stdout_put(stage, c);
-}
 
 pc::SignalHandler interrupt_disposition = nullptr;  // null: the default
 
@@ -70,13 +41,11 @@ void break_handler(pc::Regs&) {
 
 namespace pc {
 
-int printf(const char* format, ...) {
-    StdoutStage stage;
+int printf(const char* pattern, ...) {
     va_list args;
-    va_start(args, format);
-    const int n = pc16::format(stdout_text, &stage, format, args);
+    va_start(args, pattern);
+    const int n = print_to_stdout(pc16::data_block() + STDOUT_BUFFER, pattern, args);
     va_end(args);
-    stdout_flush(stage);
     return n;
 }
 

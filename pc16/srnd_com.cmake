@@ -30,7 +30,7 @@ function(srnd_com_target name)
   target_compile_options(${name} PRIVATE ${SRND_COM_COMPILE_OPTIONS})
 endfunction()
 
-file(GLOB SRND_COM_SOURCES CONFIGURE_DEPENDS app/*.cpp stream/*.cpp card/*.cpp driver/*.cpp pc16/*.cpp)
+file(GLOB SRND_COM_SOURCES CONFIGURE_DEPENDS app/*.cpp stream/*.cpp card/*.cpp driver/*.cpp pc/*.cpp pc16/*.cpp)
 set_source_files_properties(pc16/start.S tests/dosbox/keyfeed.S PROPERTIES LANGUAGE CXX COMPILE_OPTIONS "-xassembler-with-cpp")
 
 add_executable(srnd_com pc16/start.S ${SRND_COM_SOURCES})
@@ -46,7 +46,7 @@ add_custom_command(TARGET srnd_com POST_BUILD
 if(SRND_TESTS)
   # The seam's own check on a real processor (tests/dosbox/): the runtime without the program.
   set(SRND_COM_SEAM_SOURCES ${SRND_COM_SOURCES})
-  list(FILTER SRND_COM_SEAM_SOURCES INCLUDE REGEX "/pc16/")
+  list(FILTER SRND_COM_SEAM_SOURCES INCLUDE REGEX "/pc(16)?/")
   list(FILTER SRND_COM_SEAM_SOURCES EXCLUDE REGEX "/pc16/main\\.cpp$")
   add_executable(seam_check_com pc16/start.S ${SRND_COM_SEAM_SOURCES} tests/dosbox/seam_check.cpp)
   srnd_com_target(seam_check_com)

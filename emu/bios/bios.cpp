@@ -1,5 +1,7 @@
 #include "emu/bios/bios.h"
 
+#include <cstring>
+
 #include "emu/keyboard.h"
 
 namespace emu {
@@ -9,6 +11,12 @@ constexpr uint16_t KBD_BUFFER_START = 0x001E;  // offsets in segment 0040h
 constexpr uint16_t KBD_BUFFER_END = 0x003E;
 
 uint32_t cell(int row, int col) { return TEXT_SCREEN + uint32_t(row * SCREEN_COLS + col) * 2; }
+
+// Whether the teletype draws `ch` in a cell (every byte but bell, backspace, line feed and return).
+bool draws_a_cell(uint8_t ch) {
+    constexpr unsigned LINE_CONTROL = 1u << 0x07 | 1u << 0x08 | 1u << 0x0A | 1u << 0x0D;
+    return ch > 0x0D || !((LINE_CONTROL >> ch) & 1);
+}
 }  // namespace
 
 Bios::Bios(Machine& m) : m_(m) {
@@ -84,6 +92,7 @@ void Bios::install_vectors() {
     add(0x12, "BIOS memory size", [this](pc::Regs& r) { r.ax = m_.memory.read16(bda::MEMORY_KIB); });
     add(0x15, "BIOS system services", [this](pc::Regs& r) { system_service(r); });
     add(0x16, "BIOS keyboard", [this](pc::Regs& r) { keyboard_service(r); });
+    keyboard_routine_ = m_.vector(0x16);
     add(0x1A, "BIOS time of day", [this](pc::Regs& r) { time_service(r); });
 }
 
@@ -236,10 +245,7 @@ void Bios::system_service(pc::Regs& r) {
 // --- video ----------------------------------------------------------------------------------
 
 uint8_t Bios::char_at(int row, int col) const { return m_.memory.read8(cell(row, col)); }
-void Bios::row_chars(int row, char* out) const {
-    const uint8_t* cells = m_.memory.data() + cell(row, 0);
-    for (int col = 0; col < SCREEN_COLS; ++col) out[col] = char(cells[2 * col]);
-}
+const uint8_t* Bios::row_cells(int row) const { return m_.memory.data() + cell(row, 0); }
 uint8_t Bios::attr_at(int row, int col) const { return m_.memory.read8(cell(row, col) + 1); }
 int Bios::cursor_row() const { return m_.memory.read8(bda::CURSOR_POS + 1); }
 int Bios::cursor_col() const { return m_.memory.read8(bda::CURSOR_POS); }
@@ -249,52 +255,75 @@ void Bios::set_cursor(int row, int col) {
     m_.memory.write8(bda::CURSOR_POS + 1, uint8_t(row));
 }
 
+// Rows move a row at a time: a row's cells are contiguous in video memory, and each source row
+// is read before it is overwritten (up: sources lie below, taken top first; down: the reverse).
 void Bios::scroll_up(int lines, int top, int left, int bottom, int right, uint8_t attr) {
     const int height = bottom - top + 1;
     if (lines <= 0 || lines > height) lines = height;
-    for (int r = top; r <= bottom; ++r)
-        for (int c = left; c <= right; ++c) {
-            const int from = r + lines;
-            const bool blank = from > bottom;
-            m_.memory.write8(cell(r, c), blank ? ' ' : m_.memory.read8(cell(from, c)));
-            m_.memory.write8(cell(r, c) + 1, blank ? attr : m_.memory.read8(cell(from, c) + 1));
-        }
+    for (int r = top; r <= bottom; ++r) move_row(r, r + lines > bottom ? -1 : r + lines, left, right, attr);
 }
 
 void Bios::scroll_down(int lines, int top, int left, int bottom, int right, uint8_t attr) {
     const int height = bottom - top + 1;
     if (lines <= 0 || lines > height) lines = height;
-    for (int r = bottom; r >= top; --r)
-        for (int c = left; c <= right; ++c) {
-            const int from = r - lines;
-            const bool blank = from < top;
-            m_.memory.write8(cell(r, c), blank ? ' ' : m_.memory.read8(cell(from, c)));
-            m_.memory.write8(cell(r, c) + 1, blank ? attr : m_.memory.read8(cell(from, c) + 1));
-        }
+    for (int r = bottom; r >= top; --r) move_row(r, r - lines < top ? -1 : r - lines, left, right, attr);
 }
 
-void Bios::teletype(uint8_t ch) {
+void Bios::move_row(int row, int from, int left, int right, uint8_t attr) {
+    if (left > right) return;
+    uint8_t* cells = m_.memory.data() + cell(row, left);
+    const size_t width = size_t(right - left + 1);
+    if (from >= 0) {
+        std::memmove(cells, m_.memory.data() + cell(from, left), 2 * width);
+        return;
+    }
+    for (size_t c = 0; c < width; ++c) {
+        cells[2 * c] = ' ';
+        cells[2 * c + 1] = attr;
+    }
+}
+
+void Bios::teletype(uint8_t ch) { teletype_run(&ch, 1); }
+
+void Bios::teletype_run(const uint8_t* text, size_t count) {
+    // The cursor is read once and written once: nothing else moves it while the run is drawn.
+    uint8_t* memory = m_.memory.data();
     int row = cursor_row();
     int col = cursor_col();
-    switch (ch) {
-        case 0x07: return;  // the bell: no speaker on this machine's console
-        case 0x08:
-            if (col > 0) --col;
-            break;
-        case 0x0A: ++row; break;
-        case 0x0D: col = 0; break;
-        default:
-            m_.memory.write8(cell(row, col), ch);
-            if (++col >= SCREEN_COLS) {
-                col = 0;
-                ++row;
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t ch = text[i];
+        switch (ch) {
+            case 0x07: continue;  // the bell: no speaker on this machine's console
+            case 0x08:
+                if (col > 0) --col;
+                break;
+            case 0x0A: ++row; break;
+            case 0x0D: col = 0; break;
+            default: {
+                // A stretch of characters drawn side by side, up to the end of the row (a single
+                // one where the cursor is off the screen, as the next step scrolls or wraps).
+                const size_t room = row < SCREEN_ROWS && col < SCREEN_COLS ? size_t(SCREEN_COLS - col) : 1;
+                const size_t most = room < count - i ? room : count - i;
+                uint8_t* cells = memory + cell(row, col);
+                size_t n = 0;
+                do {
+                    cells[2 * n] = text[i + n];
+                    ++n;
+                } while (n < most && draws_a_cell(text[i + n]));
+                i += n - 1;
+                col += int(n);
+                if (col >= SCREEN_COLS) {
+                    col = 0;
+                    ++row;
+                }
+                break;
             }
-            break;
-    }
-    if (row >= SCREEN_ROWS) {
-        // Scrolling keeps the attribute of the cell under the cursor for the new line.
-        scroll_up(1, 0, 0, SCREEN_ROWS - 1, SCREEN_COLS - 1, attr_at(SCREEN_ROWS - 1, 0));
-        row = SCREEN_ROWS - 1;
+        }
+        if (row >= SCREEN_ROWS) {
+            // Scrolling keeps the attribute of the cell under the cursor for the new line.
+            scroll_up(1, 0, 0, SCREEN_ROWS - 1, SCREEN_COLS - 1, attr_at(SCREEN_ROWS - 1, 0));
+            row = SCREEN_ROWS - 1;
+        }
     }
     set_cursor(row, col);
 }

@@ -15,6 +15,7 @@
 //   INT 1Ah  time of day: 00h read the tick count (CX:DX, AL = midnight), 01h set it
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -69,16 +70,22 @@ public:
 
     // The text screen, as the host draws it.
     uint8_t char_at(int row, int col) const;
-    // The SCREEN_COLS characters of a row at once (the host compares rows per byte written).
-    void row_chars(int row, char* out) const;
+    // The 2 * SCREEN_COLS bytes of a row's cells (character, attribute) in video memory, for a
+    // host that compares rows per line written.
+    const uint8_t* row_cells(int row) const;
     uint8_t attr_at(int row, int col) const;
     int cursor_row() const;
     int cursor_col() const;
     void set_cursor(int row, int col);
     void teletype(uint8_t ch);
+    // INT 10h function 0Eh for each of `count` bytes in turn.
+    void teletype_run(const uint8_t* text, size_t count);
     // INT 10h's own routine: teletype output through it is the same as calling teletype while
     // the vector still holds it.
     pc::FarPtr video_routine() const { return video_routine_; }
+    // INT 16h's own routine and its body, for firmware that has seen the vector still holds it.
+    pc::FarPtr keyboard_routine() const { return keyboard_routine_; }
+    void keyboard_service(pc::Regs& r);
     uint32_t tick_count() const;
 
     // The game port, read by INT 15h function 84h. The host and the script move it with
@@ -104,7 +111,6 @@ private:
     void init_pics();
     void init_data_area();
     void video(pc::Regs& r);
-    void keyboard_service(pc::Regs& r);
     void time_service(pc::Regs& r);
     void system_service(pc::Regs& r);
     void joystick_service(pc::Regs& r);
@@ -113,10 +119,13 @@ private:
     void unexpected(int irq);
     void scroll_up(int lines, int top, int left, int bottom, int right, uint8_t attr);
     void scroll_down(int lines, int top, int left, int bottom, int right, uint8_t attr);
+    // Columns left..right of `row` become those of row `from`, or blanks in `attr` when from < 0.
+    void move_row(int row, int from, int left, int right, uint8_t attr);
     bool store_key(uint16_t key);
 
     Machine& m_;
     pc::FarPtr video_routine_;
+    pc::FarPtr keyboard_routine_;
 };
 
 }  // namespace emu

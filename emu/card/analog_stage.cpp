@@ -1,6 +1,7 @@
 #include "emu/card/analog_stage.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -8,14 +9,34 @@ namespace emu {
 
 namespace {
 
-// Full scale to 16 bits, rounded half away from zero and clipped. Clipping before rounding gives
-// the same result; a float plus one half is exact in double, so truncating it rounds exactly.
+constexpr float BELOW_HALF = 0x1.fffffep-2f;  // the float just below one half
+
+// Full scale to 16 bits, rounded half away from zero and clipped to -32768..32767; a NaN (from the
+// line-in) is silence. Worked on the float's sign and magnitude bits so that the compiler can
+// vectorise it: the magnitude is clipped as an integer (the bits of non-negative floats order as
+// the floats do, and infinity and NaN lie above every limit), rounded by adding the float below
+// one half and truncating, and the sign put back. Checked against clamping and rounding in double
+// for every one of the 2^32 floats.
 int16_t to_sample(float v) {
-    const float x = std::clamp(v * 32767.0f, -32768.0f, 32767.0f);
-    if (!(x == x)) return 0;  // a NaN from the line-in is silence
-    // copysign rather than a comparison: no branch, and -0 rounds to 0 either way.
-    return int16_t(int32_t(double(x) + std::copysign(0.5, double(x))));
+    const int32_t bits = std::bit_cast<int32_t>(v * 32767.0f);
+    const int32_t negative = bits >> 31;  // all ones below zero
+    const int32_t magnitude = bits & 0x7FFFFFFF;
+    const int32_t limit = 0x46FFFE00 + (negative & 0x200);  // 32767.0f, or 32768.0f below zero
+    const int32_t clipped = magnitude < limit ? magnitude : limit;
+    const int32_t rounded = int32_t(std::bit_cast<float>(clipped) + BELOW_HALF);
+    const int32_t keep = -int32_t(magnitude <= 0x7F800000);  // none for a NaN
+    return int16_t(((rounded ^ negative) - negative) & keep);
 }
+
+// to_sample for a gain of at most 1 times a PCM input (|v| <= 1, so nothing to clip and no NaN),
+// in a form the compiler vectorises: adding the float just below one half, with the value's sign,
+// rounds a half away from zero and leaves anything less below the next integer, so truncating it
+// gives the same integer to the bit (checked for every float of magnitude up to 32767).
+int16_t pcm_to_sample(float v) {
+    const float x = v * 32767.0f;
+    return int16_t(int32_t(x + std::copysign(BELOW_HALF, x)));
+}
+
 }  // namespace
 
 double mixer_level_gain(uint8_t level) { return std::min<int>(level, 100) / 100.0; }
@@ -34,6 +55,12 @@ void AnalogStage::take_settings(const Settings& mixer) {
     settings_ = mixer;
     have_settings_ = true;
     term_count_ = 0;
+    for (int side = 0; side < 2; ++side) {
+        const MixerInputSetting& in = mixer[size_t(side == 0 ? PCM_LEFT_INPUT : PCM_RIGHT_INPUT)];
+        const float gain = float(mixer_level_gain(in.level));
+        pcm_delayed_[side] = gain != 0.0f && !in.play_only;
+        pcm_gain_[side] = pcm_delayed_[side] ? -gain : gain;
+    }
     for (uint8_t slot = 0; slot < 4; ++slot) {
         const MixerInputSetting& in = mixer[size_t(SOURCED[slot])];
         const float gain = float(mixer_level_gain(in.level));
@@ -44,37 +71,76 @@ void AnalogStage::take_settings(const Settings& mixer) {
 }
 
 void AnalogStage::render_frame(const Settings& mixer, int16_t dac_left, int16_t dac_right, uint32_t rate_hz) {
-    const DacFrame frame{0, dac_left, dac_right};
-    render_span(mixer, &frame, 1, rate_hz);
+    const int16_t frame[2] = {dac_left, dac_right};
+    render_span(mixer, frame, 1, rate_hz);
 }
 
-// Mixes `count` frames into `at` with `N` terms, the signals kept in a local copy so that the
-// loop touches no member and makes no call but the line-in's (the term loop unrolled).
-template <int N>
-void AnalogStage::mix(const DacFrame* frames, size_t count, int16_t* at, uint32_t rate_hz) {
-    float sig[8];
-    std::memcpy(sig, signals_, sizeof sig);
-    Term terms[N > 0 ? N : 1];
-    std::memcpy(terms, terms_, sizeof(Term) * size_t(N));
-    const bool line_in = bool(line_in_);
+// Mixes `count` frames (at most a batch) into `at` with the line-in. Each sourced input's signal
+// for the run goes into an array behind the frame before the run (what its record loop holds, not
+// yet inverted); then each term is added over the whole run in turn, which are the same sums in
+// the same order as frame by frame, in loops the compiler vectorises.
+void AnalogStage::mix_with_line_in(const int16_t* left_right, size_t count, int16_t* at, uint32_t rate_hz) {
+    float signal[4][1 + BATCH_FRAMES];  // in SOURCED order: line-in left, PCM left, line-in right, PCM right
+    for (int k = 0; k < 4; ++k) signal[k][0] = -signals_[4 + k];
+    // The line-in's frames taken at once; silence where it gives none.
+    std::fill(signal[0] + 1, signal[0] + 1 + count, 0.0f);
+    std::fill(signal[2] + 1, signal[2] + 1 + count, 0.0f);
+    line_in_(signal[0] + 1, signal[2] + 1, count, rate_hz);
     for (size_t f = 0; f < count; ++f) {
-        // Each sourced input now (in SOURCED order: line-in left, PCM left, line-in right, PCM
-        // right), then what went into its record loop one frame ago, inverted by the loop's buffer.
-        sig[0] = 0.0f;
-        sig[1] = float(frames[f].left) / 32768.0f;
-        sig[2] = 0.0f;
-        sig[3] = float(frames[f].right) / 32768.0f;
-        if (line_in) line_in_(sig[0], sig[2], rate_hz);
-        float out[2] = {0.0f, 0.0f};
-        for (int t = 0; t < N; ++t) out[terms[t].side] += terms[t].gain * sig[terms[t].signal];
-        for (int k = 0; k < 4; ++k) sig[4 + k] = -sig[k];
-        at[2 * f] = to_sample(out[0]);
-        at[2 * f + 1] = to_sample(out[1]);
+        signal[1][1 + f] = float(left_right[2 * f]) / 32768.0f;
+        signal[3][1 + f] = float(left_right[2 * f + 1]) / 32768.0f;
     }
-    std::memcpy(signals_, sig, sizeof sig);
+    float out[2][BATCH_FRAMES];
+    std::fill(out[0], out[0] + count, 0.0f);
+    std::fill(out[1], out[1] + count, 0.0f);
+    for (int t = 0; t < term_count_; ++t) {
+        const Term& term = terms_[t];
+        float* const sum = out[term.side];
+        const float gain = term.gain;
+        if (term.signal < 4) {
+            const float* const now = signal[term.signal] + 1;
+            for (size_t f = 0; f < count; ++f) sum[f] += gain * now[f];
+        } else {
+            // The record loop: the frame before, inverted by the loop's buffer.
+            const float* const before = signal[term.signal - 4];
+            for (size_t f = 0; f < count; ++f) sum[f] += gain * -before[f];
+        }
+    }
+    for (size_t f = 0; f < count; ++f) {
+        at[2 * f] = to_sample(out[0][f]);
+        at[2 * f + 1] = to_sample(out[1][f]);
+    }
+    for (int k = 0; k < 4; ++k) {
+        signals_[k] = signal[k][count];
+        signals_[4 + k] = -signal[k][count];
+    }
 }
 
-void AnalogStage::render_span(const Settings& mixer, const DacFrame* frames, size_t count, uint32_t rate_hz) {
+// What mix_with_line_in does when nothing feeds the line-in: the silent inputs add zeros, which
+// only the sign of a zero output could show, and that rounds to 0 either way. So each side is its
+// PCM input times its gain, the same product to the bit (a negated gain is the record path's
+// negated signal), frame by frame with no state but the frame before, which the compiler
+// vectorises.
+template <bool DelayLeft, bool DelayRight>
+void AnalogStage::mix_pcm(const int16_t* left_right, size_t count, int16_t* at) {
+    const float gain_left = pcm_gain_[0], gain_right = pcm_gain_[1];
+    // The first frame's record loops hold the last span's frame.
+    const float first_left = DelayLeft ? -signals_[5] : float(left_right[0]) / 32768.0f;
+    const float first_right = DelayRight ? -signals_[7] : float(left_right[1]) / 32768.0f;
+    at[0] = pcm_to_sample(gain_left * first_left);
+    at[1] = pcm_to_sample(gain_right * first_right);
+    constexpr size_t back_left = DelayLeft ? 2 : 0, back_right = DelayRight ? 2 : 0;
+    for (size_t f = 1; f < count; ++f) {
+        at[2 * f] = pcm_to_sample(gain_left * (float(left_right[2 * f - back_left]) / 32768.0f));
+        at[2 * f + 1] = pcm_to_sample(gain_right * (float(left_right[2 * f + 1 - back_right]) / 32768.0f));
+    }
+    signals_[0] = signals_[2] = 0.0f;
+    signals_[1] = float(left_right[2 * count - 2]) / 32768.0f;
+    signals_[3] = float(left_right[2 * count - 1]) / 32768.0f;
+    for (int k = 0; k < 4; ++k) signals_[4 + k] = -signals_[k];
+}
+
+void AnalogStage::render_span(const Settings& mixer, const int16_t* left_right, size_t count, uint32_t rate_hz) {
     if (count == 0) return;
     take_settings(mixer);
     if (rate_hz != batch_rate_ && batch_frames_ > 0) flush();
@@ -82,12 +148,16 @@ void AnalogStage::render_span(const Settings& mixer, const DacFrame* frames, siz
     for (size_t done = 0; done < count;) {
         const size_t n = std::min(count - done, BATCH_FRAMES - batch_frames_);
         int16_t* at = batch_ + 2 * batch_frames_;
-        switch (term_count_) {
-            case 0: mix<0>(frames + done, n, at, rate_hz); break;
-            case 1: mix<1>(frames + done, n, at, rate_hz); break;
-            case 2: mix<2>(frames + done, n, at, rate_hz); break;
-            case 3: mix<3>(frames + done, n, at, rate_hz); break;
-            default: mix<4>(frames + done, n, at, rate_hz); break;
+        const int16_t* from = left_right + 2 * done;
+        if (line_in_) {
+            mix_with_line_in(from, n, at, rate_hz);
+        } else {
+            switch (int(pcm_delayed_[0]) | int(pcm_delayed_[1]) << 1) {
+                case 0: mix_pcm<false, false>(from, n, at); break;
+                case 1: mix_pcm<true, false>(from, n, at); break;
+                case 2: mix_pcm<false, true>(from, n, at); break;
+                default: mix_pcm<true, true>(from, n, at); break;
+            }
         }
         done += n;
         batch_frames_ += n;

@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "emu/audio_out.h"
-#include "emu/card/dac_stage.h"
 
 namespace emu {
 
@@ -41,8 +40,8 @@ double mixer_level_gain(uint8_t level);
 
 class AnalogStage {
 public:
-    // The next frame of the external line-in, -1..1, for an output running at `rate_hz`.
-    using LineIn = std::function<void(float& left, float& right, uint32_t rate_hz)>;
+    // The next `frames` frames of the external line-in, -1..1, for an output running at `rate_hz`.
+    using LineIn = std::function<void(float* left, float* right, size_t frames, uint32_t rate_hz)>;
     using Settings = std::array<MixerInputSetting, MIXER_INPUTS>;
 
     void reset();
@@ -51,9 +50,9 @@ public:
     // One output frame from the DAC's current left/right values (signed 16-bit), with the mixer
     // as it is now. Output is batched; flush() hands the batch to the output.
     void render_frame(const Settings& mixer, int16_t dac_left, int16_t dac_right, uint32_t rate_hz);
-    // A run of DAC frames with the mixer as it is now for all of them: the same output as
-    // rendering them one by one.
-    void render_span(const Settings& mixer, const DacFrame* frames, size_t count, uint32_t rate_hz);
+    // A run of DAC frames (left then right) with the mixer as it is now for all of them: the same
+    // output as rendering them one by one.
+    void render_span(const Settings& mixer, const int16_t* left_right, size_t count, uint32_t rate_hz);
     void flush();
     uint64_t frames_rendered() const { return frames_; }
 
@@ -69,8 +68,9 @@ private:
     };
     static constexpr size_t BATCH_FRAMES = 1024;
     void take_settings(const Settings& mixer);
-    template <int N>
-    void mix(const DacFrame* frames, size_t count, int16_t* at, uint32_t rate_hz);
+    void mix_with_line_in(const int16_t* left_right, size_t count, int16_t* at, uint32_t rate_hz);
+    template <bool DelayLeft, bool DelayRight>
+    void mix_pcm(const int16_t* left_right, size_t count, int16_t* at);
 
     AudioOut* out_ = nullptr;
     LineIn line_in_;
@@ -80,6 +80,10 @@ private:
     bool have_settings_ = false;
     Term terms_[4] = {};
     int term_count_ = 0;
+    // Without a line-in only the PCM inputs sound, one on each side: its gain, negative on the
+    // record path (whose buffer inverts), and whether it hears the frame before (0 gain when shut).
+    float pcm_gain_[2] = {};
+    bool pcm_delayed_[2] = {};
     int16_t batch_[2 * BATCH_FRAMES] = {};
     size_t batch_frames_ = 0;
     uint32_t batch_rate_ = 0;

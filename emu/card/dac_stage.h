@@ -37,6 +37,9 @@ class DacStage {
         else if (++head_ == ring_.size())
             head_ = 0;
     }
+    // Whether frames are kept at all; when not, a run of them only needs counting.
+    bool keeps() const { return !ring_.empty(); }
+    void count_unkept(uint64_t frames) { total_ += frames; }
     // The kept frames, oldest first.
     size_t size() const { return size_; }
     const DacFrame& operator[](size_t i) const { return ring_[(head_ + i) % ring_.size()]; }

@@ -39,10 +39,11 @@ class PcmEngine {
     TimeNs next_block_end() const;
     // The buffer counter ran out at `at` (called from inside sync).
     std::function<void(TimeNs at)> on_block_end;
-    // The frames the DAC converted, handed on in runs at one frame rate: at the end of each sync,
-    // when the run is full, and before the rate changes. Nothing outside the engine changes the
-    // sound within a sync, so the receiver may treat a run as one span of constant settings.
-    std::function<void(const DacFrame* frames, size_t count, uint32_t rate_hz)> on_frames;
+    // The frames the DAC converted (left then right, signed 16-bit), handed on in runs at one frame
+    // rate: at the end of each sync, when the run is full, and before the rate changes. Nothing
+    // outside the engine changes the sound within a sync, so the receiver may treat a run as one
+    // span of constant settings.
+    std::function<void(const int16_t* left_right, size_t count, uint32_t rate_hz)> on_frames;
 
     // The timer's control word (counter 0 and 1 are wired; counter 2 is not) and data ports.
     void timer_control(uint8_t word);
@@ -93,7 +94,11 @@ class PcmEngine {
     int sample_bytes() const { return size_ == SampleSize::Bits8 ? 1 : 2; }
     int unit_bytes() const { return DmaPair::is_word_channel(channel_) ? 2 : 1; }
     // A frame to the DAC and into the run handed on.
-    void push_frame(const DacFrame& frame);
+    void push_frame(TimeNs at, int16_t left, int16_t right);
+    template <size_t Stride>
+    void convert_samples(const uint16_t* units, size_t n, int16_t* out) const;
+    template <size_t Stride>
+    void convert_bytes(const uint8_t* bytes, size_t n, int16_t* out) const;
     int side() const { return mono_ ? 0 : (right_next_ ? 1 : 0); }
     void clear_fifo() { fifo_bytes_ = 0; }
     void hand_on_frames();
@@ -113,7 +118,7 @@ class PcmEngine {
     uint8_t fifo_[4];  // bytes between the DMA side and the converter side
     int fifo_bytes_;
     uint64_t periods_, cycles_, blocks_, underruns_, overruns_;
-    DacFrame run_[RUN_FRAMES];  // frames not yet handed on, all at run_rate_hz_
+    int16_t run_[2 * RUN_FRAMES];  // frames not yet handed on (left, right), all at run_rate_hz_
     size_t run_size_ = 0;
     uint32_t run_rate_hz_ = 0;
     uint32_t run_period_ = 0;  // the rate timer's period and mono setting run_rate_hz_ was made from

@@ -86,8 +86,8 @@ TonaluxCard::TonaluxCard(Machine& m, const TonaluxSettings& settings)
     pcm_.on_block_end = [this](TimeNs) { block_end(); };
     // The DAC drives the mixer's PCM inputs; a level or path change is heard from the frame after
     // the write that made it.
-    pcm_.on_frames = [this](const DacFrame* frames, size_t count, uint32_t rate_hz) {
-        analog_.render_span(mixer_.inputs(), frames, count, rate_hz);
+    pcm_.on_frames = [this](const int16_t* left_right, size_t count, uint32_t rate_hz) {
+        analog_.render_span(mixer_.inputs(), left_right, count, rate_hz);
     };
     mixer_.before_change = [this](int) { sync(); };
     m.io.install_decoder([this](uint16_t port) { return decodes(uint16_t(port ^ xlat_)); },

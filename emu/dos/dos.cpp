@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "emu/bios/bios.h"
 
 namespace emu {
@@ -101,9 +103,14 @@ std::string Dos::read_asciiz(uint16_t seg, uint16_t off) const {
 
 // --- console ----------------------------------------------------------------------------------
 
+bool Dos::screen_unhooked() const {
+    return m_.vector_is(0x29, fast_console_routine_) && m_.vector_is(0x10, m_.bios().video_routine());
+}
+
 void Dos::console_out(uint8_t ch) {
     if (on_console_output) on_console_output(ch);
-    if (m_.vector_is(0x29, fast_console_routine_) && m_.vector_is(0x10, m_.bios().video_routine())) {
+    if (on_console_run) on_console_run(&ch, 1);
+    if (screen_unhooked()) {
         // Nobody hooked the way to the screen: INT 29h's INT 10h teletype without the lookups.
         // The BIOS's video routine enables interrupts first, as it does when called.
         m_.run_nested(2, [&] {
@@ -117,13 +124,51 @@ void Dos::console_out(uint8_t ch) {
     m_.interrupt(0x29, r);
 }
 
+namespace {
+// Whether bytes first..first+count-1 lie clear of what the teletype may write: the BIOS data area,
+// and the cells of every cursor position the data area can hold (row and column up to 255, beyond
+// the screen's own).
+bool clear_of_teletype(uint32_t first, uint32_t count) {
+    constexpr uint32_t CELLS_END = TEXT_SCREEN + 2 * (256 * SCREEN_COLS + 256);
+    const uint32_t end = first + count;
+    return (end <= bda::BASE || first >= bda::BASE + 0x100) && (end <= TEXT_SCREEN || first >= CELLS_END);
+}
+}  // namespace
+
+void Dos::console_write(uint16_t ds, uint16_t dx, uint16_t count) {
+    // A string drawn byte by byte through the unhooked vectors costs no machine time and takes no
+    // interrupt on the way (none is requested at the start, and nothing on the way requests one), so
+    // it is drawn a run at a time with the same result, unless a hook wants single bytes or the
+    // string lies where the drawing writes (or wraps in its segment or memory).
+    const uint32_t first = pc::linear(pc::far_ptr(ds, dx));
+    const bool by_runs = uint32_t(dx) + count <= 0x10000 && first + count <= MEMORY_BYTES &&
+                         clear_of_teletype(first, count) && !on_console_output && !m_.pics.intr() &&
+                         screen_unhooked();
+    if (!by_runs) {
+        for (uint16_t i = 0; i < count; ++i) console_out(m_.memory.read8(pc::linear(pc::far_ptr(ds, uint16_t(dx + i)))));
+        return;
+    }
+    const uint8_t* text = m_.memory.data() + first;
+    for (size_t left = count; left > 0;) {
+        const void* line_feed = std::memchr(text, '\n', left);
+        const size_t n = line_feed ? size_t(static_cast<const uint8_t*>(line_feed) - text) + 1 : left;
+        if (on_console_run) on_console_run(text, n);
+        m_.bios().teletype_run(text, n);
+        text += n;
+        left -= n;
+    }
+}
+
 bool Dos::check_break() {
     Bios& bios = m_.bios();
     const uint32_t break_flag = uint32_t(layout::DOS_SEG) << 4;
     bool taken = m_.memory.read8(break_flag) != 0;
     pc::Regs status;
     status.ax = 0x0100;
-    m_.interrupt(0x16, status);
+    if (m_.vector_is(0x16, bios.keyboard_routine()))
+        m_.run_nested(1, [&] { bios.keyboard_service(status); });  // INT 16h without the lookups
+    else
+        m_.interrupt(0x16, status);
     if (!(status.flags & pc::FLAG_ZERO) && pc::low_byte(status.ax) == 0x03) {
         pc::Regs read;
         read.ax = 0x0000;
@@ -469,8 +514,7 @@ void Dos::write_file(pc::Regs& r) {
     if (r.bx == 1 || r.bx == 2) {
         while (check_break()) {
         }
-        for (uint16_t i = 0; i < r.cx; ++i)
-            console_out(m_.memory.read8(pc::linear(pc::far_ptr(r.ds, uint16_t(r.dx + i)))));
+        console_write(r.ds, r.dx, r.cx);
         r.ax = r.cx;
         return;
     }

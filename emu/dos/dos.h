@@ -43,6 +43,11 @@ public:
     void start_program();
 
     // Every byte written to the console device, in order (the host's text console listens here).
+    // Hooks watch: they change nothing the program could see. The run hook is handed the bytes a
+    // run at a time, before the screen shows any of them and after it shows every earlier one; a
+    // run ends at a line feed at the latest. The byte hook is handed each byte before the screen
+    // shows it (and, when set, every byte goes its way, which is slower).
+    std::function<void(const uint8_t* bytes, size_t count)> on_console_run;
     std::function<void(uint8_t)> on_console_output;
 
     // Memory chain inspection, for tests and the host.
@@ -54,6 +59,9 @@ public:
 private:
     void int21(pc::Regs& r);
     void console_out(uint8_t ch);
+    // The bytes at ds:dx, count of them, to the console (40h on a console handle).
+    void console_write(uint16_t ds, uint16_t dx, uint16_t count);
+    bool screen_unhooked() const;
     bool check_break();  // true: the break was taken and the function must restart
     int read_console_char(bool wait);  // -1: no key (only when !wait)
     void terminate(int status, bool by_break);

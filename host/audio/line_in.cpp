@@ -1,5 +1,7 @@
 #include "host/audio/line_in.h"
 
+#include <algorithm>
+
 #include "host/dsp/sinc_resample.h"
 
 namespace host {
@@ -64,6 +66,25 @@ void LineInFile::next(float& left, float& right, uint32_t rate_hz) {
     left = out_left_[position_];
     right = out_right_[position_];
     ++position_;
+}
+
+void LineInFile::next(float* left, float* right, size_t frames, uint32_t rate_hz) {
+    if (frames == 0) return;
+    next(left[0], right[0], rate_hz);  // converts the file first when the rate changed
+    if (left_.empty() || rate_hz == 0 || out_left_.empty()) {
+        std::fill(left + 1, left + frames, 0.0f);
+        std::fill(right + 1, right + frames, 0.0f);
+        return;
+    }
+    // The rest as they lie in the converted loop, coming round at its end.
+    for (size_t done = 1; done < frames;) {
+        if (position_ >= out_left_.size()) position_ = 0;
+        const size_t n = std::min(frames - done, out_left_.size() - position_);
+        std::copy_n(out_left_.data() + position_, n, left + done);
+        std::copy_n(out_right_.data() + position_, n, right + done);
+        position_ += n;
+        done += n;
+    }
 }
 
 }  // namespace host

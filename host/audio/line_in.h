@@ -26,8 +26,10 @@ public:
     bool open_memory(const void* data, size_t size, const std::string& name, std::string& error);
     // The next frame at `rate_hz`.
     void next(float& left, float& right, uint32_t rate_hz);
+    // The next `frames` frames, as that many calls of next() give them.
+    void next(float* left, float* right, size_t frames, uint32_t rate_hz);
     emu::AnalogStage::LineIn feed() {
-        return [this](float& l, float& r, uint32_t rate) { next(l, r, rate); };
+        return [this](float* l, float* r, size_t frames, uint32_t rate) { next(l, r, frames, rate); };
     }
     size_t frames() const { return left_.size(); }
     int rate_hz() const { return rate_hz_; }

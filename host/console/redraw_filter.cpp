@@ -6,16 +6,14 @@ namespace host {
 
 namespace {
 
-// Rows are read and compared in place: this runs for every byte the program writes.
-void read_row(const emu::Bios& bios, int row, std::string& text) {
-    text.resize(size_t(emu::SCREEN_COLS));
-    bios.row_chars(row, text.data());
-}
-
-bool row_is(const emu::Bios& bios, int row, const std::string& text) {
-    char now[emu::SCREEN_COLS];
-    bios.row_chars(row, now);
-    return text.size() == size_t(emu::SCREEN_COLS) && std::memcmp(now, text.data(), sizeof now) == 0;
+// Rows are kept and compared as their cells in video memory: this runs for every line the program
+// writes. A row counts as changed when its characters are.
+bool row_is(const emu::Bios& bios, int row, const uint8_t* cells) {
+    const uint8_t* now = bios.row_cells(row);
+    if (std::memcmp(now, cells, RedrawFilter::ROW_BYTES) == 0) return true;
+    for (size_t i = 0; i < RedrawFilter::ROW_BYTES; i += 2)  // the same characters in other colours
+        if (now[i] != cells[i]) return false;
+    return true;
 }
 
 }  // namespace
@@ -34,7 +32,7 @@ void RedrawFilter::settle(const emu::Bios& bios, std::string& out) {
     line_fed_ = false;
 }
 
-void RedrawFilter::byte(const emu::Bios& bios, uint8_t byte, std::string_view text, std::string& out) {
+void RedrawFilter::run(const emu::Bios& bios, std::string_view text, bool line_fed, std::string& out) {
     settle(bios, out);
     if (bios.cursor_placements != placements_seen_) {
         placements_seen_ = bios.cursor_placements;
@@ -50,13 +48,10 @@ void RedrawFilter::byte(const emu::Bios& bios, uint8_t byte, std::string_view te
     }
     if (held_row_ < 0) {
         held_row_ = bios.cursor_row();
-        read_row(bios, held_row_, row_before_);
+        std::memcpy(row_before_, bios.row_cells(held_row_), ROW_BYTES);
     }
-    if (text.size() == 1)
-        held_.push_back(text[0]);
-    else
-        held_ += text;
-    if (byte == '\n') line_fed_ = true;
+    held_ += text;
+    if (line_fed) line_fed_ = true;
 }
 
 void RedrawFilter::flush(const emu::Bios& bios, std::string& out) {
@@ -64,7 +59,7 @@ void RedrawFilter::flush(const emu::Bios& bios, std::string& out) {
     if (held_row_ < 0 || held_.empty()) return;
     // The rest of the line, if it comes, is judged against the row as it is now.
     write_held_if_changed(bios, out, false);
-    read_row(bios, held_row_, row_before_);
+    std::memcpy(row_before_, bios.row_cells(held_row_), ROW_BYTES);
 }
 
 }  // namespace host

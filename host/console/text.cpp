@@ -28,6 +28,11 @@ void restore_termios() {
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_termios);
 }
 
+// Whether append_console_byte writes `byte` in text mode as the byte itself.
+bool is_own_host_form(uint8_t byte) {
+    return (byte >= 0x20 && byte < 0x7F) || byte == '\n' || byte == '\r' || byte == '\b';
+}
+
 }  // namespace
 
 void append_console_byte(std::string& out, uint8_t byte, ConsoleMode mode, bool to_terminal) {
@@ -60,19 +65,21 @@ TextConsole::~TextConsole() {
 }
 
 void TextConsole::attach(emu::Machine& m) {
-    m.dos().on_console_output = [this, &m](uint8_t byte) {
+    m.dos().on_console_run = [this, &m](const uint8_t* bytes, size_t count) {
         if (mode_ == ConsoleMode::Text) {
-            // Printable ASCII is its own host form: the common case builds no string.
-            if (byte >= 0x20 && byte < 0x7F) {
-                const char c = char(byte);
-                redraws_.byte(m.bios(), byte, std::string_view(&c, 1), pending_);
-            } else {
-                std::string text;
-                append_console_byte(text, byte, mode_, to_terminal_);
-                redraws_.byte(m.bios(), byte, text, pending_);
+            // Printable ASCII and the line control are their own host form: the common run is
+            // handed on as it is.
+            size_t plain = 0;
+            while (plain < count && is_own_host_form(bytes[plain])) ++plain;
+            std::string_view text(reinterpret_cast<const char*>(bytes), count);
+            if (plain < count) {
+                host_form_.assign(text.substr(0, plain));
+                for (size_t i = plain; i < count; ++i) append_console_byte(host_form_, bytes[i], mode_, to_terminal_);
+                text = host_form_;
             }
+            redraws_.run(m.bios(), text, count > 0 && bytes[count - 1] == '\n', pending_);
         } else {
-            append_console_byte(pending_, byte, mode_, to_terminal_);
+            for (size_t i = 0; i < count; ++i) append_console_byte(pending_, bytes[i], mode_, to_terminal_);
         }
         if (pending_.size() >= WRITE_AT_BYTES) write_out();
     };
@@ -97,6 +104,7 @@ void TextConsole::write_out() {
 }
 
 void TextConsole::refresh(emu::Machine&) {
+    if (pending_.empty()) return;  // nothing to write: no need to read the clock
     const int64_t now = wall_ns();
     if (now - last_refresh_wall_ns_ < REFRESH_NS) return;
     last_refresh_wall_ns_ = now;

@@ -37,6 +37,7 @@ class TextConsole : public Console {
     bool to_terminal_;
     bool raw_input_ = false;
     std::string pending_;
+    std::string host_form_;  // a run's host form, when it is not plain ASCII
     RedrawFilter redraws_;
     TerminalKeyDecoder decoder_;
     int64_t last_refresh_wall_ns_ = 0;

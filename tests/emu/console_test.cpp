@@ -149,6 +149,25 @@ TEST_F(ConsoleTest, TheTickWaitFastForwardsInVirtualTime) {
 
 namespace {
 
+// DOS looks for a console break at each write through INT 16h, so a program's hook there sees
+// the status calls (and can answer them: a Ctrl-C it reports is taken as the break).
+TEST_F(ConsoleTest, TheBreakCheckOfAWriteGoesThroughAHookedInt16h) {
+    int status_calls = 0;
+    const pc::FarPtr bios_keyboard = m.vector(0x16);
+    m.set_vector(0x16, m.add_routine(emu::Owner::Program, emu::layout::PROGRAM_CODE_SEG, "test keyboard hook",
+                                     [&status_calls, bios_keyboard](pc::Regs& r) {
+                                         if (pc::high_byte(r.ax) == 0x01) ++status_calls;
+                                         pc::call_int(bios_keyboard, r);
+                                     }));
+    dos_write("one");
+    dos_write("two");
+    EXPECT_EQ(status_calls, 2);
+    EXPECT_EQ(screen_row(0), "onetwo");
+    m.set_vector(0x16, bios_keyboard);
+    dos_write("!");
+    EXPECT_EQ(status_calls, 2);
+}
+
 // The console's way to the screen, plain and with a program's hook on INT 10h chained in front of
 // the BIOS (as a screen grabber would): the same screen, the hook sees each character in order, and
 // an interrupt pending while the writer has interrupts off is taken once, as the BIOS enables them,
@@ -191,6 +210,101 @@ TEST_F(ConsoleTest, HookedOrNotTheScreenGetsEachCharacterWithInterruptsAsTheBios
         set_cursor(2, 0);
         dos_write("   ");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// What a string written with DOS 40h leaves: the screen, the cursor, the bytes the console hook got
+// and, for a hook that takes runs, how they were cut.
+struct Written {
+    std::string screen;
+    int row, col;
+    std::string bytes;
+    std::vector<std::string> runs;
+    std::vector<int> rows_before;  // the cursor row each run found (drawn up to the run, no further)
+};
+
+// On a fresh machine: the cursor at (row, col), then `text` written from `at` with a byte hook or
+// a run hook.
+Written write_on_fresh_machine(const std::string& text, pc::FarPtr at, int row, int col, bool runs) {
+    emu::Machine m(test::virtual_settings());
+    emu::SeamBinding bind(m);
+    m.dos().start_program();
+    Written w;
+    if (runs)
+        m.dos().on_console_run = [&](const uint8_t* bytes, size_t n) {
+            w.runs.emplace_back(reinterpret_cast<const char*>(bytes), n);
+            w.bytes += w.runs.back();
+            w.rows_before.push_back(m.bios().cursor_row());
+        };
+    else
+        m.dos().on_console_output = [&](uint8_t c) { w.bytes += char(c); };
+    m.run_program([&] {
+        pc::Regs r;
+        r.ax = 0x0200;
+        r.dx = uint16_t(row << 8 | col);
+        pc::int86(0x10, r);
+        for (size_t i = 0; i < text.size(); ++i)
+            m.memory.write8(pc::linear(pc::FarPtr{uint16_t(at.off + i), at.seg}), uint8_t(text[i]));
+        r.ax = 0x4000;
+        r.bx = 1;
+        r.cx = uint16_t(text.size());
+        r.dx = at.off;
+        r.ds = at.seg;
+        pc::int86(0x21, r);
+        pc::exit(0);
+    });
+    for (int y = 0; y < emu::SCREEN_ROWS; ++y)
+        for (int x = 0; x < emu::SCREEN_COLS; ++x) w.screen += char(m.bios().char_at(y, x));
+    w.row = m.bios().cursor_row();
+    w.col = m.bios().cursor_col();
+    return w;
+}
+
+// A string goes to the screen a run at a time where it can, and the result is the byte-by-byte one:
+// line control, the bell, wrapping, scrolling, code page 437 bytes, and strings the drawing itself
+// overwrites (in video memory) or that wrap their segment, which go byte by byte.
+TEST(ConsoleRuns, AStringDrawnInRunsLeavesWhatByteByByteLeaves) {
+    const pc::FarPtr data = pc::far_ptr(emu::layout::PROGRAM_DATA_SEG, 0x0100);
+    const struct {
+        const char* what;
+        std::string text;
+        pc::FarPtr at;
+        int row, col;
+        size_t runs;  // how many runs the hook is handed
+    } cases[] = {
+        {"plain text", "status line", data, 3, 0, 1},
+        {"CR LF lines", "one\r\ntwo\r\nthree", data, 3, 0, 3},
+        {"bell and backspace", "ab\x07\x08" "c\x08\x08\x08\x08X", data, 3, 0, 1},
+        {"wrap at the last column", "wxyz\r\n", data, 5, 78, 1},
+        {"scrolling at the bottom", "last\r\n\n\nend", data, 24, 0, 4},
+        {"code page 437 and control glyphs", std::string("\x1b\xb3\x01\xdb\x7f", 5), data, 0, 0, 1},
+        {"a cursor past the screen", "far", data, 40, 90, 1},
+        {"a cursor below the screen", "below", data, 40, 10, 1},
+        {"a line over three rows", std::string(170, 'x') + "y", data, 10, 5, 1},
+        {"the string in video memory, overwritten as drawn", "abcdefgh\r\nijk", pc::far_ptr(0xB800, 0x0000), 0, 2, 13},
+        {"the string in the BIOS data area", "ab", pc::far_ptr(0x0040, 0x00A0), 1, 1, 2},
+        {"a string that wraps its segment", "wrapped\r\n", pc::far_ptr(emu::layout::ARENA_SEG + 0x100, 0xFFFC), 2, 0, 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Written bytes = write_on_fresh_machine(c.text, c.at, c.row, c.col, false);
+        const Written runs = write_on_fresh_machine(c.text, c.at, c.row, c.col, true);
+        EXPECT_EQ(runs.screen, bytes.screen);
+        EXPECT_EQ(runs.row, bytes.row);
+        EXPECT_EQ(runs.col, bytes.col);
+        EXPECT_EQ(runs.bytes, bytes.bytes);
+        EXPECT_EQ(runs.runs.size(), c.runs);
+        for (const std::string& run : runs.runs) {
+            const size_t line_feed = run.find('\n');
+            EXPECT_TRUE(line_feed == std::string::npos || line_feed == run.size() - 1) << "a line feed ends a run: " << run;
+        }
+    }
+    // Each run is handed on before any of it is drawn, after everything before it is.
+    const Written lines = write_on_fresh_machine("one\r\ntwo\r\nthree", data, 3, 0, true);
+    EXPECT_EQ(lines.rows_before, (std::vector<int>{3, 4, 5}));
 }
 
 }  // namespace

@@ -12,17 +12,20 @@ constexpr emu::TimeNs READING_NS = 10'000'000;
 
 ProgramTest::ProgramTest() {
     app_load_image();
-    m.dos().on_console_output = [this](uint8_t c) {
-        // The console as a text-mode reader sees it: the runtime writes each "\n" as CR LF, and the
-        // pair reads back as the program's "\n" (a CR on its own stays).
-        if (c == '\n' && !console.empty() && console.back() == '\r') {
-            console.pop_back();
-            console_at.pop_back();
+    m.dos().on_console_run = [this](const uint8_t* bytes, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            // The console as a text-mode reader sees it: the runtime writes each "\n" as CR LF, and
+            // the pair reads back as the program's "\n" (a CR on its own stays).
+            const char c = char(bytes[i]);
+            if (c == '\n' && !console.empty() && console.back() == '\r') {
+                console.pop_back();
+                console_at.pop_back();
+            }
+            console.push_back(c);
+            console_at.push_back(m.now());
+            if (answer_key_ != 0 && console.ends_with(PAGE_PROMPT))
+                press_at(m.now() + READING_NS, emu::Keystroke{answer_key_});
         }
-        console.push_back(char(c));
-        console_at.push_back(m.now());
-        if (answer_key_ != 0 && console.ends_with(PAGE_PROMPT))
-            press_at(m.now() + READING_NS, emu::Keystroke{answer_key_});
     };
 }
 

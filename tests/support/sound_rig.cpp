@@ -17,7 +17,9 @@ size_t CallRecorder::multiplex_calls() const {
 
 SoundRig::SoundRig(const emu::SoundSettings& sound) : hw(emu::install_sound_hardware(m, sound)) {
     m.trace = &trace;
-    m.dos().on_console_output = [this](uint8_t ch) { console += char(ch); };
+    m.dos().on_console_run = [this](const uint8_t* bytes, size_t n) {
+        console.append(reinterpret_cast<const char*>(bytes), n);
+    };
 }
 
 int SoundRig::run(const std::function<void()>& part) {

@@ -1,7 +1,9 @@
 // The card's PCM engine on a machine: the 8237 and the card programmed through the ports as the
 // card layer programs them, the block interrupt taken by a routine on the IRQ's vector, and what
 // reached the DAC looked at afterwards.
+#include <array>
 #include <cstdlib>
+#include <tuple>
 #include <vector>
 
 #include "emu/card/tonalux.h"
@@ -30,10 +32,11 @@ struct Block {
 struct CardRig {
     explicit CardRig(emu::MachineSettings s = test::virtual_settings()) : m(s) {}
 
-    TonaluxCard& fit(int dma_channel, int irq = 7) {
+    TonaluxCard& fit(int dma_channel, int irq = 7, size_t dac_capacity = emu::TonaluxSettings{}.dac_capacity_frames) {
         emu::TonaluxSettings s;
         s.dma_channel = uint8_t(dma_channel);
         s.irq = uint8_t(irq);
+        s.dac_capacity_frames = dac_capacity;
         card = &m.add_device<TonaluxCard>(m, s);
         return *card;
     }
@@ -406,6 +409,91 @@ TEST(Pcm, ACardOnBusLine2InterruptsOnIrq9ThroughTheBiosRedirect) {
     r.run_for(100'000'000);
     EXPECT_EQ(r.card->machine_irq(), 9);
     EXPECT_EQ(r.blocks.size(), 4u);
+}
+
+// --- what is heard ------------------------------------------------------------------------------
+
+struct Heard : emu::AudioOut {
+    std::vector<int16_t> lr;
+    void write(const int16_t* left_right, size_t frames, uint32_t) override {
+        lr.insert(lr.end(), left_right, left_right + 2 * frames);
+    }
+};
+
+TEST(Pcm, TheOutputIsTheDacsFramesThroughTheMixerWithOrWithoutAHistory) {
+    // The engine hands its frames to the mixer in runs, apart from the DAC stage's history. Each
+    // format is played by a card that keeps the history and is synced rarely (long runs), and by
+    // one that keeps none and is synced often (runs of a sample or two): the kept frames must be
+    // the buffer's samples in order, each at its time, and both cards must sound like the kept
+    // frames mixed one by one. Blocks of an odd count leave a stereo run's left pending.
+    struct Case {
+        int channel, bits;
+        bool mono;
+        uint16_t count;
+    };
+    const Case cases[] = {{5, 16, false, 301}, {5, 16, true, 512}, {5, 12, false, 1024}, {1, 8, false, 301},
+                          {1, 8, true, 1024},  {1, 16, false, 512}, {5, 8, false, 301},  {6, 12, true, 301},
+                          {2, 12, false, 301}, {7, 8, true, 301}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "channel " << c.channel << ", " << c.bits << "-bit, "
+                                        << (c.mono ? "mono" : "stereo") << ", count " << c.count);
+        std::array<emu::MixerInputSetting, emu::MIXER_INPUTS> mixer{};
+        mixer[emu::PCM_LEFT_INPUT] = {87, true};
+        mixer[emu::PCM_RIGHT_INPUT] = {65, false};
+        std::vector<int16_t> heard[2];
+        std::vector<emu::DacFrame> kept;
+        for (const bool history : {true, false}) {
+            CardRig r;
+            r.fit(c.channel, 7, history ? size_t(1) << 16 : 0);
+            Heard out;
+            r.card->set_audio_out(&out);
+            r.hook_block_handler();
+            for (uint32_t i = 0; i < 0x4000; ++i) r.m.memory.write8(BUFFER + i, uint8_t(i * 37 + (i >> 7)));
+            for (const auto& [input, level, path] : {std::tuple{6, 87, 0x40}, std::tuple{13, 65, 0x00}}) {
+                r.out(0x0788, uint8_t(input));
+                r.out(0x0789, uint8_t(level));
+                r.out(0x078B, uint8_t(path));
+            }
+            r.program_dma(c.channel, 0x58, BUFFER, 0x3FFF);
+            r.start_card(54, c.count, c.bits, c.mono);
+            const emu::TimeNs end = r.m.now() + 300'000'000, step = history ? 3'000'000 : 7'000;
+            while (r.m.now() < end) {
+                r.m.step(std::min(step, end - r.m.now()));
+                r.card->sync();
+            }
+            if (history) {
+                kept = r.dac().frames();
+                ASSERT_EQ(r.dac().total(), kept.size());
+            } else {
+                EXPECT_EQ(r.dac().size(), 0u);
+                EXPECT_EQ(r.dac().total(), kept.size());
+            }
+            heard[history ? 0 : 1] = out.lr;
+        }
+        ASSERT_GT(kept.size(), 3000u);
+        // The buffer's bytes one after another, as samples of the size, in frames.
+        const auto byte_at = [](size_t i) { return uint8_t((i % 0x4000) * 37 + ((i % 0x4000) >> 7)); };
+        const auto sample = [&](size_t s) {
+            if (c.bits == 8) return int16_t((int(byte_at(s)) - 128) * 256);
+            const uint16_t word = uint16_t(byte_at(2 * s) | (byte_at(2 * s + 1) << 8));
+            return int16_t(c.bits == 12 ? word & 0xFFF0 : word);
+        };
+        for (size_t k = 0; k < kept.size(); ++k) {
+            const int16_t left = sample(c.mono ? k : 2 * k), right = sample(c.mono ? k : 2 * k + 1);
+            ASSERT_EQ(kept[k], (emu::DacFrame{kept[k].at_ns, left, right})) << k;
+        }
+        // Each frame was converted at the rate-clock edge of its last sample, to the nanosecond.
+        const int64_t first_edge = edge_at(kept[0].at_ns), edges_per_frame = c.mono ? 54 : 108;
+        for (size_t k = 0; k < kept.size(); ++k)
+            ASSERT_EQ(kept[k].at_ns, (first_edge + int64_t(k) * edges_per_frame) * emu::NS_PER_SECOND / RATE_HZ) << k;
+        emu::AnalogStage one_by_one;
+        Heard expected;
+        one_by_one.set_output(&expected);
+        for (const emu::DacFrame& f : kept) one_by_one.render_frame(mixer, f.left, f.right, 11048);
+        one_by_one.flush();
+        EXPECT_EQ(heard[0], expected.lr);
+        EXPECT_EQ(heard[1], expected.lr);
+    }
 }
 
 // --- a buffer across a page boundary -----------------------------------------------------------

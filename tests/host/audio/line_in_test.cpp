@@ -59,4 +59,32 @@ TEST(LineIn, TheLoopAtTheCardsRateIsBounded) {
     EXPECT_EQ(line_in.loop_frames(), 10'000u) << "at its own rate all of it";
 }
 
+// The card takes the line-in a run of frames at a time: the same frames as one by one, across
+// the loop's end and the rate changes between runs.
+TEST(LineIn, ARunOfFramesIsTheFramesOneByOne) {
+    std::vector<int16_t> samples;
+    for (int i = 0; i < 14; ++i) samples.push_back(int16_t(i * 2000 - 13000));  // 7 stereo frames
+    const std::string bytes = test::wav_bytes(8000, 2, samples);
+    host::LineInFile by_run, by_frame;
+    std::string error;
+    ASSERT_TRUE(by_run.open_memory(bytes.data(), bytes.size(), "run", error)) << error;
+    ASSERT_TRUE(by_frame.open_memory(bytes.data(), bytes.size(), "frame", error)) << error;
+    struct Run {
+        size_t frames;
+        uint32_t rate_hz;
+    };
+    for (const Run& run : {Run{1, 8000}, Run{3, 8000}, Run{10, 8000}, Run{0, 8000}, Run{5, 16000}, Run{20, 16000},
+                           Run{4, 8000}, Run{2, 0}, Run{9, 8000}}) {
+        SCOPED_TRACE(::testing::Message() << run.frames << " frames at " << run.rate_hz << " Hz");
+        std::vector<float> left(run.frames, 9.0f), right(run.frames, 9.0f);
+        by_run.next(left.data(), right.data(), run.frames, run.rate_hz);
+        for (size_t i = 0; i < run.frames; ++i) {
+            float l = 9.0f, r = 9.0f;
+            by_frame.next(l, r, run.rate_hz);
+            ASSERT_EQ(left[i], l) << i;
+            ASSERT_EQ(right[i], r) << i;
+        }
+    }
+}
+
 }  // namespace

@@ -7,10 +7,18 @@
 
 namespace {
 
-class RedrawFilterTest : public test::MachineTest {
+// The filter fed byte by byte, or a run at a time as the text console feeds it (true).
+class RedrawFilterTest : public test::MachineTest, public ::testing::WithParamInterface<bool> {
   protected:
     RedrawFilterTest() {
-        m.dos().on_console_output = [this](uint8_t byte) { filter.byte(m.bios(), byte, std::string(1, char(byte)), out); };
+        if (GetParam()) {
+            m.dos().on_console_output = nullptr;
+            m.dos().on_console_run = [this](const uint8_t* bytes, size_t n) {
+                filter.run(m.bios(), std::string_view(reinterpret_cast<const char*>(bytes), n), bytes[n - 1] == '\n', out);
+            };
+        } else {
+            m.dos().on_console_output = [this](uint8_t byte) { filter.byte(m.bios(), byte, std::string(1, char(byte)), out); };
+        }
     }
     void print(const char* s) { pc::printf("%s", s); }
     void place(int row, int col = 0) {
@@ -33,7 +41,7 @@ class RedrawFilterTest : public test::MachineTest {
     std::string out;
 };
 
-TEST_F(RedrawFilterTest, TheSameStatusBlockAgainWritesNothingAndAChangeOnce) {
+TEST_P(RedrawFilterTest, TheSameStatusBlockAgainWritesNothingAndAChangeOnce) {
     run([&] {
         print("Title\n\n\n\n\n");
         EXPECT_EQ(written(), "Title\n\n\n\n\n") << "before any placement everything passes, blank lines too";
@@ -63,7 +71,7 @@ TEST_F(RedrawFilterTest, TheSameStatusBlockAgainWritesNothingAndAChangeOnce) {
     });
 }
 
-TEST_F(RedrawFilterTest, ALineThatScrollsTheScreenIsWrittenEvenWithTheSameText) {
+TEST_P(RedrawFilterTest, ALineThatScrollsTheScreenIsWrittenEvenWithTheSameText) {
     run([&] {
         place(24);
         print("same\n");
@@ -75,5 +83,8 @@ TEST_F(RedrawFilterTest, ALineThatScrollsTheScreenIsWrittenEvenWithTheSameText) 
         EXPECT_EQ(written(), "same\nsame\nsame\n");
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(ByteOrRun, RedrawFilterTest, ::testing::Bool(),
+                         [](const auto& test_case) { return test_case.param ? "Runs" : "Bytes"; });
 
 }  // namespace

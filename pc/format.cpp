@@ -1,21 +1,54 @@
-#include "pc16/format.h"
+#include "pc/format.h"
 
 #include <cstdint>
 
-namespace pc16 {
+#include "pc/pc.h"
+#include "pc/runtime_data.h"
+
+namespace pc {
 
 namespace {
 
+// Standard output as printf writes it: a text-mode stream (each line end goes out as CR LF),
+// staged in the data block and written with DOS 40h a buffer at a time.
 struct Out {
-    PutChar put;
-    void* context;
-    int count = 0;
-    void operator()(char c) {
-        put(context, c);
-        ++count;
+    uint8_t* buffer;
+    uint16_t used = 0;
+    int count = 0;  // characters formatted (before the line ends' CRs)
+    void operator()(char c) { text(&c, 1); }
+    // `len` characters at once, the stage's place kept in a register meanwhile (a byte store may
+    // alias any member, which would otherwise be stored and loaded again for every byte).
+    void text(const char* s, int len) {
+        count += len;
+        uint16_t at = used;
+        for (int i = 0; i < len; ++i) {
+            if (s[i] == '\n') at = stage(at, '\r');
+            at = stage(at, s[i]);
+        }
+        used = at;
     }
     void repeat(char c, int n) {
         for (; n > 0; --n) (*this)(c);
+    }
+    uint16_t stage(uint16_t at, char c) {
+        if (at == runtime_data::STDOUT_BUFFER_BYTES) {
+            used = at;
+            flush();
+            at = 0;
+        }
+        buffer[at] = uint8_t(c);
+        return uint16_t(at + 1);
+    }
+    void flush() {
+        if (used == 0) return;
+        Regs r;
+        r.ax = 0x4000;
+        r.bx = 1;
+        r.cx = used;
+        r.dx = runtime_data::STDOUT_BUFFER;
+        r.ds = data_address(0).seg;
+        int86(0x21, r);
+        used = 0;
     }
 };
 
@@ -27,22 +60,26 @@ struct Conversion {
 
 void put_text(Out& out, const Conversion& c, const char* text, int len) {
     if (c.left) {
-        for (int i = 0; i < len; ++i) out(text[i]);
+        out.text(text, len);
         out.repeat(' ', c.width - len);
     } else {
         out.repeat(' ', c.width - len);
-        for (int i = 0; i < len; ++i) out(text[i]);
+        out.text(text, len);
     }
 }
 
 void put_number(Out& out, const Conversion& c, uint32_t magnitude, bool negative, unsigned base, bool upper) {
+    // The digits from the right end of `digits` leftwards, decimal by a constant divisor and
+    // hexadecimal by shifts (no division by a variable), then written as one piece.
     char digits[12];
-    int n = 0;
+    char* first = digits + sizeof digits;
     const char* alphabet = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-    while (magnitude != 0) {
-        digits[n++] = alphabet[magnitude % base];
-        magnitude /= base;
+    if (base == 16) {
+        for (; magnitude != 0; magnitude >>= 4) *--first = alphabet[magnitude & 0xF];
+    } else {
+        for (; magnitude != 0; magnitude /= 10) *--first = char('0' + magnitude % 10);
     }
+    const int n = int(digits + sizeof digits - first);
     const int precision = c.precision < 0 ? 1 : c.precision;
     const int zeros = precision > n ? precision - n : 0;
     const char sign = negative ? '-' : c.plus ? '+' : c.space ? ' ' : 0;
@@ -52,17 +89,19 @@ void put_number(Out& out, const Conversion& c, uint32_t magnitude, bool negative
     if (sign) out(sign);
     if (pad_zero) out.repeat('0', c.width - len);
     out.repeat('0', zeros);
-    while (n > 0) out(digits[--n]);
+    out.text(first, n);
     if (c.left) out.repeat(' ', c.width - len);
 }
 
 }  // namespace
 
-int format(PutChar put, void* context, const char* pattern, va_list args) {
-    Out out{put, context};
+int print_to_stdout(unsigned char* stdout_buffer, const char* pattern, va_list args) {
+    Out out{stdout_buffer};
     for (const char* p = pattern; *p; ++p) {
         if (*p != '%') {
-            out(*p);
+            const char* literal = p;
+            while (p[1] && p[1] != '%') ++p;
+            out.text(literal, int(p - literal + 1));
             continue;
         }
         Conversion c;
@@ -138,6 +177,7 @@ int format(PutChar put, void* context, const char* pattern, va_list args) {
                 out('%');
                 break;
             case '\0':
+                out.flush();
                 return out.count;
             default:  // not a conversion this runtime knows: written as it stands
                 out('%');
@@ -145,7 +185,8 @@ int format(PutChar put, void* context, const char* pattern, va_list args) {
                 break;
         }
     }
+    out.flush();
     return out.count;
 }
 
-}  // namespace pc16
+}  // namespace pc
