@@ -33,7 +33,7 @@ TEST(DrawnCells, ForgettingDrawsEveryCellAnew) {
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 2; ++c) ASSERT_TRUE(drawn.change(r, c, a));
     // Cleared at the same size, or resized: nothing drawn before is known to be there.
-    for (const auto [rows, cols] : {std::pair{2, 2}, std::pair{3, 5}, std::pair{1, 1}}) {
+    for (const auto& [rows, cols] : {std::pair{2, 2}, std::pair{3, 5}, std::pair{1, 1}}) {
         drawn.forget(rows, cols);
         EXPECT_EQ(drawn.rows(), rows);
         EXPECT_EQ(drawn.cols(), cols);
@@ -50,7 +50,7 @@ TEST(DrawnCells, NothingPastTheWindowsEdge) {
     const DrawnCell a{U'A', 0, 0};
     EXPECT_FALSE(drawn.change(0, 0, a)) << "no window yet";
     drawn.forget(2, 3);
-    for (const auto [row, col] : {std::pair{-1, 0}, std::pair{0, -1}, std::pair{2, 0}, std::pair{0, 3}, std::pair{5, 7}})
+    for (const auto& [row, col] : {std::pair{-1, 0}, std::pair{0, -1}, std::pair{2, 0}, std::pair{0, 3}, std::pair{5, 7}})
         EXPECT_FALSE(drawn.change(row, col, a)) << row << "," << col;
     drawn.forget(-1, 4);
     EXPECT_EQ(drawn.rows(), 0);
