@@ -1,12 +1,16 @@
 // What the host's sound costs per second of the card's output.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "host/audio/fanout.h"
 #include "host/dsp/sinc_resample.h"
 #include "host/listen/binaural.h"
+#include "host/receiver/speaker_meter.h"
 #include "host/receiver/surround_decoder.h"
 
 namespace {
@@ -19,15 +23,34 @@ std::vector<int16_t> noise_frames(size_t frames) {
     return v;
 }
 
+// One second through the decoder as the fanout runs it, in the card's 256-frame blocks.
 void BM_DecoderSecond(benchmark::State& state) {
     const auto mode = state.range(0) ? host::DecoderMode::Active : host::DecoderMode::Passive;
-    const std::vector<int16_t> in = noise_frames(11025);
+    const std::vector<int16_t> in = noise_frames(11264);
+    std::vector<host::SpeakerFrame> feeds(256);
     host::SurroundDecoder d(mode, 11025);
     for (auto _ : state)
-        for (size_t i = 0; i < 11025; ++i)
-            benchmark::DoNotOptimize(d.process(in[2 * i] / 32768.0f, in[2 * i + 1] / 32768.0f));
+        for (size_t at = 0; at < 11264; at += 256) {
+            d.process(in.data() + 2 * at, 256, feeds.data());
+            benchmark::DoNotOptimize(feeds.data());
+        }
 }
 BENCHMARK(BM_DecoderSecond)->Arg(0)->Arg(1);
+
+// One second of the four feeds through the speaker meter.
+void BM_MeterSecond(benchmark::State& state) {
+    std::mt19937 gen(1);
+    std::uniform_real_distribution<float> d(-0.3f, 0.3f);
+    std::vector<host::SpeakerFrame> feeds(11264);
+    for (auto& f : feeds)
+        for (float& x : f) x = d(gen);
+    host::SpeakerMeter meter(11025);
+    for (auto _ : state) {
+        for (size_t at = 0; at < feeds.size(); at += 256) meter.add(feeds.data() + at, 256);
+        benchmark::DoNotOptimize(meter.rms_db(host::SPEAKER_LEFT));
+    }
+}
+BENCHMARK(BM_MeterSecond);
 
 // One second of card output through decoder and meter, in the card's 256-frame blocks.
 void BM_FanoutSecond(benchmark::State& state) {
@@ -37,6 +60,29 @@ void BM_FanoutSecond(benchmark::State& state) {
         for (size_t at = 0; at < 11264; at += 256) fanout.write(in.data() + 2 * at, 256, 11025);
 }
 BENCHMARK(BM_FanoutSecond);
+
+// One second of the four feeds written to a speakers file (rounded to 16 bits), in the card's
+// 1024-frame runs.
+void BM_SpeakersWavSecond(benchmark::State& state) {
+    std::mt19937 gen(1);
+    std::uniform_real_distribution<float> d(-0.5f, 0.5f);
+    std::vector<float> feeds(4 * 11048);
+    for (float& x : feeds) x = d(gen);
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string path = std::string(tmp ? tmp : "/tmp") + "/srnd_bench_speakers.wav";
+    host::WavWriter wav;
+    std::string error;
+    if (!wav.open(path, 4, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (auto _ : state)
+        for (size_t at = 0; at < 11048; at += 1024)
+            wav.write(feeds.data() + 4 * at, std::min<size_t>(1024, 11048 - at), 11048);
+    wav.close(error);
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_SpeakersWavSecond)->Unit(benchmark::kMicrosecond);
 
 // The measured set libmysofa ships; null (the benchmark skipped, saying why) where it cannot be read.
 std::shared_ptr<host::Hrtf> load_default_hrtf(benchmark::State& state) {

@@ -65,6 +65,7 @@ void measure(benchmark::State& state, bool stalls) {
     std::vector<int64_t> steps_ns;  // machine time of each level step
     enum Phase { STEADY, IN_STALL, AFTER_STALL };
     std::vector<Phase> phase;
+    uint64_t underrun = 0, dropped = 0;
     for (auto _ : state) {
         start = Clock::now();
         int64_t rendered = 0;  // card frames handed over
@@ -90,6 +91,8 @@ void measure(benchmark::State& state, bool stalls) {
             device.write(burst.data(), burst.size() / 2, CARD_RATE_HZ);
             rendered = upto;
         }
+        // While the machine played: the silence after it is not an underrun.
+        underrun = device.underrun_frames(), dropped = device.dropped_frames();
         for (int64_t t = STEP_EVERY_NS; t < run_ns; t += STEP_EVERY_NS) {
             steps_ns.push_back(t);
             // A step within 300 ms after a stall's end is heard "after a stall"; one made while the
@@ -127,6 +130,8 @@ void measure(benchmark::State& state, bool stalls) {
         if (v.empty()) return;
         std::sort(v.begin(), v.end());
         state.counters[std::string(name) + "_median_ms"] = v[v.size() / 2];
+        // The worst is where a thread woke late (the machine's other work); this is what is usual.
+        state.counters[std::string(name) + "_p95_ms"] = v[v.size() * 95 / 100];
         state.counters[std::string(name) + "_max_ms"] = v.back();
     };
     report("steady", steady);
@@ -134,8 +139,8 @@ void measure(benchmark::State& state, bool stalls) {
     state.counters["steps_lost"] = lost[STEADY] + lost[AFTER_STALL];
     if (stalls) state.counters["steps_in_stall_lost"] = lost[IN_STALL];
     state.counters["period_ms"] = double(device.period_ns()) / 1e6;
-    state.counters["underrun_ms"] = double(device.underrun_frames()) * 1000 / device.rate_hz();
-    state.counters["dropped_ms"] = double(device.dropped_frames()) * 1000 / device.rate_hz();
+    state.counters["underrun_ms"] = double(underrun) * 1000 / device.rate_hz();
+    state.counters["dropped_ms"] = double(dropped) * 1000 / device.rate_hz();
 }
 
 void BM_LevelChangeHeard(benchmark::State& state) {

@@ -132,6 +132,10 @@ bool AudioDevice::open(const std::string& name, unsigned channels, std::string& 
     last_pull_ns_.store(0, std::memory_order_relaxed);
     pull_every_ns_.store(0, std::memory_order_relaxed);
     slack_frames_ = size_t(LATE_SLACK_NS * int64_t(rate_hz_) / 1'000'000'000);
+    fill_margin_frames_ = size_t(FILL_MARGIN_NS * int64_t(rate_hz_) / 1'000'000'000);
+    stretch_.store(1.0, std::memory_order_relaxed);
+    rate_since_ns_ = 0;
+    rate_frames_ = 0;
     sdl().PauseAudioDevice(device_, 0);
     return true;
 }
@@ -166,6 +170,7 @@ emu::TimeNs AudioDevice::next_pull_in_ns(emu::TimeNs at_least_ns) const {
 void AudioDevice::write(const float* frames, size_t count, uint32_t rate_hz) {
     if (device_ == 0 || count == 0 || rate_hz == 0) return;
     resampler_->set_rates(rate_hz, rate_hz_);
+    resampler_->set_stretch(stretch_.load(std::memory_order_relaxed));
     out_.clear();
     resampler_->process(frames, count, out_);
     const size_t made = out_.size() / channels_;
@@ -176,29 +181,71 @@ void AudioDevice::write(const float* frames, size_t count, uint32_t rate_hz) {
     ring_->push(out_.data() + skipped * channels_, made - skipped);
 }
 
+namespace {
+// How long the pulls are averaged over for the device's true rate: long enough that a device that
+// pulls unevenly averages out, short enough to follow a clock that wanders.
+constexpr int64_t RATE_WINDOW_NS = 8'000'000'000;
+// Further apart than the device's own pace could ever be: the device stalled or restarted.
+constexpr double MAX_RATE_ERROR = 0.1;
+}  // namespace
+
 void AudioDevice::callback(void* self, uint8_t* stream, int bytes) {
     AudioDevice& d = *static_cast<AudioDevice*>(self);
+    float* out = reinterpret_cast<float*>(stream);
+    const size_t frames = size_t(bytes) / (d.channels_ * sizeof(float));
     // Where the pulls fall, for the pacer. A gap far from the period (the device started, stalled, or
     // pulls two periods at once) says nothing about the pace and is not averaged in.
     const int64_t now = steady_ns();
     const int64_t last = d.last_pull_ns_.load(std::memory_order_relaxed);
     const int64_t period = d.period_ns();
-    if (last != 0 && now - last > period / 2 && now - last < 2 * period) {
+    const bool paced = last != 0 && now - last > period / 2 && now - last < 2 * period;
+    if (paced) {
         const int64_t every = d.pull_every_ns_.load(std::memory_order_relaxed);
         d.pull_every_ns_.store(every ? (7 * every + (now - last)) / 8 : now - last, std::memory_order_relaxed);
     }
     d.last_pull_ns_.store(now, std::memory_order_relaxed);
-    float* out = reinterpret_cast<float*>(stream);
-    const size_t frames = size_t(bytes) / (d.channels_ * sizeof(float));
-    if (d.waiting_for_period_ && d.ring_->size() < std::min<size_t>(frames, d.period_frames_)) {
+    const size_t waiting = d.ring_->size();
+
+    // The device's true rate: the frames its pulls took over the time they took (the window halved
+    // when full, so that it keeps the last seconds). A pause restarts it.
+    if (!paced) {
+        d.rate_since_ns_ = now;
+        d.rate_frames_ = 0;
+    } else {
+        const int64_t over = now - d.rate_since_ns_;
+        if (over >= period * 8) {
+            const double rate = d.rate_frames_ * 1e9 / double(over);
+            const double drift = std::clamp(rate / double(d.rate_hz_), 1 - MAX_RATE_ERROR, 1 + MAX_RATE_ERROR);
+            // More waiting than wanted: a little fewer frames until it is down, and the other way.
+            const double excess = double(waiting) - double(frames + d.fill_margin_frames_);
+            const double nudge =
+                std::clamp(-excess / (double(d.rate_hz_) * FILL_TIME_CONSTANT_S), -MAX_NUDGE, MAX_NUDGE);
+            d.stretch_.store(drift * (1 + nudge), std::memory_order_relaxed);
+        }
+        if (over >= RATE_WINDOW_NS) {
+            d.rate_since_ns_ = now - over / 2;
+            d.rate_frames_ /= 2;
+        }
+    }
+    d.rate_frames_ += double(frames);
+
+    if (d.waiting_for_period_ && waiting < std::min<size_t>(frames, d.period_frames_)) {
         std::fill(out, out + d.channels_ * frames, 0.0f);
     } else {
+        // The sound for the time the last pulls played silence came after it: late, and dropped
+        // (down to what this pull wants and the margin), so that what follows is heard on time. The
+        // first pull that plays starts with the newest period for the same reason.
+        if (d.waiting_for_period_) d.owed_frames_ = d.ring_->capacity();
         d.waiting_for_period_ = false;
+        size_t skipped = 0;
+        if (d.owed_frames_ > 0 && waiting > frames + d.fill_margin_frames_) {
+            skipped = d.ring_->skip(std::min(d.owed_frames_, waiting - frames - d.fill_margin_frames_));
+            d.late_.fetch_add(skipped, std::memory_order_relaxed);
+        }
         // Beyond a period and the slack, what has waited at every callback of the last few was
         // played too long ago: drop the oldest. (A backlog that comes and goes is the threads'
         // jitter; dropping it would only make a gap.)
-        const size_t waiting = d.ring_->size();
-        d.least_waiting_ = std::min(d.least_waiting_, waiting);
+        d.least_waiting_ = std::min(d.least_waiting_, d.ring_->size());
         if (++d.callbacks_seen_ == LATE_WINDOW_CALLBACKS) {
             const size_t wanted = frames + d.slack_frames_;
             if (d.least_waiting_ > wanted)
@@ -207,10 +254,9 @@ void AudioDevice::callback(void* self, uint8_t* stream, int bytes) {
             d.callbacks_seen_ = 0;
         }
         const size_t silent = drain_or_silence(*d.ring_, out, frames);
-        if (silent > 0) {
-            d.underrun_.fetch_add(silent, std::memory_order_relaxed);
-            d.waiting_for_period_ = true;
-        }
+        if (silent > 0) d.underrun_.fetch_add(silent, std::memory_order_relaxed);
+        // Pulls in a row that lack frames (a stall) owe all of their silence.
+        d.owed_frames_ = silent > 0 ? std::min(d.owed_frames_ - skipped + silent, d.ring_->capacity()) : 0;
     }
     if (d.on_callback) d.on_callback(out, frames);
 }

@@ -4,15 +4,27 @@
 //
 // Heard at once: the device buffer is DEVICE_PERIOD_FRAMES; the callback notes when it pulls, and
 // the machine (AudioPacer) brings the card up to now a little before the next pull and writes what
-// it played. When the callback comes, the ring should hold one period plus a little for the threads'
-// jitter (LATE_SLACK_NS): what it has held beyond
-// that at every callback of the last LATE_WINDOW_CALLBACKS was played by the machine longer ago and
-// would be heard late, so the callback drops the oldest of it (a backlog that only comes and goes is
-// the threads' jitter, and dropping it would only make gaps). A level change is then heard about a
-// device period plus AudioPacer's LEAD_NS after it was made; after a stall of the machine (which then catches up
-// at once) the backlog is dropped within a few callbacks, a short gap instead of a lasting lag. A write that
-// does not fit the ring keeps its newest frames. After an underrun the callback waits until a
-// period's worth is waiting again before it plays on.
+// it played. When the callback comes, the ring should hold one period plus FILL_MARGIN_NS; a level
+// change is then heard about a device period plus AudioPacer's LEAD_NS plus that margin after it was
+// made.
+//
+// Kept there although no device's clock runs exactly with the wall clock the machine follows (SDL's
+// dummy driver pulls 512 frames every 10 ms and a little, 5% fast at 48 kHz; a sound card is off by
+// some parts in ten thousand): the card's frames are resampled to the rate the callback really takes
+// them at, measured from its pulls over the last seconds, and nudged by how far the ring's level at
+// the pulls is from the wanted one (FILL_TIME_CONSTANT_S, at most MAX_NUDGE either way, a few cents
+// of pitch). Without that the ring would run dry or fill up, and the sound would come in gaps or
+// late.
+//
+// What the ring has held beyond a period and LATE_SLACK_NS at every callback of the last
+// LATE_WINDOW_CALLBACKS was played by the machine longer ago and would be heard late, so the
+// callback drops the oldest of it (a backlog that only comes and goes is the threads' jitter, and
+// dropping it would only make gaps): after a stall of the machine (which then catches up at once)
+// the backlog is dropped within a few callbacks, a short gap instead of a lasting lag. A write that
+// does not fit the ring keeps its newest frames. An underrun plays what there is and silence for the
+// rest (only the first pull waits for a period's worth); the sound for that silence, when it comes,
+// is late and dropped at the next pull, so that a machine thread that woke late costs a short gap
+// and not a period of lag.
 #pragma once
 
 #include <atomic>
@@ -35,6 +47,9 @@ class AudioDevice {
     static constexpr size_t RING_PERIODS = 16;
     static constexpr emu::TimeNs LATE_SLACK_NS = 3'000'000;
     static constexpr unsigned LATE_WINDOW_CALLBACKS = 4;
+    static constexpr emu::TimeNs FILL_MARGIN_NS = 500'000;
+    static constexpr double FILL_TIME_CONSTANT_S = 0.2;
+    static constexpr double MAX_NUDGE = 0.01;
 
     AudioDevice();
     ~AudioDevice();
@@ -73,6 +88,10 @@ class AudioDevice {
     // Machine thread: frames of channels() interleaved samples (full scale 1.0) at the card's rate.
     void write(const float* frames, size_t count, uint32_t rate_hz);
 
+    // The device's frames per frame of its nominal rate, as write() resamples for them (1 before the
+    // pulls tell).
+    double stretch() const { return stretch_.load(std::memory_order_relaxed); }
+
     // Counters for the curious: frames dropped as late (by the callback, or a full ring), silent
     // frames the callback played while it had been started.
     uint64_t dropped_frames() const { return dropped_ + late_.load(std::memory_order_relaxed); }
@@ -101,6 +120,13 @@ class AudioDevice {
     std::atomic<int64_t> last_pull_ns_{0};   // steady clock; 0 before the first pull
     std::atomic<int64_t> pull_every_ns_{0};  // the time between pulls, averaged; 0: the period
     std::atomic<uint64_t> underrun_{0};
+    std::atomic<double> stretch_{1.0};  // set by the callback, read by write()
+    static_assert(std::atomic<double>::is_always_lock_free);
+    // The callback's own: the pulls since `rate_since_ns_` and the frames they took.
+    int64_t rate_since_ns_ = 0;
+    double rate_frames_ = 0;
+    size_t fill_margin_frames_ = 0;
+    size_t owed_frames_ = 0;  // silence the last pull played for want of frames
     bool waiting_for_period_ = true;  // the callback's own state
     bool sdl_started_ = false;
 };

@@ -11,12 +11,8 @@ void AudioFanout::write(const int16_t* left_right, size_t frames, uint32_t rate_
     if (feeds_consumed()) {
         decoder_.set_rate(rate_hz);
         meter_.set_rate(rate_hz);
-        for (size_t i = 0; i < frames; ++i) {
-            SpeakerFrame& f = feeds_[i];
-            f = decoder_.process(float(left_right[2 * i]) / 32768.0f, float(left_right[2 * i + 1]) / 32768.0f);
-            for (float& x : f) x *= FEED_GAIN;
-            if (meter_shown_) meter_.add(f);
-        }
+        decoder_.process(left_right, frames, feeds_.data(), FEED_GAIN);
+        if (meter_shown_) meter_.add(feeds_.data(), frames);
     }
     if (speakers_wav_) speakers_wav_->write(reinterpret_cast<const float*>(feeds_.data()), frames, rate_hz);
     if (feeds_sink_) feeds_sink_->feeds(reinterpret_cast<const float*>(feeds_.data()), frames, rate_hz);

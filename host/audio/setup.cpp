@@ -8,6 +8,7 @@
 #include "host/files/file_identity.h"
 
 #include "host/lazy/sdl_library.h"
+#include "host/listen/response_cache.h"
 
 namespace host {
 
@@ -55,7 +56,7 @@ std::unique_ptr<AudioFanout> make_audio_fanout(const AudioOptions& options, bool
     std::shared_ptr<Hrtf> hrtf;
     if (!options.hrtf_file.empty()) {
         hrtf = std::make_shared<Hrtf>();
-        if (!hrtf->load(options.hrtf_file, error)) return nullptr;
+        if (!hrtf->identify(options.hrtf_file, error)) return nullptr;
     }
 
     // The device first: what it offers decides what it gets (--listen=auto).
@@ -89,19 +90,23 @@ std::unique_ptr<AudioFanout> make_audio_fanout(const AudioOptions& options, bool
 
     std::unique_ptr<BinauralRenderer> binaural;
     if (how.mode == ListenMode::Headphones && (opened || !options.listen_wav_file.empty())) {
-        if (!hrtf) {
+        const bool default_set = !hrtf;
+        const char* hint = " (--hrtf=FILE gives another, --listen=card the card's stereo)";
+        if (default_set) {
             hrtf = std::make_shared<Hrtf>();
-            if (!hrtf->load(Hrtf::DEFAULT_PATH, error)) {
-                error += " (--hrtf=FILE gives another, --listen=card the card's stereo)";
+            if (!hrtf->identify(Hrtf::DEFAULT_PATH, error)) {
+                error += hint;
                 return nullptr;
             }
         }
-        binaural = std::make_unique<BinauralRenderer>(hrtf);
+        binaural = std::make_unique<BinauralRenderer>(hrtf, user_cache_dir());
         binaural->set_rate(USUAL_CARD_RATE_HZ);
         if (!binaural->error().empty()) {
-            error = binaural->error();
+            error = binaural->error() + (default_set ? hint : "");
             return nullptr;
         }
+    } else if (hrtf && !hrtf->parse(error)) {
+        return nullptr;  // not needed in this run, but named: a file that cannot be read is bad input
     }
     fanout->attach_listener(std::make_unique<Listener>(how, std::move(binaural)));
     if (!open_recordings(options, *fanout, error)) return nullptr;

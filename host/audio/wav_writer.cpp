@@ -1,7 +1,7 @@
 #include "host/audio/wav_writer.h"
 
+#include <fcntl.h>
 #include <unistd.h>
-
 
 #include <algorithm>
 #include <array>
@@ -9,18 +9,35 @@
 #include <cmath>
 #include <cstring>
 
+#include "host/dsp/float4.h"
+
 namespace host {
 
 namespace {
 
-// Rounds half away from zero, as lround does, without a library call or a branch per sample: a
-// float times 32768 is exact in a double, and so is adding a half to it once it is clipped. Below
-// range (and NaN) is the most negative sample.
-int16_t to_pcm16(float x) {
-    double v = double(x) * 32768.0;
-    v = v > -32768.0 ? v : -32768.0;
-    v = v < 32767.0 ? v : 32767.0;
-    return int16_t(int(v + std::copysign(0.5, v)));
+// Rounds half away from zero, as lround does, and clips. All in float and exact: a float times
+// 32768 is exact, so are the clipped value's whole part and what is left of it, and twice what is
+// left truncates to the -1, 0 or 1 that the rounding adds. Below range (and NaN) is the most
+// negative sample.
+Int4 rounded_pcm(Float4 x) {
+    const Float4 lowest = Float4{} - 32768.0f, highest = Float4{} + 32767.0f;
+    Float4 v = x * 32768.0f;
+    v = v > lowest ? v : lowest;
+    v = v < highest ? v : highest;
+    const Int4 whole = __builtin_convertvector(v, Int4);
+    return whole + __builtin_convertvector((v - __builtin_convertvector(whole, Float4)) * 2.0f, Int4);
+}
+
+// Eight samples at a time (the two halves' low 16 bits packed into one vector), the rest one by one.
+void to_pcm16(const float* in, size_t count, int16_t* out) {
+    using Short8 = int16_t __attribute__((vector_size(16)));
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const auto low = Short8(rounded_pcm(load_float4(in + i))), high = Short8(rounded_pcm(load_float4(in + i + 4)));
+        const Short8 samples = __builtin_shufflevector(low, high, 0, 2, 4, 6, 8, 10, 12, 14);
+        std::memcpy(out + i, &samples, sizeof samples);
+    }
+    for (; i < count; ++i) out[i] = int16_t(rounded_pcm(Float4{} + in[i])[0]);
 }
 
 // `what "path": why`, built by appending (GCC 12 sees a false overlap in a chain of operator+).
@@ -81,13 +98,15 @@ bool WavWriter::open(const std::string& path, unsigned channels, std::string& er
     frames_written_ = 0;
     error_.clear();
     converter_.reset();
-    pending_.clear();
+    held_ = 0;
     std::string why;
     if (!output_.open(path, why)) {
         error = quoted_problem("cannot write", path, why);
         return false;
     }
-    pending_.reserve(BUFFER_BYTES / sizeof(int16_t) + 4096);
+    // Whole frames in each write.
+    buffer_size_ = std::max<size_t>(channels, BUFFER_BYTES / sizeof(int16_t) / channels * channels);
+    buffer_ = std::make_unique<int16_t[]>(buffer_size_);
     return true;
 }
 
@@ -100,14 +119,18 @@ bool WavWriter::start(uint32_t rate_hz) {
         return false;
     }
     started_ = true;
-    // A FIFO or a terminal keeps the first header; a file has it brought up to date at each write.
+    // A FIFO or a terminal keeps the first header; a file has it brought up to date as it grows.
     seekable_ = ::lseek(output_.fd(), 0, SEEK_CUR) >= 0;
     last_write_ = std::chrono::steady_clock::now();
+    header_bytes_ = 0;
+    sent_bytes_ = 0;
     return true;
 }
 
 // The lengths in the header made those of what is written, the file's position left at its end.
 bool WavWriter::update_header() {
+    header_bytes_ = data_bytes_;
+    last_header_ = std::chrono::steady_clock::now();
     if (!seekable_) return true;
     const auto header = wav_header(channels_, rate_hz_, uint32_t(data_bytes_));
     return ::pwrite(output_.fd(), header.data(), header.size(), 0) == ssize_t(header.size());
@@ -121,9 +144,7 @@ void WavWriter::write(const int16_t* frames, size_t count, uint32_t rate_hz) {
     if (count == 0 || rate_hz == 0 || !error_.empty() || !output_.is_open()) return;
     if (!started_ && !start(rate_hz)) return;
     if (rate_hz == rate_hz_) {
-        pending_.insert(pending_.end(), frames, frames + count * channels_);
-        frames_written_ += count;
-        flush();
+        append(frames, count, [](const int16_t* from, size_t n, int16_t* to) { std::memcpy(to, from, n * sizeof *to); });
         return;
     }
     in_.resize(count * channels_);
@@ -136,51 +157,70 @@ void WavWriter::write(const float* frames, size_t count, uint32_t rate_hz) {
     if (count == 0 || rate_hz == 0 || !error_.empty() || !output_.is_open()) return;
     if (!started_ && !start(rate_hz)) return;
     if (rate_hz == rate_hz_) {
-        append_float(frames, count);
+        append(frames, count, to_pcm16);
         return;
     }
     if (!converter_) converter_ = std::make_unique<CubicResampler>(channels_);
     converter_->set_rates(rate_hz, rate_hz_);
     out_.clear();
     converter_->process(frames, count, out_);
-    append_float(out_.data(), out_.size() / channels_);
+    append(out_.data(), out_.size() / channels_, to_pcm16);
 }
 
-void WavWriter::append_float(const float* frames, size_t count) {
-    const size_t at = pending_.size();
-    pending_.resize(at + count * channels_);
-    std::transform(frames, frames + count * channels_, pending_.begin() + long(at), to_pcm16);
+// The frames into the buffer as the file stores them, each full buffer written; what is left is
+// written once it has waited too long.
+template <class Sample, class Convert>
+void WavWriter::append(const Sample* frames, size_t count, Convert convert) {
     frames_written_ += count;
-    flush();
+    for (size_t samples = count * channels_; samples > 0 && error_.empty();) {
+        const size_t n = std::min(samples, buffer_size_ - held_);
+        convert(frames, n, buffer_.get() + held_);
+        frames += n, samples -= n, held_ += n;
+        if (held_ == buffer_size_) write_held();
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (held_ > 0 && now - last_write_ >= MAX_HOLD) write_held();
+    // The header follows what is written once a second (and when it has yet to count anything): a
+    // write of the header per buffer would be a tenth of the time a fast run spends writing.
+    const bool header_behind = data_bytes_ != header_bytes_ && (header_bytes_ == 0 || now - last_header_ >= MAX_HOLD);
+    if (header_behind && error_.empty() && !update_header()) fail(std::strerror(errno));
 }
 
-// Writes what is held once there is a buffer's worth, or once it has waited too long.
-void WavWriter::flush() {
-    const auto now = std::chrono::steady_clock::now();
-    if (pending_.size() * sizeof(int16_t) < BUFFER_BYTES && now - last_write_ < MAX_HOLD) return;
-    last_write_ = now;
-    if (pending_.empty() || !started_) return;
-    const size_t bytes = pending_.size() * sizeof(int16_t);
+void WavWriter::write_held() {
+    last_write_ = std::chrono::steady_clock::now();
+    if (held_ == 0 || !started_) return;
+    const size_t bytes = held_ * sizeof(int16_t);
+    held_ = 0;
     // The header's lengths are 32 bits: a longer recording ends where they end, and says so.
     if (data_bytes_ + bytes > MAX_DATA_BYTES) {
-        pending_.clear();
         fail("longer than a WAV file can hold (4 GiB)");
         return;
     }
     // The samples as the file stores them, little-endian, as this host is.
-    const bool ok = write_all(output_.fd(), pending_.data(), bytes);
-    pending_.clear();
-    if (!ok) {
+    if (!write_all(output_.fd(), buffer_.get(), bytes)) {
         fail(std::strerror(errno));
         return;
     }
     data_bytes_ += bytes;
-    if (!update_header()) fail(std::strerror(errno));
+    start_writeback();
+}
+
+// The file is made durable before it replaces another (host/files/output_file.h); its pages are sent
+// to the disk as they fill, a few at a time, so that this waits for the last few only and not for
+// the whole recording at the end of a fast run. (Only a start: whether it fails or not changes
+// nothing written.)
+void WavWriter::start_writeback() {
+#ifdef __linux__
+    if (!seekable_ || data_bytes_ - sent_bytes_ < WRITEBACK_BYTES) return;
+    ::sync_file_range(output_.fd(), off64_t(WAV_HEADER_BYTES + sent_bytes_), off64_t(data_bytes_ - sent_bytes_),
+                      SYNC_FILE_RANGE_WRITE);
+    sent_bytes_ = data_bytes_;
+#endif
 }
 
 void WavWriter::end_file() {
     started_ = false;
-    pending_.clear();
+    held_ = 0;
 }
 
 bool WavWriter::finish(std::string& error) {
@@ -190,8 +230,8 @@ bool WavWriter::finish(std::string& error) {
     }
     if (!started_ && error_.empty()) start(DEFAULT_RATE_HZ);
     if (started_ && error_.empty()) {
-        last_write_ = {};
-        flush();
+        write_held();
+        if (error_.empty() && !update_header()) fail(std::strerror(errno));
     }
     end_file();
     std::string why;

@@ -5,9 +5,9 @@
 // The file is created by open(), before anything runs, so that a path that cannot be written is
 // found at once. It is written as NAME.partial-XXXXXX.wav beside NAME and renamed into place by
 // close() (host/files/output_file.h): a recording that fails, or is never closed, leaves an existing
-// file as it was. Frames are gathered into writes of at least BUFFER_BYTES, and written at least
-// once a second of wall time even when they come slowly, each write with the header brought up to
-// date: a run that is killed leaves a temporary file that plays up to its last second.
+// file as it was. Frames are gathered into writes of BUFFER_BYTES (whole frames), and written at least
+// once a second of wall time even when they come slowly, with the header brought up to date once a
+// second too: a run that is killed leaves a temporary file that plays up to its last second.
 //
 // The header's rate is that of the first frames (whole Hz). Should the rate change later, the file
 // keeps its first rate and later frames are converted to it (cubic interpolation), so the
@@ -68,8 +68,11 @@ class WavWriter {
   private:
     bool start(uint32_t rate_hz);
     bool update_header();
-    void append_float(const float* frames, size_t count);
-    void flush();
+    template <class Sample, class Convert>
+    void append(const Sample* frames, size_t count, Convert convert);
+    void write_held();
+    void start_writeback();
+    static constexpr uint64_t WRITEBACK_BYTES = 1 << 20;
     void fail(const std::string& what);
     void end_file();
 
@@ -82,8 +85,12 @@ class WavWriter {
     uint64_t frames_written_ = 0;
     std::unique_ptr<CubicResampler> converter_;  // for frames at a rate other than the first
     std::vector<float> in_, out_;
-    std::vector<int16_t> pending_;  // interleaved samples not yet written
+    std::unique_ptr<int16_t[]> buffer_;  // interleaved samples not yet written: held_ of buffer_size_
+    size_t buffer_size_ = 0, held_ = 0;
     std::chrono::steady_clock::time_point last_write_{};
+    uint64_t header_bytes_ = 0;  // the data the header counts
+    uint64_t sent_bytes_ = 0;    // the data whose writing to the disk has been started
+    std::chrono::steady_clock::time_point last_header_{};
     std::string error_;
 };
 

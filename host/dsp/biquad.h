@@ -19,6 +19,13 @@ class Biquad {
     }
     void reset() { z1_ = z2_ = 0; }
 
+    // The design, for a caller that runs the same section in another form:
+    // y[n] = b0 x[n] + b1 x[n-1] + b2 x[n-2] - a1 y[n-1] - a2 y[n-2].
+    struct Coefficients {
+        double b0, b1, b2, a1, a2;
+    };
+    Coefficients coefficients() const { return {b0_, b1_, b2_, a1_, a2_}; }
+
   private:
     double b0_ = 1, b1_ = 0, b2_ = 0, a1_ = 0, a2_ = 0;
     double z1_ = 0, z2_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <stdexcept>
 
 #include "host/lazy/fftw_library.h"
@@ -13,7 +14,9 @@ namespace host {
 struct PartitionedConvolver::Fft {
     explicit Fft(size_t n) : fftw(loaded_fftw()), size(n), time(n), re(n / 2 + 1), im(n / 2 + 1) {
         fftwf_iodim dim{int(n), 1, 1};
-        const unsigned flags = FFTW_ESTIMATE | FFTW_UNALIGNED;
+        // Every array the plans are executed on starts on a 64-byte boundary (AlignedFloats, and
+        // spectra a multiple of 64 bytes apart), so FFTW may take its vector code.
+        const unsigned flags = FFTW_ESTIMATE;
         forward = fftw.plan_guru_split_dft_r2c(1, &dim, 0, nullptr, time.data(), re.data(), im.data(), flags);
         inverse = fftw.plan_guru_split_dft_c2r(1, &dim, 0, nullptr, re.data(), im.data(), time.data(), flags);
         if (!forward || !inverse) throw std::runtime_error("FFTW could not plan a transform");
@@ -42,16 +45,48 @@ struct PartitionedConvolver::Fft {
 
     const FftwLibrary::Single& fftw;
     size_t size;
-    std::vector<float> time, re, im;  // scratch, and the arrays the plans were made for
+    AlignedFloats time, re, im;  // scratch, and the arrays the plans were made for
     fftwf_plan forward = nullptr, inverse = nullptr;
 };
 
-PartitionedConvolver::PartitionedConvolver(unsigned inputs, unsigned outputs, size_t block)
-    : inputs_(inputs), outputs_(outputs), block_(block), bins_(block + 1),
-      fft_(std::make_unique<Fft>(2 * block)), filter_(size_t(inputs) * outputs),
-      filter_partitions_(size_t(inputs) * outputs, 0), history_(inputs), window_(size_t(inputs) * 2 * block),
-      pending_(size_t(outputs) * block), sum_re_(bins_), sum_im_(bins_) {
-    if (block == 0 || !std::has_single_bit(block)) throw std::invalid_argument("block must be a power of two");
+namespace {
+
+// Four floats: SSE on any x86-64 (the compiler does not find the vectors in these loops itself).
+using Vec = float __attribute__((vector_size(16)));
+constexpr size_t VEC = 4;
+Vec load(const float* p) {
+    Vec v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+void store(float* p, Vec v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Bins (and taps) taken at once in the inner loops: their sums stay in registers, two vectors each.
+constexpr size_t LANES = 2 * VEC;
+
+// Sum of a[k] * b[k] over k < n, n a multiple of LANES.
+float dot(const float* a, const float* b, size_t n) {
+    Vec s0{}, s1{};
+    for (size_t k = 0; k < n; k += LANES) {
+        s0 += load(a + k) * load(b + k);
+        s1 += load(a + k + VEC) * load(b + k + VEC);
+    }
+    const Vec s = s0 + s1;
+    return (s[0] + s[1]) + (s[2] + s[3]);
+}
+
+}  // namespace
+
+PartitionedConvolver::PartitionedConvolver(unsigned inputs, unsigned outputs, size_t block, bool direct_head)
+    : inputs_(inputs), outputs_(outputs), block_(block), bins_(block + 1), stride_((block + 16) / 16 * 16),
+      head_(direct_head),
+      head_taps_(size_t(inputs) * outputs), head_wide_(size_t(inputs) * outputs), fft_(block >= LANES && std::has_single_bit(block) ? std::make_unique<Fft>(2 * block) : nullptr),
+      filter_(size_t(inputs) * outputs), filter_partitions_(size_t(inputs) * outputs, 0), history_(inputs),
+      window_(size_t(inputs) * 2 * block), pending_(size_t(outputs) * block), sum_re_(stride_), sum_im_(stride_),
+      run_(block) {
+    if (!fft_) throw std::invalid_argument("block must be a power of two, at least 8");
     reset();
 }
 
@@ -61,16 +96,24 @@ void PartitionedConvolver::set_filter(unsigned input, unsigned output, const flo
     const size_t pair = size_t(input) * outputs_ + output;
     const size_t n = 2 * block_;
     const size_t parts = (count + block_ - 1) / block_;
-    std::vector<float>& spectra = filter_[pair];
-    spectra.assign(parts * 2 * bins_, 0.0f);
+    AlignedFloats& spectra = filter_[pair];
+    spectra.assign(parts * 2 * stride_, 0.0f);
     // FFTW's transforms are unnormalised: the round trip's 1/n is folded into the filter.
     const float scale = 1.0f / float(n);
-    std::vector<float> padded(n);
-    for (size_t p = 0; p < parts; ++p) {
+    AlignedFloats padded(n);
+    for (size_t p = head_ ? 1 : 0; p < parts; ++p) {
         std::fill(padded.begin(), padded.end(), 0.0f);
         const size_t first = p * block_, last = std::min(count, first + block_);
         for (size_t k = first; k < last; ++k) padded[k - first] = taps[k] * scale;
-        fft_->to_spectrum(padded.data(), spectra.data() + p * 2 * bins_, spectra.data() + p * 2 * bins_ + bins_);
+        fft_->to_spectrum(padded.data(), spectra.data() + p * 2 * stride_, spectra.data() + p * 2 * stride_ + stride_);
+    }
+    if (head_) {
+        std::vector<float>& head = head_taps_[pair];
+        head.assign(count ? block_ : 0, 0.0f);
+        for (size_t k = 0; k < std::min(count, block_); ++k) head[block_ - 1 - k] = taps[k];
+        std::vector<float>& wide = head_wide_[pair];
+        wide.assign(head.size() * VEC, 0.0f);
+        for (size_t m = 0; m < head.size(); ++m) std::fill_n(wide.begin() + ptrdiff_t(m * VEC), VEC, head[m]);
     }
     filter_partitions_[pair] = parts;
     partitions_ = std::max<size_t>(1, *std::max_element(filter_partitions_.begin(), filter_partitions_.end()));
@@ -78,7 +121,7 @@ void PartitionedConvolver::set_filter(unsigned input, unsigned output, const flo
 }
 
 void PartitionedConvolver::reset() {
-    for (auto& h : history_) h.assign(partitions_ * 2 * bins_, 0.0f);
+    for (auto& h : history_) h.assign(partitions_ * 2 * stride_, 0.0f);
     std::fill(window_.begin(), window_.end(), 0.0f);
     std::fill(pending_.begin(), pending_.end(), 0.0f);
     newest_ = 0;
@@ -87,13 +130,58 @@ void PartitionedConvolver::reset() {
 
 void PartitionedConvolver::process(const float* in, size_t count, float* out) {
     const size_t n = 2 * block_;
-    for (size_t f = 0; f < count; ++f) {
-        for (unsigned i = 0; i < inputs_; ++i) window_[i * n + block_ + filled_] = in[f * inputs_ + i];
-        for (unsigned o = 0; o < outputs_; ++o) out[f * outputs_ + o] = pending_[o * block_ + filled_];
-        if (++filled_ == block_) {
+    while (count > 0) {
+        // A run of frames up to the end of the current block.
+        const size_t run = std::min(count, block_ - filled_);
+        for (unsigned i = 0; i < inputs_; ++i) {
+            float* window = window_.data() + i * n + block_ + filled_;
+            for (size_t f = 0; f < run; ++f) window[f] = in[f * inputs_ + i];
+        }
+        for (unsigned o = 0; o < outputs_; ++o) {
+            float* r = run_.data();
+            std::copy_n(pending_.data() + o * block_ + filled_, run, r);
+            if (head_) add_head(o, filled_, run, r);
+            for (size_t f = 0; f < run; ++f) out[f * outputs_ + o] = r[f];
+        }
+        in += run * inputs_;
+        out += run * outputs_;
+        count -= run;
+        filled_ += run;
+        if (filled_ == block_) {
             convolve_block();
             filled_ = 0;
         }
+    }
+}
+
+void PartitionedConvolver::add_head(unsigned output, size_t from, size_t count, float* out) const {
+    const size_t n = 2 * block_;
+    constexpr size_t FRAMES = 4 * VEC;  // frames taken at once: four sums in flight, each a vector
+    for (unsigned i = 0; i < inputs_; ++i) {
+        const size_t pair = size_t(i) * outputs_ + output;
+        const std::vector<float>& taps = head_taps_[pair];
+        if (taps.empty()) continue;
+        const float* wide = head_wide_[pair].data();
+        // The block's frame `from + f` sits at block_ + from + f; the taps reach back block_ - 1.
+        const float* x = window_.data() + i * n + from + 1;
+        size_t f = 0;
+        for (; f + FRAMES <= count; f += FRAMES) {
+            Vec a0{}, a1{}, a2{}, a3{};
+            const float* xf = x + f;
+            for (size_t m = 0; m < block_; ++m) {
+                const Vec h = load(wide + m * VEC);
+                a0 += h * load(xf + m);
+                a1 += h * load(xf + m + VEC);
+                a2 += h * load(xf + m + 2 * VEC);
+                a3 += h * load(xf + m + 3 * VEC);
+            }
+            float* o = out + f;
+            store(o, load(o) + a0);
+            store(o + VEC, load(o + VEC) + a1);
+            store(o + 2 * VEC, load(o + 2 * VEC) + a2);
+            store(o + 3 * VEC, load(o + 3 * VEC) + a3);
+        }
+        for (; f < count; ++f) out[f] += dot(taps.data(), x + f, block_);
     }
 }
 
@@ -102,31 +190,61 @@ void PartitionedConvolver::convolve_block() {
     newest_ = (newest_ + 1) % partitions_;
     for (unsigned i = 0; i < inputs_; ++i) {
         float* window = window_.data() + i * n;
-        float* spectrum = history_[i].data() + newest_ * 2 * bins_;
+        float* spectrum = history_[i].data() + newest_ * 2 * stride_;
         std::copy_n(window, n, fft_->time.begin());
-        fft_->to_spectrum(fft_->time.data(), spectrum, spectrum + bins_);
+        fft_->to_spectrum(fft_->time.data(), spectrum, spectrum + stride_);
         std::copy_n(window + block_, block_, window);  // this block is the next one's first half
     }
+    // Without a head, this block's output: partition p of each filter times the spectrum p blocks
+    // back. With one, the next block's, but for the head's share: partition p (from 1) times the
+    // spectrum p - 1 blocks back.
+    const size_t first = head_ ? 1 : 0;
+    struct Term {
+        const float* x;  // stride_ reals, then stride_ imaginaries
+        const float* h;
+    };
+    // Up to the bins rounded up to the vectors: the spectra's padding is zeros and adds nothing.
+    const size_t bins = (bins_ + LANES - 1) / LANES * LANES;
+    Term terms[64];
     for (unsigned o = 0; o < outputs_; ++o) {
-        std::fill(sum_re_.begin(), sum_re_.end(), 0.0f);
-        std::fill(sum_im_.begin(), sum_im_.end(), 0.0f);
         float* __restrict const sr = sum_re_.data();
         float* __restrict const si = sum_im_.data();
+        std::fill_n(sr, stride_, 0.0f);
+        std::fill_n(si, stride_, 0.0f);
+        size_t count = 0;
+        auto flush = [&] {
+            // LANES bins at a time over all the terms, the sums in registers.
+            for (size_t k0 = 0; k0 < bins; k0 += LANES) {
+                Vec ar0{}, ar1{}, ai0{}, ai1{};
+                for (size_t t = 0; t < count; ++t) {
+                    const float* xr = terms[t].x + k0;
+                    const float* xi = terms[t].x + stride_ + k0;
+                    const float* hr = terms[t].h + k0;
+                    const float* hi = terms[t].h + stride_ + k0;
+                    const Vec xr0 = load(xr), xr1 = load(xr + VEC), xi0 = load(xi), xi1 = load(xi + VEC);
+                    const Vec hr0 = load(hr), hr1 = load(hr + VEC), hi0 = load(hi), hi1 = load(hi + VEC);
+                    ar0 += xr0 * hr0 - xi0 * hi0;
+                    ar1 += xr1 * hr1 - xi1 * hi1;
+                    ai0 += xr0 * hi0 + xi0 * hr0;
+                    ai1 += xr1 * hi1 + xi1 * hr1;
+                }
+                store(sr + k0, load(sr + k0) + ar0);
+                store(sr + k0 + VEC, load(sr + k0 + VEC) + ar1);
+                store(si + k0, load(si + k0) + ai0);
+                store(si + k0 + VEC, load(si + k0 + VEC) + ai1);
+            }
+            count = 0;
+        };
         for (unsigned i = 0; i < inputs_; ++i) {
             const size_t pair = size_t(i) * outputs_ + o;
-            for (size_t p = 0; p < filter_partitions_[pair]; ++p) {
-                const float* x = history_[i].data() + ((newest_ + partitions_ - p) % partitions_) * 2 * bins_;
-                const float* h = filter_[pair].data() + p * 2 * bins_;
-                const float* __restrict xr = x;
-                const float* __restrict xi = x + bins_;
-                const float* __restrict hr = h;
-                const float* __restrict hi = h + bins_;
-                for (size_t k = 0; k < bins_; ++k) {
-                    sr[k] += xr[k] * hr[k] - xi[k] * hi[k];
-                    si[k] += xr[k] * hi[k] + xi[k] * hr[k];
-                }
+            for (size_t p = first; p < filter_partitions_[pair]; ++p) {
+                if (count == std::size(terms)) flush();
+                const size_t back = p - first;
+                terms[count++] = {history_[i].data() + ((newest_ + partitions_ - back) % partitions_) * 2 * stride_,
+                                  filter_[pair].data() + p * 2 * stride_};
             }
         }
+        flush();
         fft_->to_samples(sr, si, fft_->time.data());
         // Overlap-save: the first half wrapped around; the second is this block's output.
         std::copy_n(fft_->time.begin() + ptrdiff_t(block_), block_, pending_.begin() + ptrdiff_t(o * block_));

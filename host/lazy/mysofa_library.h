@@ -11,7 +11,7 @@ namespace host {
 // The libmysofa functions the host uses.
 #define SRND_MYSOFA_FUNCTIONS(X)                                                                 \
     X(load_data) X(check) X(free) X(open_data) X(close) X(s2c) X(getfilter_float) X(tocartesian) X(lookup_init) \
-        X(lookup) X(neighborhood_init_withstepdefine) X(neighborhood) X(resample) X(loudness)
+        X(lookup) X(neighborhood_init_withstepdefine) X(neighborhood) X(resample) X(loudness) X(getversion)
 
 struct MysofaLibrary {
 #define SRND_MYSOFA_POINTER(name) decltype(&::mysofa_##name) name = nullptr;

@@ -1,10 +1,13 @@
 #include "host/listen/binaural.h"
 
 #include "host/dsp/inverse_filter.h"
+#include "host/lazy/mysofa_library.h"
+#include "host/listen/response_cache.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 
 namespace host {
 
@@ -28,17 +31,55 @@ std::vector<float> convolved(const std::vector<float>& a, const std::vector<floa
 
 }  // namespace
 
-BinauralRenderer::BinauralRenderer(std::shared_ptr<const Hrtf> hrtf) : hrtf_(std::move(hrtf)) {}
+BinauralRenderer::BinauralRenderer(std::shared_ptr<const Hrtf> hrtf, std::string cache_dir)
+    : hrtf_(std::move(hrtf)), cache_dir_(std::move(cache_dir)) {}
+
+std::string BinauralRenderer::cache_key(uint32_t rate_hz) const {
+    // Everything the responses come from; CACHE_VERSION changes with the way they are made, and
+    // another libmysofa may resample or interpolate otherwise.
+    int major = 0, minor = 0, patch = 0;
+    std::string why;
+    if (load_mysofa(why)) mysofa().getversion(&major, &minor, &patch);
+    char settings[320];
+    std::snprintf(settings, sizeof settings,
+                  "front %.17g\nsurround %.17g\ndelay %.17g\nshare %.17g\nequaliser %.17g %.17g\nlibmysofa %d.%d.%d\n",
+                  FRONT_DEG, SURROUND_DEG, DECORRELATION_DELAY_S, DECORRELATION_SHARE, EQUALISER_S, MAX_BOOST_DB, major,
+                  minor, patch);
+    return "binaural " + std::to_string(CACHE_VERSION) + "\nsofa " + hrtf_->path() + "\nidentity " + hrtf_->identity() +
+           "\nrate " + std::to_string(rate_hz) + "\n" + settings;
+}
 
 void BinauralRenderer::set_rate(uint32_t rate_hz) {
     if (rate_hz == 0 || rate_hz == rate_hz_) return;
     rate_hz_ = rate_hz;
     convolver_.reset();
     for (EarResponses& r : responses_) r = {};
+    const bool cached = !cache_dir_.empty() && !hrtf_->identity().empty();
+    std::vector<std::vector<float>> arrays;
+    if (cached && read_cached_arrays(cache_dir_, cache_key(rate_hz), 2 * SPEAKER_COUNT, arrays)) {
+        for (int s = 0; s < SPEAKER_COUNT; ++s)
+            responses_[s] = {std::move(arrays[size_t(2 * s)]), std::move(arrays[size_t(2 * s + 1)])};
+    } else {
+        if (!prepare(rate_hz)) return;
+        if (cached) {
+            std::vector<const std::vector<float>*> all;
+            for (const EarResponses& r : responses_) all.push_back(&r.left), all.push_back(&r.right);
+            write_cached_arrays(cache_dir_, cache_key(rate_hz), all);
+        }
+    }
+    error_.clear();
+    const size_t block = std::max<size_t>(8, std::bit_floor(size_t(BLOCK_S * rate_hz)));
+    convolver_ = std::make_unique<PartitionedConvolver>(SPEAKER_COUNT, 2, block, block <= HEAD_MOST_FRAMES);
+    for (int s = 0; s < SPEAKER_COUNT; ++s) {
+        convolver_->set_filter(unsigned(s), 0, responses_[s].left.data(), responses_[s].left.size());
+        convolver_->set_filter(unsigned(s), 1, responses_[s].right.data(), responses_[s].right.size());
+    }
+}
+
+bool BinauralRenderer::prepare(uint32_t rate_hz) {
     std::vector<EarResponses> speakers;
     if (!hrtf_->responses(rate_hz, {-FRONT_DEG, 0, FRONT_DEG, -SURROUND_DEG, SURROUND_DEG}, speakers, error_))
-        return;
-    error_.clear();
+        return false;
     responses_[SPEAKER_LEFT] = speakers[0];
     responses_[SPEAKER_CENTRE] = speakers[1];
     responses_[SPEAKER_RIGHT] = speakers[2];
@@ -68,13 +109,7 @@ void BinauralRenderer::set_rate(uint32_t rate_hz) {
         r.left = convolved(r.left, equaliser);
         r.right = convolved(r.right, equaliser);
     }
-
-    const size_t block = std::max<size_t>(8, std::bit_floor(size_t(BLOCK_S * rate_hz)));
-    convolver_ = std::make_unique<PartitionedConvolver>(SPEAKER_COUNT, 2, block);
-    for (int s = 0; s < SPEAKER_COUNT; ++s) {
-        convolver_->set_filter(unsigned(s), 0, responses_[s].left.data(), responses_[s].left.size());
-        convolver_->set_filter(unsigned(s), 1, responses_[s].right.data(), responses_[s].right.size());
-    }
+    return true;
 }
 
 void BinauralRenderer::process(const SpeakerFrame* feeds, size_t count, float* left_right) {

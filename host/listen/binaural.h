@@ -10,8 +10,10 @@
 // every frequency, and neither leads the other, so the surround stays in the middle. The two are
 // folded into one response per ear, so the surround costs one convolution like the other feeds.
 //
-// All of it runs at the card's rate through one partitioned FFT convolution of BLOCK_S blocks (the
-// whole latency it adds).
+// All of it runs at the card's rate through one partitioned FFT convolution of BLOCK_S blocks. At the
+// card's usual rates (blocks of up to HEAD_MOST_FRAMES) the first block of each response is
+// convolved directly, so that the headphones add no latency; above, the head would cost more than a
+// 3 ms block of latency is worth, and the block is the latency added.
 #pragma once
 
 #include <cstddef>
@@ -35,14 +37,21 @@ class BinauralRenderer {
     // comb's hollow sound.
     static constexpr double DECORRELATION_SHARE = 0.38;
     static constexpr double BLOCK_S = 0.003;
+    static constexpr size_t HEAD_MOST_FRAMES = 32;
     // The centre equaliser: its length, and the most it lifts (the measurement's deepest lows).
     static constexpr double EQUALISER_S = 0.006;
     static constexpr double MAX_BOOST_DB = 20;
 
-    explicit BinauralRenderer(std::shared_ptr<const Hrtf> hrtf);
+    // Bumped whenever the responses are made otherwise, so that no cache gives old ones.
+    static constexpr int CACHE_VERSION = 1;
 
-    // A new rate gets the responses resampled to it and starts from silence; the same rate does
-    // nothing. If libmysofa cannot give them, the renderer is silent and error() says why.
+    // With a `cache_dir` (response_cache.h), responses prepared once for a file and a rate are
+    // taken from there by later runs; "" prepares them every time.
+    explicit BinauralRenderer(std::shared_ptr<const Hrtf> hrtf, std::string cache_dir = "");
+
+    // A new rate gets the responses resampled to it (or from the cache) and starts from silence;
+    // the same rate does nothing. If libmysofa cannot give them, the renderer is silent and error()
+    // says why.
     void set_rate(uint32_t rate_hz);
     uint32_t rate_hz() const { return rate_hz_; }
     // Silence in the convolution's memory.
@@ -59,7 +68,11 @@ class BinauralRenderer {
     const EarResponses& responses(Speaker s) const { return responses_[s]; }
 
   private:
+    std::string cache_key(uint32_t rate_hz) const;
+    bool prepare(uint32_t rate_hz);  // responses_ from the file, false with error_
+
     std::shared_ptr<const Hrtf> hrtf_;
+    std::string cache_dir_;
     uint32_t rate_hz_ = 0;
     std::string error_;
     EarResponses responses_[SPEAKER_COUNT];

@@ -1,11 +1,14 @@
 #include "host/listen/hrtf.h"
 
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -178,27 +181,61 @@ void Hrtf::Free::operator()(MYSOFA_HRTF* set) const {
     if (set) mysofa().free(set);
 }
 
+namespace {
+std::string cannot_read(const std::string& path) {
+    return "cannot read the head-related impulse responses \"" + path + "\": ";
+}
+}  // namespace
+
 bool Hrtf::load(const std::string& path, std::string& error) {
-    const std::string what = "cannot read the head-related impulse responses \"" + path + "\": ";
-    // Both libraries the headphones need, so that a missing one is said before the run, not in it.
+    return identify(path, error) && parse(error);
+}
+
+bool Hrtf::identify(const std::string& path, std::string& error) {
+    const std::string what = cannot_read(path);
+    path_.clear();
+    identity_.clear();
+    data_.clear();
+    parsed_.reset();
+    read_ = false;
+    // Both libraries the headphones need, so that a missing one is said before the run, not in it
+    // (and whether or not the responses come from a cache).
     std::string why;
     if (!load_mysofa(why) || !load_fftw(why)) {
         error = what + why;
         return false;
     }
-    std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::status(path, ec);
-    if (std::filesystem::is_directory(status)) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        error = what + std::strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
         error = what + std::strerror(EISDIR);
         return false;
     }
     // A FIFO would block the read for ever; a device may never end.
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    if (!S_ISREG(st.st_mode)) {
         error = what + "not a regular file";
         return false;
     }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = what + std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    path_ = path;
+    identity_ = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) +
+                ":" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+    return true;
+}
+
+bool Hrtf::parse(std::string& error) const {
+    if (read_) return true;
+    const std::string what = cannot_read(path_);
     errno = 0;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path_, std::ios::binary);
     std::ostringstream all;
     if (in) all << in.rdbuf();
     if (!in || in.bad()) {
@@ -215,13 +252,14 @@ bool Hrtf::load(const std::string& path, std::string& error) {
         return false;
     }
     parsed_ = std::move(set);
-    path_ = path;
     data_ = std::move(data);
+    read_ = true;
     return true;
 }
 
 bool Hrtf::responses(uint32_t rate_hz, const std::vector<double>& azimuths_deg, std::vector<EarResponses>& out,
                      std::string& error) const {
+    if (!parse(error)) return false;
     int taps = 0, err = 0;
     const Easy easy = open_for(parsed_.release(), data_, rate_hz, azimuths_deg, taps, err);
     if (!easy || err != MYSOFA_OK || taps <= 0) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "host/dsp/float4.h"
+
 namespace host {
 
 namespace {
@@ -111,6 +113,7 @@ void SpeakerMeter::set_rate(uint32_t rate_hz) {
     smoothing_ = 1 - std::exp(-1 / (RMS_TIME_S * rate));
     peak_fall_ = std::pow(10.0, -PEAK_FALL_DB_PER_S / 10 / rate);
     hold_samples_ = uint32_t(std::lround(PEAK_HOLD_S * rate));
+    for (size_t n = 0; n <= BLOCK_FRAMES; ++n) fall_after_[n] = std::pow(peak_fall_, double(n));
 }
 
 void SpeakerMeter::reset() {
@@ -120,21 +123,77 @@ void SpeakerMeter::reset() {
     }
 }
 
-void SpeakerMeter::add(const SpeakerFrame& frame) {
+void SpeakerMeter::add(const SpeakerFrame* frames, size_t count) {
+    for (; count >= BLOCK_FRAMES; frames += BLOCK_FRAMES, count -= BLOCK_FRAMES) add_block(frames);
+    add_one_by_one(frames, count);
+}
+
+void SpeakerMeter::add_block(const SpeakerFrame* frames) {
+    // The one-pole over the four feeds at once in float, two frames a step: the mean square two
+    // frames on depends on this one through a single multiply and add, the one in between is worked
+    // out beside it, and the block's highest is kept for the peak.
+    const auto take = float(smoothing_), keep = 1 - take;
+    const float keep_twice = keep * keep, keep_take = keep * take;
+    Float4 ms = {float(mean_square_[0]), float(mean_square_[1]), float(mean_square_[2]), float(mean_square_[3])};
+    Float4 highest{};
+    for (size_t j = 0; j < BLOCK_FRAMES; j += 2) {
+        const Float4 a = load_float4(frames[j].data()), b = load_float4(frames[j + 1].data());
+        const Float4 sa = a * a, sb = b * b;
+        const Float4 between = keep * ms + take * sa;
+        ms = keep_twice * ms + (keep_take * sa + take * sb);
+        highest = highest > between ? highest : between;
+        highest = highest > ms ? highest : ms;
+    }
+    // The hold then starts at the block's end, a block late at most.
     for (int k = 0; k < SPEAKER_COUNT; ++k) {
-        double& ms = mean_square_[k];
-        ms += smoothing_ * (double(frame[k]) * frame[k] - ms);
-        if (ms < 1e-30) ms = 0;  // keep long silences out of denormal arithmetic
+        mean_square_[k] = ms[k] < 1e-30f ? 0.0 : double(ms[k]);  // keep long silences out of denormals
         double& peak = peak_square_[k];
-        if (ms >= peak) {
-            peak = ms;
+        if (double(highest[k]) >= peak && highest[k] > 0) {
+            peak = double(highest[k]);
             hold_left_[k] = hold_samples_;
-        } else if (hold_left_[k] > 0) {
-            --hold_left_[k];
+        } else if (hold_left_[k] >= BLOCK_FRAMES) {
+            hold_left_[k] -= uint32_t(BLOCK_FRAMES);
         } else {
-            peak = std::max(ms, peak * peak_fall_);
+            peak = std::max(mean_square_[k], peak * fall_after_[BLOCK_FRAMES - hold_left_[k]]);
             if (peak < 1e-30) peak = 0;
+            hold_left_[k] = 0;
         }
+    }
+}
+
+void SpeakerMeter::add_one_by_one(const SpeakerFrame* frames, size_t count) {
+    // Two feeds at a time in double, one SSE2 register each; a comparison gives -1 in the lanes
+    // where it holds and a ? b : c picks lane by lane. The hold is counted in double too, so that
+    // its comparison needs no 64-bit integer compare (which SSE2 lacks).
+    using Double2 = double __attribute__((vector_size(16)));
+    constexpr int HALVES = SPEAKER_COUNT / 2;
+    Double2 ms[HALVES], peak[HALVES], hold[HALVES];
+    for (int h = 0; h < HALVES; ++h) {
+        ms[h] = Double2{mean_square_[2 * h], mean_square_[2 * h + 1]};
+        peak[h] = Double2{peak_square_[2 * h], peak_square_[2 * h + 1]};
+        hold[h] = Double2{double(hold_left_[2 * h]), double(hold_left_[2 * h + 1])};
+    }
+    const Double2 zero{}, one = zero + 1, full_hold = zero + double(hold_samples_);
+    const Double2 smoothing = zero + smoothing_, fall = zero + peak_fall_, floor = zero + 1e-30;
+    for (size_t i = 0; i < count; ++i) {
+        for (int h = 0; h < HALVES; ++h) {
+            const Double2 x{frames[i][2 * h], frames[i][2 * h + 1]};
+            Double2 m = ms[h] + smoothing * (x * x - ms[h]);
+            m = m < floor ? zero : m;  // keep long silences out of denormal arithmetic
+            const auto rising = m >= peak[h];
+            const auto holding = hold[h] > zero;
+            Double2 fallen = peak[h] * fall;
+            fallen = m < fallen ? fallen : m;
+            fallen = fallen < floor ? zero : fallen;
+            peak[h] = rising ? m : holding ? peak[h] : fallen;
+            hold[h] = rising ? full_hold : holding ? hold[h] - one : hold[h];
+            ms[h] = m;
+        }
+    }
+    for (int k = 0; k < SPEAKER_COUNT; ++k) {
+        mean_square_[k] = ms[k / 2][k % 2];
+        peak_square_[k] = peak[k / 2][k % 2];
+        hold_left_[k] = uint32_t(hold[k / 2][k % 2]);
     }
 }
 

@@ -21,6 +21,7 @@
 // columns are lit and in which zone, for colour.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,7 +44,9 @@ class SpeakerMeter {
     // A new rate keeps the readings and only retimes the ballistics.
     void set_rate(uint32_t rate_hz);
     void reset();
-    void add(const SpeakerFrame& frame);
+    void add(const SpeakerFrame& frame) { add_one_by_one(&frame, 1); }
+    // `count` frames in order.
+    void add(const SpeakerFrame* frames, size_t count);
 
     // Current readings in dB (FLOOR_DB or below when silent).
     double rms_db(Speaker s) const;
@@ -68,6 +71,10 @@ class SpeakerMeter {
     double smoothing_ = 0;  // per-sample weight of the new square
     double peak_fall_ = 0;  // per-sample factor on the held mean square once the hold is over
     uint32_t hold_samples_ = 0;
+    static constexpr size_t BLOCK_FRAMES = 32;
+    double fall_after_[BLOCK_FRAMES + 1] = {};  // peak_fall_ to the power of 0..BLOCK_FRAMES
+    void add_one_by_one(const SpeakerFrame* frames, size_t count);
+    void add_block(const SpeakerFrame* frames);
     double mean_square_[SPEAKER_COUNT] = {};
     double peak_square_[SPEAKER_COUNT] = {};
     uint32_t hold_left_[SPEAKER_COUNT] = {};

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -127,6 +128,83 @@ TEST(AudioDeviceTest, ABacklogIsDroppedNotPlayedLate) {
     EXPECT_GT(sounding, 0u);
     EXPECT_LE(sounding, size_t(host::AudioDevice::LATE_WINDOW_CALLBACKS + 2) * device.period_frames());
     EXPECT_GE(device.dropped_frames(), backlog / 2);
+}
+
+// A machine thread that stopped for a few pulls and then hands over all it played meanwhile: the
+// pulls went silent, and the sound for that silence is late. It is dropped at the first pull that
+// has it, down to a period and the margin, instead of being played a few periods late first.
+TEST(AudioDeviceTest, TheSoundForAnUnderrunsSilenceIsDroppedAtOnce) {
+    AudioDriver dummy("dummy");
+    host::AudioDevice device;
+    constexpr float A = 0.25f, B = 0.5f;
+    std::atomic<size_t> silent_after_a{0}, b_played{0};
+    std::atomic<bool> a_seen{false};
+    device.on_callback = [&](const float* frames, size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            const float x = frames[2 * i];
+            if (x == A) a_seen = true;
+            else if (x == B) ++b_played;
+            else if (a_seen && x == 0.0f) ++silent_after_a;
+        }
+    };
+    std::string error;
+    ASSERT_TRUE(device.open(error)) << error;
+    std::vector<float> frames(2 * 11025 / 5, A);
+    device.write(frames.data(), 11025 / 5, 11025);  // 200 ms: the first pull plays its newest period
+    for (int i = 0; i < 300 && silent_after_a < 3 * device.period_frames(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GE(silent_after_a, 3 * device.period_frames());
+    // All that would have played in the silence, and a period more.
+    const size_t owed = (silent_after_a + device.period_frames()) * 11025 / device.rate_hz() + 1;
+    frames.assign(2 * owed, B);
+    device.write(frames.data(), owed, 11025);
+    for (int i = 0; i < 300 && b_played == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // past what is left of it
+    device.close();
+    EXPECT_GT(b_played, 0u);
+    // A period and the margin, and what the resampler's stretch and the pulls' timing move.
+    EXPECT_LE(b_played, device.period_frames() * 3 / 2);
+}
+
+// SDL's dummy driver pulls a period every whole number of milliseconds (and a little), faster than
+// the device's rate says: the frames are resampled to the pace the pulls really take them at, or
+// the ring would run dry every few pulls. Fed as a real-time run feeds it, the stretch follows the
+// pulls' own rate, and the ring's level stays near a period.
+TEST(AudioDeviceTest, TheFramesFollowTheRateTheDeviceReallyPullsAt) {
+    AudioDriver dummy("dummy");
+    host::AudioDevice device;
+    std::mutex lock;
+    std::vector<std::chrono::steady_clock::time_point> pulls;
+    device.on_callback = [&](const float*, size_t) {
+        std::lock_guard<std::mutex> g(lock);
+        pulls.push_back(std::chrono::steady_clock::now());
+    };
+    std::string error;
+    ASSERT_TRUE(device.open(error)) << error;
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<float> frames;
+    int64_t written = 0;  // card frames
+    for (auto at = start; at - start < std::chrono::milliseconds(1500); at += std::chrono::milliseconds(5)) {
+        std::this_thread::sleep_until(at);
+        const int64_t upto = (std::chrono::steady_clock::now() - start) / std::chrono::nanoseconds(1) * 11025 / 1'000'000'000;
+        frames.assign(size_t(2 * (upto - written)), 0.1f);
+        device.write(frames.data(), size_t(upto - written), 11025);
+        written = upto;
+    }
+    const double stretch = device.stretch();
+    device.close();
+    std::lock_guard<std::mutex> g(lock);
+    ASSERT_GT(pulls.size(), 20u);
+    // The pulls' own rate over the same pulls the device measures: from the last one that came
+    // after a pause (a gap of two periods or more: a loaded machine) on.
+    size_t first = 0;
+    for (size_t k = 1; k < pulls.size(); ++k)
+        if (pulls[k] - pulls[k - 1] >= std::chrono::nanoseconds(2 * device.period_ns())) first = k;
+    ASSERT_GT(pulls.size() - first, 10u) << "the machine is too busy for the dummy driver to keep its pace";
+    const double seconds = std::chrono::duration<double>(pulls.back() - pulls[first]).count();
+    const double pulled_hz = double(pulls.size() - 1 - first) * device.period_frames() / seconds;
+    // Within the ring's nudge (1%) and a pull that came while the stretch was read.
+    EXPECT_NEAR(stretch, pulled_hz / device.rate_hz(), 0.02);
 }
 
 // --audio-device=list prints SDL's names one a line and ends; a name SDL does not know is bad input.

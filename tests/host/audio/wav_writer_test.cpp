@@ -4,6 +4,7 @@
 #include <sndfile.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -68,6 +69,40 @@ TEST(WavWriterTest, FourFloatChannelsAreRoundedAndClipped) {
     ASSERT_TRUE(back.ok);
     EXPECT_EQ(back.info.channels, 4);
     EXPECT_EQ(back.samples, (std::vector<int16_t>{16384, -8192, 32767, -32768, 0, 1, -32768, 32735}));
+}
+
+// Float samples round as lround does (half away from zero) and clip, whichever way they are
+// converted (eight at a time, or one by one at a call's end): the halves and the floats next to
+// them at every magnitude, where a rounding done by adding a half in float would be a step off.
+TEST(WavWriterTest, FloatSamplesRoundHalfAwayFromZeroAtEveryMagnitude) {
+    std::vector<float> samples;
+    for (double whole = 0; whole < 32768; whole = whole < 4 ? whole + 1 : whole * 2 + 1)
+        for (double sign : {1.0, -1.0}) {
+            const auto half = float(sign * (whole + 0.5) / 32768);
+            samples.insert(samples.end(), {half, std::nextafter(half, 0.0f), std::nextafter(half, 2 * half),
+                                           float(sign * whole / 32768)});
+        }
+    samples.insert(samples.end(), {32767.5f / 32768, -32768.5f / 32768, 1e30f, -1e30f, INFINITY, -INFINITY, NAN});
+    std::vector<int16_t> expected;
+    for (float x : samples) {
+        const double v = std::isnan(x) ? -32768 : std::clamp(double(x) * 32768, -32768.0, 32767.0);
+        expected.push_back(int16_t(std::lround(v)));
+    }
+    for (size_t at = 0; at < 8; ++at) {  // every length of the tail
+        SCOPED_TRACE(at);
+        const std::string path = temp_path("wav_writer_rounding.wav");
+        host::WavWriter w;
+        std::string error;
+        ASSERT_TRUE(w.open(path, 1, error)) << error;
+        w.write(samples.data(), at, 22050);
+        w.write(samples.data() + at, samples.size() - at, 22050);
+        ASSERT_TRUE(w.close(error)) << error;
+        const WavContents back = read_wav(path);
+        ASSERT_TRUE(back.ok);
+        ASSERT_EQ(back.samples.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(back.samples[i], expected[i]) << "sample " << i << " = " << samples[i] * 32768;
+    }
 }
 
 TEST(WavWriterTest, LaterRateIsConvertedToTheFirst) {

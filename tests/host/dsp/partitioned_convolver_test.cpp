@@ -8,8 +8,8 @@
 namespace {
 
 // Two inputs to two outputs, filters of awkward lengths (shorter than a block, several blocks and a
-// bit, none at all), fed in uneven pieces: the output is the direct convolution, `block` frames late.
-TEST(PartitionedConvolverTest, EqualsDirectConvolutionOneBlockLate) {
+// bit, none at all), fed in uneven pieces: the output is the direct convolution, `late` frames late.
+void expect_direct_convolution(bool head, size_t late) {
     constexpr size_t BLOCK = 16, FRAMES = 400;
     std::mt19937 gen(3);
     std::uniform_real_distribution<float> d(-1, 1);
@@ -20,8 +20,8 @@ TEST(PartitionedConvolverTest, EqualsDirectConvolutionOneBlockLate) {
     };
     // taps[input][output]; input 1 reaches output 0 not at all.
     const std::vector<float> taps[2][2] = {{random(5), random(53)}, {{}, random(16)}};
-    host::PartitionedConvolver c(2, 2, BLOCK);
-    EXPECT_EQ(c.latency_frames(), BLOCK);
+    host::PartitionedConvolver c(2, 2, BLOCK, head);
+    EXPECT_EQ(c.latency_frames(), late);
     for (unsigned i = 0; i < 2; ++i)
         for (unsigned o = 0; o < 2; ++o)
             if (!taps[i][o].empty()) c.set_filter(i, o, taps[i][o].data(), taps[i][o].size());
@@ -34,9 +34,18 @@ TEST(PartitionedConvolverTest, EqualsDirectConvolutionOneBlockLate) {
             double want = 0;
             for (unsigned i = 0; i < 2; ++i)
                 for (size_t k = 0; k < taps[i][o].size(); ++k)
-                    if (n >= BLOCK + k) want += double(taps[i][o][k]) * in[2 * (n - BLOCK - k) + i];
+                    if (n >= late + k) want += double(taps[i][o][k]) * in[2 * (n - late - k) + i];
             ASSERT_NEAR(out[2 * n + o], want, 1e-4) << "frame " << n << " output " << o;
         }
+}
+
+TEST(PartitionedConvolverTest, EqualsDirectConvolutionOneBlockLate) {
+    expect_direct_convolution(false, 16);
+}
+
+// With the first block's taps convolved directly, nothing is late: each frame out has the frame in.
+TEST(PartitionedConvolverTest, WithADirectHeadEqualsDirectConvolutionAtOnce) {
+    expect_direct_convolution(true, 0);
 }
 
 TEST(PartitionedConvolverTest, RefusesABlockThatIsNotAPowerOfTwo) {

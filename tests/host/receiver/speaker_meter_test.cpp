@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -133,6 +135,38 @@ TEST(SpeakerMeterTest, CompactLineAndColourTonesMatchTheGlyphs) {
     }
     EXPECT_EQ(m.tones()[2].substr(2, 8), "gggggyyr") << "the left bar, full";
     EXPECT_EQ(m.compact_tones().substr(2, 8), "gggggyyr");
+}
+
+// The card's frames come a run at a time; the meter then reads as it would frame by frame: the
+// same RMS, and the same peak hold give or take what it falls in the block it may start late (a
+// tenth of a decibel is far less than the eighth of a cell the marker moves by).
+TEST(SpeakerMeterTest, RunsOfFramesReadAsFrameByFrame) {
+    // Bursts of noise, different on each feed, with silences between, for four seconds.
+    std::mt19937 gen(9);
+    std::uniform_real_distribution<float> noise(-1, 1);
+    std::vector<host::SpeakerFrame> frames(4 * RATE);
+    for (size_t i = 0; i < frames.size(); ++i)
+        for (int k = 0; k < host::SPEAKER_COUNT; ++k) {
+            const size_t burst = i / (RATE / 10 + 97 * size_t(k));
+            const bool on = (burst + size_t(k)) % 3 != 0 && i < 3 * RATE;
+            frames[i][k] = on ? noise(gen) * 0.8f / float(1 + burst % 5) : 0.0f;
+        }
+    for (size_t run : {size_t(256), size_t(1000)}) {
+        SCOPED_TRACE(run);
+        host::SpeakerMeter one_by_one(RATE), in_runs(RATE);
+        for (size_t at = 0; at < frames.size(); at += run) {
+            const size_t n = std::min(run, frames.size() - at);
+            for (size_t i = at; i < at + n; ++i) one_by_one.add(frames[i]);
+            in_runs.add(frames.data() + at, n);
+            for (int k = 0; k < host::SPEAKER_COUNT; ++k) {
+                const auto s = host::Speaker(k);
+                SCOPED_TRACE("frame " + std::to_string(at + n) + ", feed " + std::to_string(k));
+                EXPECT_NEAR(in_runs.rms_db(s), one_by_one.rms_db(s), 0.01);
+                EXPECT_NEAR(in_runs.peak_db(s), one_by_one.peak_db(s), 0.1);
+            }
+        }
+        EXPECT_LE(in_runs.rms_db(host::SPEAKER_LEFT), host::SpeakerMeter::FLOOR_DB);  // the silence at the end
+    }
 }
 
 }  // namespace
