@@ -2,8 +2,9 @@
 # Whole-process benchmarks of the demo (not tests): one row per figure, each measured in this run.
 #   virtual time: 600 s of machine time, -K -Fsamples/voice.raw, with and without the two WAVs,
 #                 as machine seconds per wall second;
-#   real time:    CPU seconds per wall second with --audio=none (keys, joystick) and with SDL's
-#                 dummy audio driver (--audio=auto);
+#   real time:    CPU seconds per wall second with --audio=none (keys, joystick), the same with
+#                 the screen console on a pseudo-terminal of 120x40 (`script`, the meter beside
+#                 the screen), and with SDL's dummy audio driver (--audio=auto);
 #   start-up:     -H with a script that answers its pages, start to exit, and the shared libraries
 #                 the process loaded;
 #   memory:       the peak resident set of the first row.
@@ -61,6 +62,30 @@ real=("$bin" --clock=real --console=text)
 keys=$(cpu_share "${real[@]}" --audio=none --script="$work/real_keys.txt" "${program[@]}")
 joy=$(cpu_share "${real[@]}" --audio=none --script="$work/real_joy.txt" -- -M5 -Fsamples/voice.raw)
 printf '%-58s %6.2f%% / %.2f%% of one core\n' "real time, --audio=none, -K / joystick" "$keys" "$joy"
+# The screen console draws on a terminal: `script` (bsdutils) runs it on a pseudo-terminal, whose
+# output it copies to /dev/null; srnd's own time is taken inside.
+cat >"$work/on_terminal.sh" <<'TERMINAL'
+#!/usr/bin/env bash
+out=$1
+shift
+stty cols 120 rows 40
+export TERM=xterm-256color
+TIMEFORMAT='%3U %3S'
+{ time "$@" 2>/dev/null; } 2>"$out"
+TERMINAL
+screen_share() {
+    local user sys
+    script -qfec "$(printf '%q ' bash "$work/on_terminal.sh" "$work/screen_time" "$@")" /dev/null \
+        </dev/null >/dev/null 2>&1
+    read -r user sys <"$work/screen_time"
+    echo "($user + $sys) * 100 / $seconds" | bc -l
+}
+if command -v script >/dev/null; then
+    screen=("$bin" --clock=real --console=screen --audio=none)
+    keys=$(screen_share "${screen[@]}" --script="$work/real_keys.txt" "${program[@]}")
+    joy=$(screen_share "${screen[@]}" --script="$work/real_joy.txt" -- -M5 -Fsamples/voice.raw)
+    printf '%-58s %6.2f%% / %.2f%% of one core\n' "real time, screen console 120x40, --audio=none, -K / joy" "$keys" "$joy"
+fi
 export SDL_AUDIODRIVER=dummy
 keys=$(cpu_share "${real[@]}" --audio=auto --script="$work/real_keys.txt" "${program[@]}")
 joy=$(cpu_share "${real[@]}" --audio=auto --script="$work/real_joy.txt" -- -M5 -Fsamples/voice.raw)

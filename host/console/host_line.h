@@ -25,6 +25,7 @@ struct HostLineState {
     bool real_clock = true;
     bool too_small = false;      // the window does not show the whole emulated screen
     bool break_just_typed = false;  // Ctrl-C or Ctrl-Break was typed a moment ago
+    bool operator==(const HostLineState&) const = default;
 };
 
 // The way on alone, for the state's activity.

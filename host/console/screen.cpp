@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "emu/bios/bios.h"
@@ -90,6 +91,10 @@ void ScreenConsole::attach(emu::Machine& m) {
     if (!std::setlocale(LC_ALL, "")) std::setlocale(LC_ALL, "C.UTF-8");
     set_escdelay(ESCAPE_DELAY_MS);
     initscr();
+    // Until it has been suspended and resumed once, ncurses (6.x) flushes its output at every
+    // cursor move of a refresh: a frame of the moving meter went out in three writes. Suspended
+    // here, before anything is drawn; the first refresh resumes it, and a frame is one write.
+    endwin();
     set_terminal_restore(end_curses);
     active_ = true;
     noecho();
@@ -100,7 +105,8 @@ void ScreenConsole::attach(emu::Machine& m) {
         cbreak();  // the terminal's own Ctrl-C still stops the run
     keypad(stdscr, TRUE);
     nodelay(stdscr, TRUE);
-    if (mouse_) start_mouse();
+    // No look at the input during a refresh: a frame is a few cells, nothing worth cutting short.
+    typeahead(-1);
     // NO_COLOR (no-color.org): set and not empty, the look is monochrome.
     const char* no_color = std::getenv("NO_COLOR");
     const bool colour_wanted = !(no_color && *no_color);
@@ -111,6 +117,9 @@ void ScreenConsole::attach(emu::Machine& m) {
                 init_pair(short(1 + fg * 8 + bg), CURSES_COLOUR[fg], CURSES_COLOUR[bg]);
     }
     draw(m);
+    // After the first refresh: curses' resuming would turn its own mouse mode on over the
+    // any-event mode the mouse needs.
+    if (mouse_) start_mouse();
 }
 
 void ScreenConsole::draw(emu::Machine& m) {
@@ -121,39 +130,76 @@ void ScreenConsole::draw(emu::Machine& m) {
         erase();
         drawn_cols_ = COLS;
         drawn_lines_ = LINES;
+        forget_drawn();
     }
     draw_screen(m, layout.screen);
     draw_meter(m, layout);
     draw_host_line(m, layout.host_line, layout.too_small);
     const emu::Bios& bios = m.bios();
     const int row = bios.cursor_row() - first_row_, col = bios.cursor_col() - first_col_;
-    if (row >= 0 && row < layout.screen.rows && col >= 0 && col < layout.screen.cols) {
+    const int shown = row >= 0 && row < layout.screen.rows && col >= 0 && col < layout.screen.cols;
+    const bool cursor_moved = shown != cursor_shown_ || (shown && (row != cursor_row_ || col != cursor_col_));
+    // Nothing new to show: no refresh, so no output and no system call for this frame.
+    if (!frame_changed_ && !cursor_moved) return;
+    if (shown) {
         curs_set(1);
         ::move(row, col);
     } else {
         curs_set(0);
     }
     ::refresh();
+    frame_changed_ = false;
+    cursor_shown_ = shown;
+    cursor_row_ = row;
+    cursor_col_ = col;
+}
+
+// The window was cleared or resized: everything is drawn anew.
+void ScreenConsole::forget_drawn() {
+    drawn_.forget(LINES, COLS);
+    screen_known_ = false;
+    drawn_texts_.assign(size_t(std::max(LINES, 0)), DrawnText{});
+    drawn_host_cols_ = -1;
+    frame_changed_ = true;
+}
+
+void ScreenConsole::put(int row, int col, char32_t glyph, uint32_t look, int16_t pair) {
+    if (!drawn_.change(row, col, DrawnCell{glyph, look, pair})) return;
+    wchar_t text[2] = {wchar_t(glyph), 0};
+    cchar_t cell;
+    setcchar(&cell, text, attr_t(look), pair, nullptr);
+    mvadd_wch(row, col, &cell);
+    frame_changed_ = true;
 }
 
 void ScreenConsole::draw_screen(emu::Machine& m, const Area& area) {
     emu::Bios& bios = m.bios();
     first_row_ = follow_cursor(first_row_, area.rows, bios.cursor_row(), emu::SCREEN_ROWS);
     first_col_ = follow_cursor(first_col_, area.cols, bios.cursor_col(), emu::SCREEN_COLS);
+    // A row is gone over only when its characters or attributes changed, or the view did.
+    const bool same_view = screen_known_ && area == drawn_screen_area_ && first_row_ == drawn_first_row_ &&
+                           first_col_ == drawn_first_col_;
+    screen_known_ = true;
+    drawn_screen_area_ = area;
+    drawn_first_row_ = first_row_;
+    drawn_first_col_ = first_col_;
+    constexpr size_t ROW_BYTES = 2 * emu::SCREEN_COLS;
     for (int r = 0; r < area.rows; ++r) {
+        const size_t offset = size_t(first_row_ + r) * ROW_BYTES;
+        const uint8_t* cells = m.memory.data() + emu::TEXT_SCREEN + offset;
+        uint8_t* drawn = drawn_memory_.data() + offset;
+        if (same_view && std::memcmp(cells, drawn, ROW_BYTES) == 0) continue;
+        std::memcpy(drawn, cells, ROW_BYTES);
         for (int c = 0; c < area.cols; ++c) {
-            const int row = first_row_ + r, col = first_col_ + c;
-            const uint8_t attr = bios.attr_at(row, col);
-            wchar_t glyph[2] = {wchar_t(cp437_to_unicode(bios.char_at(row, col))), 0};
+            const int col = first_col_ + c;
+            const uint8_t attr = cells[2 * col + 1];
             attr_t look = (attr & 0x08) ? A_BOLD : A_NORMAL;
             short pair = 0;
             if (colours_)
                 pair = pair_of(attr);
             else if (attr & 0x70)
                 look |= A_REVERSE;
-            cchar_t cell;
-            setcchar(&cell, glyph, look, pair, nullptr);
-            mvadd_wch(area.top + r, area.left + c, &cell);
+            put(area.top + r, area.left + c, cp437_to_unicode(cells[2 * col]), uint32_t(look), pair);
         }
     }
 }
@@ -161,6 +207,17 @@ void ScreenConsole::draw_screen(emu::Machine& m, const Area& area) {
 // UTF-8 text from `col` on, at most `cols` columns, each character in the look its tone asks for.
 void ScreenConsole::draw_text(int row, int col, int cols, const std::string& utf8, const std::string& tones,
                               bool reverse) {
+    if (row >= 0 && size_t(row) < drawn_texts_.size()) {
+        DrawnText& drawn = drawn_texts_[size_t(row)];
+        if (drawn.col == col && drawn.cols == cols && drawn.reverse == reverse && drawn.utf8 == utf8 &&
+            drawn.tones == tones)
+            return;
+        drawn.col = col;
+        drawn.cols = cols;
+        drawn.reverse = reverse;
+        drawn.utf8 = utf8;
+        drawn.tones = tones;
+    }
     size_t i = 0;
     for (int n = 0; n < cols && i < utf8.size(); ++n) {
         char32_t c = static_cast<unsigned char>(utf8[i++]);
@@ -177,10 +234,7 @@ void ScreenConsole::draw_text(int row, int col, int cols, const std::string& utf
             pair = pair_of(tone == 'g' ? 0x02 : tone == 'y' ? 0x06 : 0x04);
             look = A_BOLD;
         }
-        wchar_t glyph[2] = {wchar_t(c), 0};
-        cchar_t cell;
-        setcchar(&cell, glyph, look, pair, nullptr);
-        mvadd_wch(row, col + n, &cell);
+        put(row, col + n, c, uint32_t(look), pair);
     }
 }
 
@@ -204,6 +258,9 @@ void ScreenConsole::draw_host_line(emu::Machine& m, const Area& area, bool too_s
     state.too_small = too_small;
     constexpr int64_t BREAK_NOTICE_NS = 3'000'000'000;
     state.break_just_typed = break_typed_wall_ns_ >= 0 && wall_ns() - break_typed_wall_ns_ < BREAK_NOTICE_NS;
+    if (state == drawn_host_state_ && area.cols == drawn_host_cols_) return;
+    drawn_host_state_ = state;
+    drawn_host_cols_ = area.cols;
     const std::string text = host_line_text(state, area.cols);
     // (The last cell of the window's last row cannot move the cursor on; curses still draws it.)
     draw_text(area.top, area.left, area.cols, text, std::string(), true);
@@ -215,7 +272,8 @@ void ScreenConsole::refresh(emu::Machine& m) {
         // In virtual time no key reaches the program, but a resized window must still be seen:
         // curses reports the new size as a key.
         wint_t ch = 0;
-        for (int got = get_wch(&ch); got != ERR; got = get_wch(&ch)) {}
+        for (int got = get_wch(&ch); got != ERR; got = get_wch(&ch))
+            if (got == KEY_CODE_YES && ch == KEY_RESIZE) forget_drawn();  // curses' window was resized
     }
     draw(m);
 }
@@ -228,6 +286,7 @@ void ScreenConsole::read_keys(emu::Machine& m) {
                 read_mouse();
             } else if (ch == KEY_RESIZE) {
                 ::clear();
+                forget_drawn();
                 draw(m);
             } else if (const auto key = key_from_curses(int(ch))) {
                 m.keyboard().press(*key);

@@ -1,6 +1,7 @@
 // The screen console: the emulated 80x25 colour text screen drawn in the terminal with ncursesw,
 // each character by its code page 437 glyph, redrawn from the machine's screen memory at most every
-// 20 ms of wall time (not on every byte). The speaker meter and the host line are laid out for the
+// 20 ms of wall time (not on every byte). A redraw gives curses only the cells that changed since
+// the last one, and an unchanged frame is not refreshed at all (screen_cells.h). The speaker meter and the host line are laid out for the
 // window's size (layout.h) at every redraw, so a resized window is drawn anew; a window smaller
 // than the screen shows the part around the cursor. Colour (the CGA's, the meter's level zones)
 // unless the terminal has none or NO_COLOR is set. Keys are read with curses' keypad in real time;
@@ -10,12 +11,16 @@
 #pragma once
 
 #include <functional>
+#include <array>
 #include <string>
 #include <vector>
+
+#include "emu/bios/bios.h"
 
 #include "host/console/console.h"
 #include "host/console/host_line.h"
 #include "host/console/layout.h"
+#include "host/console/screen_cells.h"
 
 namespace host {
 
@@ -51,6 +56,8 @@ class ScreenConsole : public Console {
     void draw_host_line(emu::Machine& m, const Area& area, bool too_small);
     void draw_text(int row, int col, int cols, const std::string& utf8, const std::string& tones,
                    bool reverse = false);
+    void put(int row, int col, char32_t glyph, uint32_t look, int16_t pair);
+    void forget_drawn();
     void read_keys(emu::Machine& m);
     void start_mouse();
     void read_mouse();
@@ -62,6 +69,26 @@ class ScreenConsole : public Console {
     StatusSource status_;
     int drawn_cols_ = -1, drawn_lines_ = -1;  // the window size of the last redraw
     int first_row_ = 0, first_col_ = 0;       // the screen's part shown in a small window
+    // What curses was last given, to hand it only what changed.
+    DrawnCells drawn_;
+    bool frame_changed_ = false;  // cells given to curses since the last refresh
+    // The screen memory, the view and its place as last drawn: an unchanged row is not gone over.
+    std::array<uint8_t, 2 * emu::SCREEN_ROWS * emu::SCREEN_COLS> drawn_memory_{};
+    bool screen_known_ = false;
+    Area drawn_screen_area_;
+    int drawn_first_row_ = 0, drawn_first_col_ = 0;
+    // Each window row's text as last drawn (the meter's rows, the host line): an unchanged one is
+    // not gone over.
+    struct DrawnText {
+        int col = -1, cols = 0;
+        std::string utf8, tones;
+        bool reverse = false;
+    };
+    std::vector<DrawnText> drawn_texts_;
+    // The host line's state and width as last drawn: its text is made again only when they change.
+    HostLineState drawn_host_state_;
+    int drawn_host_cols_ = -1;
+    int cursor_shown_ = -1, cursor_row_ = 0, cursor_col_ = 0;  // as last refreshed; -1: not yet
     int64_t break_typed_wall_ns_ = -1;
     MouseListener* mouse_ = nullptr;
 };
