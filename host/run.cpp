@@ -168,9 +168,10 @@ int run_checked(const Options& o) {
     auto* screen = dynamic_cast<ScreenConsole*>(console.get());
     audio->set_meter_shown(screen != nullptr);
     if (screen) {
-        screen->set_meter([&audio](emu::Machine&) {
+        screen->set_meter([&audio](emu::Machine&, bool compact) {
             const SpeakerMeter& meter = audio->meter();
-            return ScreenConsole::Meter{audio->meter_rows(), meter.tones(), meter.compact_row(), meter.compact_tones()};
+            if (compact) return ScreenConsole::Meter{{}, {}, meter.compact_row(), meter.compact_tones()};
+            return ScreenConsole::Meter{audio->meter_rows(), meter.tones(), {}, {}};
         });
         const bool joystick_live = joystick.source != nullptr || script_moves_joystick(script);
         screen->set_status([&activity, audio_status, joystick_live, real_time](emu::Machine& m) {

@@ -240,7 +240,7 @@ void ScreenConsole::draw_text(int row, int col, int cols, const std::string& utf
 
 void ScreenConsole::draw_meter(emu::Machine& m, const ScreenLayout& layout) {
     if (!meter_ || layout.meter == MeterPlace::None) return;
-    const Meter meter = meter_(m);
+    const Meter meter = meter_(m, layout.meter == MeterPlace::Compact);
     const Area& a = layout.meter_area;
     if (layout.meter == MeterPlace::Compact) {
         draw_text(a.top, a.left, a.cols, meter.compact, meter.compact_tones);

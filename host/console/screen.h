@@ -37,13 +37,14 @@ class ScreenConsole : public Console {
         return true;
     }
 
-    // The speaker meter as drawn at each redraw: its diagram rows and its compact line, each with a
-    // colour hint per column (see SpeakerMeter::tones()).
+    // The speaker meter as drawn at each redraw: its diagram rows or, when `compact` is asked for,
+    // its compact line, each with a colour hint per column (see SpeakerMeter::tones()). Only the
+    // form asked for need be filled in: the text is made at every redraw.
     struct Meter {
         std::vector<std::string> rows, tones;
         std::string compact, compact_tones;
     };
-    using MeterSource = std::function<Meter(emu::Machine&)>;
+    using MeterSource = std::function<Meter(emu::Machine&, bool compact)>;
     void set_meter(MeterSource meter) { meter_ = std::move(meter); }
     // What the host line tells; the console adds what only it knows (the window, the keys typed).
     using StatusSource = std::function<HostLineState(emu::Machine&)>;
