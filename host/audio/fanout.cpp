@@ -1,11 +1,53 @@
 #include "host/audio/fanout.h"
 
+#include <utility>
+
 namespace host {
 
 AudioFanout::AudioFanout(DecoderMode mode) : decoder_(mode) {}
 
+AudioFanout::~AudioFanout() { stop_worker(); }
+
+bool AudioFanout::run_on_worker() {
+    if (queue_ || device_ || meter_shown_ || feeds_sink_ || recordings().empty()) return false;
+    queue_ = std::make_unique<SpanQueue>(QUEUE_BUFFERS, QUEUE_BUFFER_FRAMES);
+    worker_ = std::thread([this] { work(); });
+    return true;
+}
+
+void AudioFanout::work() {
+    while (SpanQueue::Buffer* buffer = queue_->take()) {
+        // After a failure the rest is only given back, so that the machine's thread never waits
+        // for a worker that has stopped; finish() throws it.
+        if (!worker_failure_) try {
+                const int16_t* at = buffer->samples.data();
+                for (const SpanQueue::Span& span : buffer->spans) {
+                    process(at, span.frames, span.rate_hz);
+                    at += 2 * span.frames;
+                }
+            } catch (...) {
+                worker_failure_ = std::current_exception();
+            }
+        queue_->give_back(buffer);
+    }
+}
+
+void AudioFanout::stop_worker() {
+    if (!queue_) return;
+    queue_->close();
+    worker_.join();
+    queue_.reset();
+}
+
 void AudioFanout::write(const int16_t* left_right, size_t frames, uint32_t rate_hz) {
     if (frames == 0 || rate_hz == 0) return;
+    if (queue_)
+        queue_->put(left_right, frames, rate_hz);
+    else
+        process(left_right, frames, rate_hz);
+}
+
+void AudioFanout::process(const int16_t* left_right, size_t frames, uint32_t rate_hz) {
     if (wav_) wav_->write(left_right, frames, rate_hz);
     feeds_.resize(frames);
     if (feeds_consumed()) {
@@ -41,12 +83,22 @@ std::vector<WavWriter*> AudioFanout::recordings() const {
 }
 
 bool AudioFanout::finish(std::string& error) {
+    stop_worker();
+    if (worker_failure_) std::rethrow_exception(std::exchange(worker_failure_, nullptr));
     if (device_) device_->close();
-    std::string problems;
-    for (WavWriter* w : recordings()) {
-        std::string e;
-        if (!w->finish(e)) problems += (problems.empty() ? "" : "\n") + e;
+    const std::vector<WavWriter*> files = recordings();
+    std::vector<std::string> errors(files.size());
+    std::vector<char> done(files.size());
+    {
+        // The first here, the others each on a thread of its own.
+        std::vector<std::jthread> others;
+        for (size_t i = 1; i < files.size(); ++i)
+            others.emplace_back([&, i] { done[i] = files[i]->finish(errors[i]); });
+        if (!files.empty()) done[0] = files[0]->finish(errors[0]);
     }
+    std::string problems;
+    for (size_t i = 0; i < files.size(); ++i)
+        if (!done[i]) problems += (problems.empty() ? "" : "\n") + errors[i];
     error = problems;
     return problems.empty();
 }
