@@ -10,8 +10,19 @@ AudioFanout::~AudioFanout() { stop_worker(); }
 
 bool AudioFanout::run_on_worker() {
     if (queue_ || device_ || meter_shown_ || feeds_sink_ || recordings().empty()) return false;
+    std::vector<std::string> replaced;
+    for (WavWriter* w : recordings()) {
+        w->write_behind();
+        if (!w->replaces().empty()) replaced.push_back(w->replaces());
+    }
     queue_ = std::make_unique<SpanQueue>(QUEUE_BUFFERS, QUEUE_BUFFER_FRAMES);
     worker_ = std::thread([this] { work(); });
+    // The files that the recordings will replace are let go of by the page cache while the run
+    // goes on, rather than by the renames at its end.
+    if (!replaced.empty())
+        uncaching_ = std::thread([replaced = std::move(replaced)] {
+            for (const std::string& path : replaced) drop_from_cache(path);
+        });
     return true;
 }
 
@@ -37,6 +48,7 @@ void AudioFanout::stop_worker() {
     queue_->close();
     worker_.join();
     queue_.reset();
+    if (uncaching_.joinable()) uncaching_.join();
 }
 
 void AudioFanout::write(const int16_t* left_right, size_t frames, uint32_t rate_hz) {

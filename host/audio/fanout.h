@@ -105,6 +105,7 @@ class AudioFanout final : public emu::AudioOut {
     std::vector<SpeakerFrame> feeds_;
     std::unique_ptr<SpanQueue> queue_;  // while the worker runs
     std::thread worker_;
+    std::thread uncaching_;  // the replaced files' pages dropped (host/files/output_file.h)
     std::exception_ptr worker_failure_;
 };
 

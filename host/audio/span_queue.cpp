@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/files/hand_off.h"
+
 namespace host {
 
 SpanQueue::SpanQueue(size_t buffers, size_t frames_per_buffer)
@@ -29,8 +31,7 @@ void SpanQueue::put(const int16_t* left_right, size_t frames, uint32_t rate_hz) 
 // The buffer to fill is free once the consumer has given back what it held of it.
 void SpanQueue::own_current() {
     if (filling_) return;
-    std::unique_lock lock(mutex_);
-    space_.wait(lock, [this] { return produced_ - consumed_ < buffers_.size(); });
+    wait_for_hand_off(mutex_, space_, [this] { return produced_ - consumed_ < buffers_.size(); });
     filling_ = true;
 }
 
@@ -53,8 +54,8 @@ void SpanQueue::close() {
 }
 
 SpanQueue::Buffer* SpanQueue::take() {
-    std::unique_lock lock(mutex_);
-    work_.wait(lock, [this] { return consumed_ < produced_ || closed_; });
+    wait_for_hand_off(mutex_, work_, [this] { return consumed_ < produced_ || closed_; });
+    // (Closed, it is still emptied first.)
     return consumed_ < produced_ ? &buffers_[consumed_ % buffers_.size()] : nullptr;
 }
 

@@ -6,6 +6,7 @@
 // than a buffer gets a buffer to itself, grown to fit it once.)
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -46,10 +47,11 @@ class SpanQueue {
     std::vector<Buffer> buffers_;
     size_t frames_per_buffer_;
     // Buffers handed over and given back since the start: the producer fills buffer
-    // produced_ % size, the consumer empties consumed_ % size.
-    size_t produced_ = 0, consumed_ = 0;
+    // produced_ % size, the consumer empties consumed_ % size. Changed under the mutex, read
+    // without it too (host/files/hand_off.h).
+    std::atomic<size_t> produced_ = 0, consumed_ = 0;
+    std::atomic<bool> closed_ = false;
     bool filling_ = false;  // the producer has buffer produced_ % size to itself
-    bool closed_ = false;
     std::mutex mutex_;
     std::condition_variable space_, work_;
 };
