@@ -94,19 +94,20 @@ std::vector<WavWriter*> AudioFanout::recordings() const {
     return all;
 }
 
-bool AudioFanout::finish(std::string& error) {
-    stop_worker();
-    if (worker_failure_) std::rethrow_exception(std::exchange(worker_failure_, nullptr));
-    if (device_) device_->close();
-    const std::vector<WavWriter*> files = recordings();
+namespace {
+
+// `step` for every file at once, the first on this thread and the others each on a thread of its
+// own, so that their waits for the disk overlap (a file's fsync; the discard of the blocks of the
+// old file that its rename frees, on a file system mounted with it). One line per failure in
+// `error`, in the files' order.
+bool each_at_once(const std::vector<WavWriter*>& files, bool (WavWriter::*step)(std::string&), std::string& error) {
     std::vector<std::string> errors(files.size());
     std::vector<char> done(files.size());
     {
-        // The first here, the others each on a thread of its own.
         std::vector<std::jthread> others;
         for (size_t i = 1; i < files.size(); ++i)
-            others.emplace_back([&, i] { done[i] = files[i]->finish(errors[i]); });
-        if (!files.empty()) done[0] = files[0]->finish(errors[0]);
+            others.emplace_back([&, i] { done[i] = (files[i]->*step)(errors[i]); });
+        if (!files.empty()) done[0] = (files[0]->*step)(errors[0]);
     }
     std::string problems;
     for (size_t i = 0; i < files.size(); ++i)
@@ -115,14 +116,15 @@ bool AudioFanout::finish(std::string& error) {
     return problems.empty();
 }
 
-bool AudioFanout::put_in_place(std::string& error) {
-    std::string problems;
-    for (WavWriter* w : recordings()) {
-        std::string e;
-        if (!w->put_in_place(e)) problems += (problems.empty() ? "" : "\n") + e;
-    }
-    error = problems;
-    return problems.empty();
+}  // namespace
+
+bool AudioFanout::finish(std::string& error) {
+    stop_worker();
+    if (worker_failure_) std::rethrow_exception(std::exchange(worker_failure_, nullptr));
+    if (device_) device_->close();
+    return each_at_once(recordings(), &WavWriter::finish, error);
 }
+
+bool AudioFanout::put_in_place(std::string& error) { return each_at_once(recordings(), &WavWriter::put_in_place, error); }
 
 }  // namespace host
