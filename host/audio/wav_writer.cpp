@@ -106,14 +106,15 @@ bool WavWriter::open(const std::string& path, unsigned channels, std::string& er
     }
     // Whole frames in each write.
     buffer_size_ = std::max<size_t>(channels, BUFFER_BYTES / sizeof(int16_t) / channels * channels);
-    own_buffer_ = std::make_unique<int16_t[]>(buffer_size_);
+    own_buffer_ = std::make_unique_for_overwrite<int16_t[]>(buffer_size_);
     buffer_ = own_buffer_.get();
     return true;
 }
 
-// Two buffers: one filled while the other is written.
+// Two buffers of half the size, one filled while the other is written: the memory of one.
 void WavWriter::write_behind() {
     if (behind_ || !output_.is_open()) return;
+    buffer_size_ = std::max({size_t(channels_), held_, buffer_size_ / 2 / channels_ * channels_});
     behind_ = std::make_unique<WriteBehind>(output_.fd(), buffer_size_ * sizeof(int16_t), 2);
     std::memcpy(behind_->buffer(), buffer_, held_ * sizeof(int16_t));
     buffer_ = reinterpret_cast<int16_t*>(behind_->buffer());

@@ -30,7 +30,7 @@ int write_all(int fd, const unsigned char* p, size_t bytes) {
 
 WriteBehind::WriteBehind(int fd, size_t buffer_bytes, size_t buffers) : fd_(fd), buffer_bytes_(buffer_bytes) {
     for (size_t i = 0; i < std::max<size_t>(buffers, 1); ++i)
-        buffers_.push_back(std::make_unique<unsigned char[]>(buffer_bytes_));
+        buffers_.push_back(std::make_unique_for_overwrite<unsigned char[]>(buffer_bytes_));
     thread_ = std::thread([this] { work(); });
 }
 
