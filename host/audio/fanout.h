@@ -9,7 +9,9 @@
 // makes the very calls write() would have made, span by span and in order, so every file is the
 // same byte for byte. That is for a run whose receiver nobody reads while it runs: no device (its
 // ring is filled as the wall clock goes), no meter on a screen, no feeds sink (the plot's recorder
-// reads the machine too); the files are all it makes. finish() drains the queue first.
+// reads the machine too); the files are all it makes. Each WAV file is then also written behind,
+// by a thread of its own (WavWriter::write_behind()). finish() drains the queue and the writes
+// first. The files are finished (fsync) and put in place (rename) all at once, a thread each.
 #pragma once
 
 #include <exception>
