@@ -30,7 +30,8 @@ void AudioFanout::work() {
     while (SpanQueue::Buffer* buffer = queue_->take()) {
         // After a failure the rest is only given back, so that the machine's thread never waits
         // for a worker that has stopped; finish() throws it.
-        if (!worker_failure_) try {
+        if (!worker_failure_) {
+            try {
                 const int16_t* at = buffer->samples.data();
                 for (const SpanQueue::Span& span : buffer->spans) {
                     process(at, span.frames, span.rate_hz);
@@ -39,14 +40,14 @@ void AudioFanout::work() {
             } catch (...) {
                 worker_failure_ = std::current_exception();
             }
+        }
         queue_->give_back(buffer);
     }
 }
 
 void AudioFanout::stop_worker() {
-    if (!queue_) return;
-    queue_->close();
-    worker_.join();
+    if (queue_) queue_->close();
+    if (worker_.joinable()) worker_.join();
     queue_.reset();
     if (uncaching_.joinable()) uncaching_.join();
 }

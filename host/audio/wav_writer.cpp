@@ -241,8 +241,8 @@ void WavWriter::start_writeback() {
     if (behind_)
         behind_->start_writeback(off_t(WAV_HEADER_BYTES + sent_bytes_), off_t(data_bytes_ - sent_bytes_));
     else
-        ::sync_file_range(output_.fd(), off64_t(WAV_HEADER_BYTES + sent_bytes_), off64_t(data_bytes_ - sent_bytes_),
-                      SYNC_FILE_RANGE_WRITE);
+        ::sync_file_range(output_.fd(), off64_t(WAV_HEADER_BYTES + sent_bytes_),
+                          off64_t(data_bytes_ - sent_bytes_), SYNC_FILE_RANGE_WRITE);
     sent_bytes_ = data_bytes_;
 #endif
 }
