@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "host/audio/setup.h"
+#include "support/file_size_limit.h"
 #include "support/temp_files.h"
 
 namespace {
@@ -250,23 +249,6 @@ TEST(AudioFanoutTest, TheWorkerTakesOverOnlyWhereNobodyElseReadsTheReceiver) {
     }
 }
 
-// Restores the limit of a file's size and SIGXFSZ's disposition when a test ends.
-struct FileSizeLimit {
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &old);
-        rlimit lower = old;
-        lower.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &lower);
-        old_handler = std::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, old_handler);
-    }
-    rlimit old{};
-    void (*old_handler)(int) = nullptr;
-};
-
 // What fails on the worker's side is reported as it is without it, and the old file stays: a disk
 // that fills up mid-run (a file that may not grow past 100 kB), a device that takes nothing, and a
 // name that has become a folder by the time the file is to be put in place.
@@ -297,8 +279,8 @@ TEST(AudioFanoutTest, FailuresOnTheWorkerAreReportedAndKeepTheOldFile) {
         fanout->set_meter_shown(false);
         ASSERT_TRUE(fanout->run_on_worker());
         {
-            std::unique_ptr<FileSizeLimit> limit;
-            if (c.fill_up) limit = std::make_unique<FileSizeLimit>(100 * 1000);
+            std::unique_ptr<test::FileSizeLimit> limit;
+            if (c.fill_up) limit = std::make_unique<test::FileSizeLimit>(100 * 1000);
             for (size_t i = 0; i < 60; ++i) fanout->write(spans[i].first.data(), spans[i].first.size() / 2, 11048);
             if (c.folder_in_the_way) {
                 std::filesystem::create_directory(fresh);

@@ -2,14 +2,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cerrno>
 #include <cstring>
 #include <string>
 
+#include "support/file_size_limit.h"
 #include "support/temp_files.h"
 
 namespace {
@@ -40,23 +39,6 @@ TEST(WriteBehindTest, WritesLandInTheOrderAsked) {
     EXPECT_EQ(test::read_whole_file(path), want);
 }
 
-// Restores the limit of a file's size and SIGXFSZ's disposition when a test ends.
-struct FileSizeLimit {
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &old);
-        rlimit lower = old;
-        lower.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &lower);
-        old_handler = std::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, old_handler);
-    }
-    rlimit old{};
-    void (*old_handler)(int) = nullptr;
-};
-
 // The first failure is kept, and nothing asked after it is done: here a file that may not grow past
 // 1500 bytes, its second append cut short, then a rewrite that would have succeeded.
 TEST(WriteBehindTest, TheFirstFailureIsKeptAndWhatComesAfterIsNotDone) {
@@ -78,7 +60,7 @@ TEST(WriteBehindTest, TheFirstFailureIsKeptAndWhatComesAfterIsNotDone) {
         const int fd = ::open(path.c_str(), c.flags, 0644);
         ASSERT_GE(fd, 0);
         {
-            FileSizeLimit limit(1500);
+            test::FileSizeLimit limit(1500);
             host::WriteBehind behind(fd, 1000, 2);
             for (char fill : {'a', 'b', 'c'}) {
                 std::memset(behind.buffer(), fill, 1000);
