@@ -191,6 +191,9 @@ int run_checked(const Options& o) {
                                                   o.audio.decoder);
         audio->attach_feeds_sink(recorder.get());
     }
+    // When nothing on the machine's thread reads the receiver while the run goes on, the receiver
+    // and the files are made on a thread of their own (host/audio/fanout.h).
+    audio->run_on_worker();
     traces.add(trace.get());
     traces.add(recorder.get());
     machine.trace = traces.sink();

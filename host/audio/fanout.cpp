@@ -1,11 +1,66 @@
 #include "host/audio/fanout.h"
 
+#include <utility>
+
 namespace host {
 
 AudioFanout::AudioFanout(DecoderMode mode) : decoder_(mode) {}
 
+AudioFanout::~AudioFanout() { stop_worker(); }
+
+bool AudioFanout::run_on_worker() {
+    if (queue_ || device_ || meter_shown_ || feeds_sink_ || recordings().empty()) return false;
+    std::vector<std::string> replaced;
+    for (WavWriter* w : recordings()) {
+        w->write_behind();
+        if (!w->replaces().empty()) replaced.push_back(w->replaces());
+    }
+    queue_ = std::make_unique<SpanQueue>(QUEUE_BUFFERS, QUEUE_BUFFER_FRAMES);
+    worker_ = std::thread([this] { work(); });
+    // The files that the recordings will replace are let go of by the page cache while the run
+    // goes on, rather than by the renames at its end.
+    if (!replaced.empty())
+        uncaching_ = std::thread([replaced = std::move(replaced)] {
+            for (const std::string& path : replaced) drop_from_cache(path);
+        });
+    return true;
+}
+
+void AudioFanout::work() {
+    while (SpanQueue::Buffer* buffer = queue_->take()) {
+        // After a failure the rest is only given back, so that the machine's thread never waits
+        // for a worker that has stopped; finish() throws it.
+        if (!worker_failure_) {
+            try {
+                const int16_t* at = buffer->samples.data();
+                for (const SpanQueue::Span& span : buffer->spans) {
+                    process(at, span.frames, span.rate_hz);
+                    at += 2 * span.frames;
+                }
+            } catch (...) {
+                worker_failure_ = std::current_exception();
+            }
+        }
+        queue_->give_back(buffer);
+    }
+}
+
+void AudioFanout::stop_worker() {
+    if (queue_) queue_->close();
+    if (worker_.joinable()) worker_.join();
+    queue_.reset();
+    if (uncaching_.joinable()) uncaching_.join();
+}
+
 void AudioFanout::write(const int16_t* left_right, size_t frames, uint32_t rate_hz) {
     if (frames == 0 || rate_hz == 0) return;
+    if (queue_)
+        queue_->put(left_right, frames, rate_hz);
+    else
+        process(left_right, frames, rate_hz);
+}
+
+void AudioFanout::process(const int16_t* left_right, size_t frames, uint32_t rate_hz) {
     if (wav_) wav_->write(left_right, frames, rate_hz);
     feeds_.resize(frames);
     if (feeds_consumed()) {
@@ -40,25 +95,37 @@ std::vector<WavWriter*> AudioFanout::recordings() const {
     return all;
 }
 
-bool AudioFanout::finish(std::string& error) {
-    if (device_) device_->close();
-    std::string problems;
-    for (WavWriter* w : recordings()) {
-        std::string e;
-        if (!w->finish(e)) problems += (problems.empty() ? "" : "\n") + e;
+namespace {
+
+// `step` for every file at once, the first on this thread and the others each on a thread of its
+// own, so that their waits for the disk overlap (a file's fsync; the discard of the blocks of the
+// old file that its rename frees, on a file system mounted with it). One line per failure in
+// `error`, in the files' order.
+bool each_at_once(const std::vector<WavWriter*>& files, bool (WavWriter::*step)(std::string&), std::string& error) {
+    std::vector<std::string> errors(files.size());
+    std::vector<char> done(files.size());
+    {
+        std::vector<std::jthread> others;
+        for (size_t i = 1; i < files.size(); ++i)
+            others.emplace_back([&, i] { done[i] = (files[i]->*step)(errors[i]); });
+        if (!files.empty()) done[0] = (files[0]->*step)(errors[0]);
     }
+    std::string problems;
+    for (size_t i = 0; i < files.size(); ++i)
+        if (!done[i]) problems += (problems.empty() ? "" : "\n") + errors[i];
     error = problems;
     return problems.empty();
 }
 
-bool AudioFanout::put_in_place(std::string& error) {
-    std::string problems;
-    for (WavWriter* w : recordings()) {
-        std::string e;
-        if (!w->put_in_place(e)) problems += (problems.empty() ? "" : "\n") + e;
-    }
-    error = problems;
-    return problems.empty();
+}  // namespace
+
+bool AudioFanout::finish(std::string& error) {
+    stop_worker();
+    if (worker_failure_) std::rethrow_exception(std::exchange(worker_failure_, nullptr));
+    if (device_) device_->close();
+    return each_at_once(recordings(), &WavWriter::finish, error);
 }
+
+bool AudioFanout::put_in_place(std::string& error) { return each_at_once(recordings(), &WavWriter::put_in_place, error); }
 
 }  // namespace host

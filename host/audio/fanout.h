@@ -1,17 +1,28 @@
 // Where the card's analogue stereo output goes on the host: the stereo WAV; the surround receiver,
 // whose four feeds go on to the speaker meter, the four-channel WAV and a feeds sink (the plot); and
-// what is heard (the
-// Listener: the card's stereo, the feeds on a device's speakers, or binaural), which goes to the audio
-// device and the listening WAV. Everything runs on the machine's thread; only the device's callback
-// runs elsewhere.
+// what is heard (the Listener: the card's stereo, the feeds on a device's speakers, or binaural),
+// which goes to the audio device and the listening WAV.
+//
+// By default all of it runs in write(), on the machine's thread (only the device's callback runs
+// elsewhere). run_on_worker() moves it to one worker thread of its own: write() then only copies the
+// card's frames into a bounded queue of reused buffers (host/audio/span_queue.h), and the worker
+// makes the very calls write() would have made, span by span and in order, so every file is the
+// same byte for byte. That is for a run whose receiver nobody reads while it runs: no device (its
+// ring is filled as the wall clock goes), no meter on a screen, no feeds sink (the plot's recorder
+// reads the machine too); the files are all it makes. Each WAV file is then also written behind,
+// by a thread of its own (WavWriter::write_behind()). finish() drains the queue and the writes
+// first. The files are finished (fsync) and put in place (rename) all at once, a thread each.
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "emu/audio_out.h"
 #include "host/audio/device.h"
+#include "host/audio/span_queue.h"
 #include "host/audio/wav_writer.h"
 #include "host/listen/listener.h"
 #include "host/receiver/speaker_meter.h"
@@ -26,9 +37,17 @@ class AudioFanout final : public emu::AudioOut {
     // fits 16 bits.
     static constexpr float FEED_GAIN = 0.70710678f;
 
-    explicit AudioFanout(DecoderMode mode);
+    // The worker's queue: a few buffers of card frames, a fraction of a second of sound each (a
+    // buffer of 4096 frames is 16 KiB).
+    static constexpr size_t QUEUE_BUFFERS = 4;
+    static constexpr size_t QUEUE_BUFFER_FRAMES = 4096;
 
-    // Each part is optional; the fanout owns what it is given. The device and the listening WAV
+    explicit AudioFanout(DecoderMode mode);
+    ~AudioFanout() override;  // stops the worker; files not finished are not put in place
+    AudioFanout(const AudioFanout&) = delete;
+    AudioFanout& operator=(const AudioFanout&) = delete;
+
+    // Each part is optional, attached before run_on_worker(); the fanout owns what it is given. The device and the listening WAV
     // play what the listener makes, so they need one.
     void attach_listener(std::unique_ptr<Listener> listener) { listener_ = std::move(listener); }
     void attach_device(std::unique_ptr<AudioDevice> device) { device_ = std::move(device); }
@@ -47,6 +66,12 @@ class AudioFanout final : public emu::AudioOut {
     void set_meter_shown(bool shown) { meter_shown_ = shown; }
     bool feeds_consumed() const { return meter_shown_ || feeds_taken(); }
 
+    // From now on the frames are processed on the fanout's worker thread, when nothing else reads
+    // the receiver while the run goes on (no device, the meter not shown, no feeds sink) and there
+    // is a file to write. True when the worker runs.
+    bool run_on_worker();
+    bool on_worker() const { return queue_ != nullptr; }
+
     void write(const int16_t* left_right, size_t frames, uint32_t rate_hz) override;
 
     const SpeakerMeter& meter() const { return meter_; }
@@ -56,13 +81,19 @@ class AudioFanout final : public emu::AudioOut {
     AudioDevice* device() { return device_.get(); }
     const Listener* listener() const { return listener_.get(); }
 
-    // Closes the device and finishes the files; false with one line per failure in `error` if a file
-    // could not be written completely (it is then not put in place).
+    // Waits for the worker to process every frame, closes the device and finishes the files (each
+    // file on its own thread, so that their fsyncs overlap); false with one line per failure in
+    // `error` if a file could not be written completely (it is then not put in place). Something
+    // the worker threw is thrown here.
     bool finish(std::string& error);
     // Puts the finished files in place (each replacing the file of its name).
     bool put_in_place(std::string& error);
 
   private:
+    void process(const int16_t* left_right, size_t frames, uint32_t rate_hz);
+    void work();
+    void stop_worker();
+
     SurroundDecoder decoder_;
     SpeakerMeter meter_;
     bool meter_shown_ = true;
@@ -74,6 +105,10 @@ class AudioFanout final : public emu::AudioOut {
     std::vector<WavWriter*> recordings() const;  // every WAV file attached: finished and put in place together
     SpeakerFeedsSink* feeds_sink_ = nullptr;
     std::vector<SpeakerFrame> feeds_;
+    std::unique_ptr<SpanQueue> queue_;  // while the worker runs
+    std::thread worker_;
+    std::thread uncaching_;  // the replaced files' pages dropped (host/files/output_file.h)
+    std::exception_ptr worker_failure_;
 };
 
 }  // namespace host

@@ -106,8 +106,25 @@ bool WavWriter::open(const std::string& path, unsigned channels, std::string& er
     }
     // Whole frames in each write.
     buffer_size_ = std::max<size_t>(channels, BUFFER_BYTES / sizeof(int16_t) / channels * channels);
-    buffer_ = std::make_unique<int16_t[]>(buffer_size_);
+    own_buffer_ = std::make_unique_for_overwrite<int16_t[]>(buffer_size_);
+    buffer_ = own_buffer_.get();
     return true;
+}
+
+// Two buffers of half the size, one filled while the other is written: the memory of one.
+void WavWriter::write_behind() {
+    if (behind_ || !output_.is_open()) return;
+    buffer_size_ = std::max({size_t(channels_), held_, buffer_size_ / 2 / channels_ * channels_});
+    behind_ = std::make_unique<WriteBehind>(output_.fd(), buffer_size_ * sizeof(int16_t), 2);
+    std::memcpy(behind_->buffer(), buffer_, held_ * sizeof(int16_t));
+    buffer_ = reinterpret_cast<int16_t*>(behind_->buffer());
+    own_buffer_.reset();
+}
+
+// A failure of the writing thread becomes the writer's (the first one, as it is without it).
+void WavWriter::take_behind_failure() {
+    if (!behind_ || !error_.empty()) return;
+    if (const int e = behind_->error()) fail(std::strerror(e));
 }
 
 bool WavWriter::start(uint32_t rate_hz) {
@@ -133,6 +150,10 @@ bool WavWriter::update_header() {
     last_header_ = std::chrono::steady_clock::now();
     if (!seekable_) return true;
     const auto header = wav_header(channels_, rate_hz_, uint32_t(data_bytes_));
+    if (behind_) {
+        behind_->rewrite(0, header.data(), header.size());
+        return true;
+    }
     return ::pwrite(output_.fd(), header.data(), header.size(), 0) == ssize_t(header.size());
 }
 
@@ -171,10 +192,11 @@ void WavWriter::write(const float* frames, size_t count, uint32_t rate_hz) {
 // written once it has waited too long.
 template <class Sample, class Convert>
 void WavWriter::append(const Sample* frames, size_t count, Convert convert) {
+    take_behind_failure();
     frames_written_ += count;
     for (size_t samples = count * channels_; samples > 0 && error_.empty();) {
         const size_t n = std::min(samples, buffer_size_ - held_);
-        convert(frames, n, buffer_.get() + held_);
+        convert(frames, n, buffer_ + held_);
         frames += n, samples -= n, held_ += n;
         if (held_ == buffer_size_) write_held();
     }
@@ -191,13 +213,17 @@ void WavWriter::write_held() {
     if (held_ == 0 || !started_) return;
     const size_t bytes = held_ * sizeof(int16_t);
     held_ = 0;
+    take_behind_failure();  // one that came first is the one told
     // The header's lengths are 32 bits: a longer recording ends where they end, and says so.
     if (data_bytes_ + bytes > MAX_DATA_BYTES) {
         fail("longer than a WAV file can hold (4 GiB)");
         return;
     }
     // The samples as the file stores them, little-endian, as this host is.
-    if (!write_all(output_.fd(), buffer_.get(), bytes)) {
+    if (behind_) {
+        behind_->append(bytes);
+        buffer_ = reinterpret_cast<int16_t*>(behind_->buffer());
+    } else if (!write_all(output_.fd(), buffer_, bytes)) {
         fail(std::strerror(errno));
         return;
     }
@@ -212,15 +238,24 @@ void WavWriter::write_held() {
 void WavWriter::start_writeback() {
 #ifdef __linux__
     if (!seekable_ || data_bytes_ - sent_bytes_ < WRITEBACK_BYTES) return;
-    ::sync_file_range(output_.fd(), off64_t(WAV_HEADER_BYTES + sent_bytes_), off64_t(data_bytes_ - sent_bytes_),
-                      SYNC_FILE_RANGE_WRITE);
+    if (behind_)
+        behind_->start_writeback(off_t(WAV_HEADER_BYTES + sent_bytes_), off_t(data_bytes_ - sent_bytes_));
+    else
+        ::sync_file_range(output_.fd(), off64_t(WAV_HEADER_BYTES + sent_bytes_),
+                          off64_t(data_bytes_ - sent_bytes_), SYNC_FILE_RANGE_WRITE);
     sent_bytes_ = data_bytes_;
 #endif
 }
 
+// What is being written is written (or has failed) before the file is closed.
 void WavWriter::end_file() {
     started_ = false;
     held_ = 0;
+    if (!behind_) return;
+    const int e = behind_->drain();
+    if (e && error_.empty()) fail(std::strerror(e));
+    behind_.reset();
+    buffer_ = nullptr;  // nothing more is written to this file
 }
 
 bool WavWriter::finish(std::string& error) {

@@ -9,6 +9,10 @@
 // once a second of wall time even when they come slowly, with the header brought up to date once a
 // second too: a run that is killed leaves a temporary file that plays up to its last second.
 //
+// write_behind() moves the writing to the file onto a thread of the writer's own
+// (host/files/write_behind.h), the buffer being filled while the last is written: the same bytes in
+// the same order, and the same first failure, reported on a later write() or by finish().
+//
 // The header's rate is that of the first frames (whole Hz). Should the rate change later, the file
 // keeps its first rate and later frames are converted to it (cubic interpolation), so the
 // recording keeps the time and the pitch of what was played. A file that never gets a frame is
@@ -23,6 +27,7 @@
 
 #include "host/dsp/cubic_resampler.h"
 #include "host/files/output_file.h"
+#include "host/files/write_behind.h"
 
 namespace host {
 
@@ -46,10 +51,14 @@ class WavWriter {
     bool open(const std::string& path, unsigned channels, std::string& error);
     const std::string& path() const { return output_.path(); }
     const std::string& temp_path() const { return output_.temp_path(); }
+    const std::string& replaces() const { return output_.replaces(); }
     unsigned channels() const { return channels_; }
     uint32_t rate_hz() const { return rate_hz_; }  // 0 until the first frames
     uint64_t frames_written() const { return frames_written_; }  // taken, counting those held back
     bool failed() const { return !error_.empty(); }
+
+    // From now until finish(), the file's writes are made on a thread of their own (after open()).
+    void write_behind();
 
     // Interleaved frames at `rate_hz`; 16-bit samples are written as they are, float ones (full scale
     // 1.0) are rounded and clipped.
@@ -74,6 +83,7 @@ class WavWriter {
     void start_writeback();
     static constexpr uint64_t WRITEBACK_BYTES = 1 << 20;
     void fail(const std::string& what);
+    void take_behind_failure();
     void end_file();
 
     OutputFile output_;
@@ -85,7 +95,9 @@ class WavWriter {
     uint64_t frames_written_ = 0;
     std::unique_ptr<CubicResampler> converter_;  // for frames at a rate other than the first
     std::vector<float> in_, out_;
-    std::unique_ptr<int16_t[]> buffer_;  // interleaved samples not yet written: held_ of buffer_size_
+    std::unique_ptr<int16_t[]> own_buffer_;
+    std::unique_ptr<WriteBehind> behind_;  // after write_behind(): the buffers are its
+    int16_t* buffer_ = nullptr;  // interleaved samples not yet written: held_ of buffer_size_
     size_t buffer_size_ = 0, held_ = 0;
     std::chrono::steady_clock::time_point last_write_{};
     uint64_t header_bytes_ = 0;  // the data the header counts

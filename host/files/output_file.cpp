@@ -31,9 +31,17 @@ mode_t new_file_mode() {
 
 }  // namespace
 
+void drop_from_cache(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return;
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
 bool OutputFile::open(const std::string& path, std::string& why) {
     discard();
     temp_path_.clear();
+    replaces_.clear();
     path_ = final_path_ = path;
     struct stat st {};
     const bool exists = ::stat(path.c_str(), &st) == 0;
@@ -70,6 +78,7 @@ bool OutputFile::open(const std::string& path, std::string& why) {
         return false;
     }
     temp_path_ = buffer.data();
+    if (exists) replaces_ = final_path_;
     // The mode the file has, or a new file's.
     ::fchmod(fd_, exists ? (st.st_mode & 07777) : new_file_mode());
     return true;
@@ -139,6 +148,7 @@ bool OutputFile::commit(std::string& why) {
         return false;
     }
     temp_path_.clear();
+    replaces_.clear();
     finished_ = false;
     return true;
 }
@@ -149,6 +159,7 @@ void OutputFile::discard() {
     close_all(ignored);
     if (!temp_path_.empty()) ::unlink(temp_path_.c_str());
     temp_path_.clear();
+    replaces_.clear();
 }
 
 }  // namespace host

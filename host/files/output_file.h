@@ -13,6 +13,12 @@
 
 namespace host {
 
+// Drops what the page cache holds of the file at `path`, leaving the file as it is (its pages are
+// on the disk, or are sent there first). Freeing the cached pages of a large file takes a while:
+// done on a thread with time to spare before the file is replaced, it spares the rename that
+// replaces it from freeing them at the end of the run. Nothing happens when it cannot be opened.
+void drop_from_cache(const std::string& path);
+
 class OutputFile {
   public:
     OutputFile() = default;
@@ -25,6 +31,9 @@ class OutputFile {
     bool is_open() const { return fd_ >= 0; }
     const std::string& path() const { return path_; }
     const std::string& temp_path() const { return temp_path_; }  // empty when written directly
+    // The file that commit() will replace; empty when there is none (written directly, or nothing
+    // of that name yet).
+    const std::string& replaces() const { return replaces_; }
     int fd() const { return fd_; }
     // A buffered stream over the file, made on first use; closed by commit() or discard(). The
     // first write that fails is remembered with its reason.
@@ -44,6 +53,7 @@ class OutputFile {
     std::string path_;         // as given
     std::string final_path_;   // what is replaced: the file a link points to
     std::string temp_path_;
+    std::string replaces_;
     int fd_ = -1;
     std::FILE* stream_ = nullptr;
     int write_error_ = 0;  // errno of the stream's first failed write

@@ -111,4 +111,36 @@ TEST(LineIn, AFileInTheJackIsHeardOnceSourceTwoIsPositioned) {
     EXPECT_NE(bad.err.find("line-in"), std::string::npos);
 }
 
+// The receiver and the files are made on a worker thread of their own when nothing else reads the
+// receiver during the run, and on the machine's thread when something does (here the plot's
+// recorder, which takes the feeds): the files of the same run, with the sound moved around the room
+// as it plays (the mixer's levels changed mid-run), are the same byte for byte either way.
+TEST(KeysMoveTheSound, TheFilesAreTheSameWhicheverThreadMakesThem) {
+    const std::string sample = std::string(SRND_SOURCE_DIR) + "/samples/voice.raw";
+    const std::string script = test::write_temp_file(
+        "script", "1.0 key a\n1.3 key Up\n1.6 key Left 3\n2.0 key Down 4\n2.4 key Right 6\n3.0 key Esc\n");
+    std::string files[2][3];
+    for (int plotted = 0; plotted < 2; ++plotted) {
+        const std::string tag = plotted ? "_plotted" : "";
+        const std::string card = test::temp_path("card" + tag + ".wav"), feeds = test::temp_path("feeds" + tag + ".wav"),
+                          heard = test::temp_path("heard" + tag + ".wav");
+        std::vector<std::string> args = {"--clock=virtual", "--console=text", "--audio=none", "--listen=speakers",
+                                         "--wav=" + card, "--speakers-wav=" + feeds, "--listen-wav=" + heard,
+                                         "--script=" + script};
+        if (plotted) args.push_back("--plot=" + test::temp_path("plot.txt"));
+        for (const char* a : {"--", "-K", "-F"}) args.push_back(a);
+        args.back() += sample;
+        const test::SrndRun run = test::run_srnd(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        files[plotted][0] = test::read_whole_file(card);
+        files[plotted][1] = test::read_whole_file(feeds);
+        files[plotted][2] = test::read_whole_file(heard);
+    }
+    for (int f = 0; f < 3; ++f) {
+        SCOPED_TRACE(f);
+        EXPECT_GT(files[0][f].size(), 44u + 2 * 11048 * 4);
+        EXPECT_TRUE(files[0][f] == files[1][f]) << files[0][f].size() << " bytes and " << files[1][f].size();
+    }
+}
+
 }  // namespace
