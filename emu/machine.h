@@ -148,19 +148,21 @@ public:
         else
             advance_past_quiet(t);
     }
-    // advance()'s common case, for the seam's hottest calls, in two halves: quiet_step reads what
-    // a step of `cost_ns` would leave, take_quiet_step takes it. The step is quiet when no timer
-    // falls due and the clock policy's tick is not yet due: then only time moves; otherwise the
-    // caller does nothing of it and takes advance(). Reading all first, before any test of the
-    // call's own, lets a loop of calls keep these in registers from one call to the next.
-    // The costs of the settings are never negative (the constructor sees to it).
+    // The common case of a seam call that touches no device (step(), with the call's own work
+    // between its halves), for the seam's hottest calls, in two halves: quiet_step reads what a
+    // step of `cost_ns` would leave, take_quiet_step takes it. The step is quiet when no timer falls
+    // due, the clock policy's tick is not yet due and no interrupt waits to be delivered (nor can
+    // one come: no timer runs, and the call changes neither IF nor the 8259s): then only time
+    // moves; otherwise the caller does nothing of it and takes the full way. Reading all first,
+    // before any test of the call's own, lets a loop of calls keep these in registers from one
+    // call to the next. The costs of the settings are never negative (the constructor sees to it).
     struct QuietStep {
         TimeNs now;
         bool quiet;
     };
     QuietStep quiet_step(TimeNs cost_ns) const {
         const TimeNs t = scheduler.now() + cost_ns;
-        return {t, t < scheduler.quiet_until()};
+        return {t, t < scheduler.quiet_until() && !interrupt_ready_};
     }
     void take_quiet_step(const QuietStep& step) { scheduler.move_before_due(step.now); }
     // Whether deliver_pending() has an interrupt to deliver now.

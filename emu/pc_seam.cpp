@@ -48,9 +48,10 @@ using runtime_data::STDOUT_BUFFER_BYTES;
 
 // Memory accesses are the program's most frequent calls (a word per sample when it fills its
 // buffer). Each has a quick way for the common case: the machine is there, no timer or clock tick
-// falls due, and the access neither wraps nor touches the vector table. The quick way keeps no
-// call of its own but the interrupt delivery at its end, so it needs no stack frame; everything
-// else takes the full way, which does what the quick one does in the same order.
+// falls due, no interrupt waits, and the access neither wraps nor touches the vector table. The
+// quick way calls nothing, so it needs no stack frame and leaves the machine's state in registers
+// for the next call; everything else takes the full way, which does what the quick one does in
+// the same order.
 namespace {
 
 // A word at `a` within the segment and the address space, outside the vector table.
@@ -112,10 +113,7 @@ SEAM_QUICK uint8_t peekb(FarPtr at) {
     if (!step.quiet) [[unlikely]]
         return peekb_full(at);
     m->take_quiet_step(step);
-    const uint8_t v = m->memory.data()[linear(at)];
-    if (m->interrupt_ready()) [[unlikely]]
-        m->deliver_pending();
-    return v;
+    return m->memory.data()[linear(at)];
 }
 
 SEAM_QUICK uint16_t peekw(FarPtr at) {
@@ -128,14 +126,9 @@ SEAM_QUICK uint16_t peekw(FarPtr at) {
         return peekw_full(at);
     m->take_quiet_step(step);
     const uint8_t* p = m->memory.data() + a;
-    const uint16_t v = uint16_t(p[0] | (p[1] << 8));
-    if (m->interrupt_ready()) [[unlikely]]
-        m->deliver_pending();
-    return v;
+    return uint16_t(p[0] | (p[1] << 8));
 }
 
-// The stores change neither IF nor the 8259s (they are clear of the vector table), so whether an
-// interrupt follows is read before the store: nothing read for the call is read again after it.
 SEAM_QUICK void pokeb(FarPtr at, uint8_t value) {
     emu::Machine* m = emu::g_machine;
     if (!m) [[unlikely]]
@@ -145,10 +138,7 @@ SEAM_QUICK void pokeb(FarPtr at, uint8_t value) {
     if (!step.quiet || a < emu::VECTOR_TABLE_BYTES) [[unlikely]]
         return pokeb_full(at, value);
     m->take_quiet_step(step);
-    const bool ready = m->interrupt_ready();
     m->memory.data()[a] = value;
-    if (ready) [[unlikely]]
-        m->deliver_pending();
 }
 
 SEAM_QUICK void pokew(FarPtr at, uint16_t value) {
@@ -162,10 +152,7 @@ SEAM_QUICK void pokew(FarPtr at, uint16_t value) {
     if (!step.quiet || !even_plain_word(a)) [[unlikely]]
         return pokew_full(at, value);
     m->take_quiet_step(step);
-    const bool ready = m->interrupt_ready();
     m->memory.word_at_even(a) = value;
-    if (ready) [[unlikely]]
-        m->deliver_pending();
 }
 
 #undef SEAM_QUICK
