@@ -120,9 +120,10 @@ void AnalogStage::mix_with_line_in(const int16_t* left_right, size_t count, int1
 // only the sign of a zero output could show, and that rounds to 0 either way. So each side is its
 // PCM input times its gain, the same product to the bit (a negated gain is the record path's
 // negated signal), frame by frame with no state but the frame before, which the compiler
-// vectorises.
+// vectorises: twice as wide where the processor has AVX2 (chosen when the program starts; the
+// same operations on each value, so the same samples to the bit, and no fused multiply-add).
 template <bool DelayLeft, bool DelayRight>
-void AnalogStage::mix_pcm(const int16_t* left_right, size_t count, int16_t* at) {
+[[gnu::target_clones("avx2", "default")]] void AnalogStage::mix_pcm(const int16_t* left_right, size_t count, int16_t* at) {
     const float gain_left = pcm_gain_[0], gain_right = pcm_gain_[1];
     // The first frame's record loops hold the last span's frame.
     const float first_left = DelayLeft ? -signals_[5] : float(left_right[0]) / 32768.0f;
