@@ -162,7 +162,7 @@ public:
     };
     QuietStep quiet_step(TimeNs cost_ns) const {
         const TimeNs t = scheduler.now() + cost_ns;
-        return {t, t < scheduler.quiet_until() && !interrupt_ready_};
+        return {t, t < scheduler.quiet_until()};
     }
     void take_quiet_step(const QuietStep& step) { scheduler.move_before_due(step.now); }
     // Whether deliver_pending() has an interrupt to deliver now.
@@ -268,7 +268,10 @@ private:
         flags_ = f;
         refresh_interrupt_ready();
     }
-    void refresh_interrupt_ready() { interrupt_ready_ = (flags_ & pc::FLAG_INTERRUPT) && pics.intr(); }
+    void refresh_interrupt_ready() {
+        interrupt_ready_ = (flags_ & pc::FLAG_INTERRUPT) && pics.intr();
+        scheduler.hold_quiet_steps(interrupt_ready_);
+    }
 
     MachineSettings settings_;
     std::unique_ptr<ClockPolicy> clock_;

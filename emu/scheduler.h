@@ -69,11 +69,18 @@ public:
     // host_turn_due() when time has left the quiet way.
     void set_host_turn(TimeNs at) {
         host_turn_ = at;
-        quiet_until_ = std::min(next_due_, host_turn_);
+        refresh_quiet_until();
     }
     bool host_turn_due() const { return now_ >= host_turn_; }
-    // Time before this moves quietly: no timer falls due and the host's turn has not come. (One
-    // value, so that the seam's hottest calls test one thing.)
+    // While held, no step is quiet: the machine has work for its next seam call (an interrupt to
+    // deliver).
+    void hold_quiet_steps(bool held) {
+        if (held == quiet_held_) return;  // asked at every change of the flags
+        quiet_held_ = held;
+        refresh_quiet_until();
+    }
+    // Time before this moves quietly: no timer falls due, the host's turn has not come and no
+    // work waits. (One value, so that the seam's hottest calls test one thing.)
     TimeNs quiet_until() const { return quiet_until_; }
 
     // Move time forward to `t` (never back), running every timer that falls due on the way, in
@@ -96,13 +103,15 @@ private:
     void recompute();
     void set_next_due(TimeNs t) {
         next_due_ = t;
-        quiet_until_ = std::min(next_due_, host_turn_);
+        refresh_quiet_until();
     }
+    void refresh_quiet_until() { quiet_until_ = quiet_held_ ? std::numeric_limits<TimeNs>::min() : std::min(next_due_, host_turn_); }
     void run_timers_to(TimeNs t);
     TimeNs now_ = 0;
     TimeNs next_due_ = NEVER;
     TimeNs host_turn_ = NEVER;
-    TimeNs quiet_until_ = NEVER;  // min(next_due_, host_turn_)
+    bool quiet_held_ = false;
+    TimeNs quiet_until_ = NEVER;  // min(next_due_, host_turn_), or before all time while held
     std::vector<Timer*> timers_;
 };
 
