@@ -96,10 +96,11 @@ public:
     // The program polls and nothing has changed since its last identical poll.
     virtual void idle(class Machine& m, PollKind kind) = 0;
     // Called at the first seam call after TICK_NS of machine time have passed since the last call,
-    // with the new machine time, so real time can keep pace (a few microseconds of machine time
-    // apart: often enough, and no cost on the other calls).
+    // with the new machine time, so real time can keep pace and the host can look at its signals
+    // and its output (50 us of machine time apart, a few microseconds of host time while the
+    // program is busy: often enough, and no cost on the other calls).
     virtual void tick(class Machine&) {}
-    static constexpr TimeNs TICK_NS = 10'000;
+    static constexpr TimeNs TICK_NS = 50'000;
 };
 
 class Machine {
