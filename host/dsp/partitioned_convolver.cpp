@@ -63,30 +63,18 @@ void store(float* p, Vec v) {
     std::memcpy(p, &v, sizeof v);
 }
 
-// Bins (and taps) taken at once in the inner loops: their sums stay in registers, two vectors each.
+// Bins taken at once in the inner loop: their sums stay in registers, two vectors each.
 constexpr size_t LANES = 2 * VEC;
-
-// Sum of a[k] * b[k] over k < n, n a multiple of LANES.
-float dot(const float* a, const float* b, size_t n) {
-    Vec s0{}, s1{};
-    for (size_t k = 0; k < n; k += LANES) {
-        s0 += load(a + k) * load(b + k);
-        s1 += load(a + k + VEC) * load(b + k + VEC);
-    }
-    const Vec s = s0 + s1;
-    return (s[0] + s[1]) + (s[2] + s[3]);
-}
 
 }  // namespace
 
-PartitionedConvolver::PartitionedConvolver(unsigned inputs, unsigned outputs, size_t block, bool direct_head)
+PartitionedConvolver::PartitionedConvolver(unsigned inputs, unsigned outputs, size_t block, size_t direct_taps)
     : inputs_(inputs), outputs_(outputs), block_(block), bins_(block + 1), stride_((block + 16) / 16 * 16),
-      head_(direct_head),
-      head_taps_(size_t(inputs) * outputs), head_wide_(size_t(inputs) * outputs), fft_(block >= LANES && std::has_single_bit(block) ? std::make_unique<Fft>(2 * block) : nullptr),
+      direct_taps_(block ? (direct_taps + block - 1) / block * block : 0),
       filter_(size_t(inputs) * outputs), filter_partitions_(size_t(inputs) * outputs, 0), history_(inputs),
-      window_(size_t(inputs) * 2 * block), pending_(size_t(outputs) * block), sum_re_(stride_), sum_im_(stride_),
-      run_(block) {
-    if (!fft_) throw std::invalid_argument("block must be a power of two, at least 8");
+      window_(size_t(inputs) * 2 * block), pending_(size_t(outputs) * block), sum_re_(stride_), sum_im_(stride_) {
+    if (block < LANES || !std::has_single_bit(block)) throw std::invalid_argument("block must be a power of two, at least 8");
+    if (direct_taps_ > 0) direct_ = std::make_unique<DirectConvolver>(inputs, outputs);
     reset();
 }
 
@@ -96,27 +84,27 @@ void PartitionedConvolver::set_filter(unsigned input, unsigned output, const flo
     const size_t pair = size_t(input) * outputs_ + output;
     const size_t n = 2 * block_;
     const size_t parts = (count + block_ - 1) / block_;
+    const size_t first = direct_taps_ / block_;  // partitions taken by the direct part
+    if (direct_) direct_->set_filter(input, output, taps, std::min(count, direct_taps_));
     AlignedFloats& spectra = filter_[pair];
-    spectra.assign(parts * 2 * stride_, 0.0f);
-    // FFTW's transforms are unnormalised: the round trip's 1/n is folded into the filter.
-    const float scale = 1.0f / float(n);
-    AlignedFloats padded(n);
-    for (size_t p = head_ ? 1 : 0; p < parts; ++p) {
-        std::fill(padded.begin(), padded.end(), 0.0f);
-        const size_t first = p * block_, last = std::min(count, first + block_);
-        for (size_t k = first; k < last; ++k) padded[k - first] = taps[k] * scale;
-        fft_->to_spectrum(padded.data(), spectra.data() + p * 2 * stride_, spectra.data() + p * 2 * stride_ + stride_);
+    spectra.clear();
+    filter_partitions_[pair] = parts > first ? parts : 0;
+    if (parts > first) {
+        if (!fft_) fft_ = std::make_unique<Fft>(n);
+        spectra.assign(parts * 2 * stride_, 0.0f);
+        // FFTW's transforms are unnormalised: the round trip's 1/n is folded into the filter.
+        const float scale = 1.0f / float(n);
+        AlignedFloats padded(n);
+        for (size_t p = first; p < parts; ++p) {
+            std::fill(padded.begin(), padded.end(), 0.0f);
+            const size_t from = p * block_, last = std::min(count, from + block_);
+            for (size_t k = from; k < last; ++k) padded[k - from] = taps[k] * scale;
+            fft_->to_spectrum(padded.data(), spectra.data() + p * 2 * stride_, spectra.data() + p * 2 * stride_ + stride_);
+        }
     }
-    if (head_) {
-        std::vector<float>& head = head_taps_[pair];
-        head.assign(count ? block_ : 0, 0.0f);
-        for (size_t k = 0; k < std::min(count, block_); ++k) head[block_ - 1 - k] = taps[k];
-        std::vector<float>& wide = head_wide_[pair];
-        wide.assign(head.size() * VEC, 0.0f);
-        for (size_t m = 0; m < head.size(); ++m) std::fill_n(wide.begin() + ptrdiff_t(m * VEC), VEC, head[m]);
-    }
-    filter_partitions_[pair] = parts;
-    partitions_ = std::max<size_t>(1, *std::max_element(filter_partitions_.begin(), filter_partitions_.end()));
+    const size_t longest = *std::max_element(filter_partitions_.begin(), filter_partitions_.end());
+    transformed_ = longest > 0;
+    partitions_ = std::max<size_t>(1, longest);
     reset();
 }
 
@@ -124,11 +112,17 @@ void PartitionedConvolver::reset() {
     for (auto& h : history_) h.assign(partitions_ * 2 * stride_, 0.0f);
     std::fill(window_.begin(), window_.end(), 0.0f);
     std::fill(pending_.begin(), pending_.end(), 0.0f);
+    if (direct_) direct_->reset();
     newest_ = 0;
     filled_ = 0;
 }
 
 void PartitionedConvolver::process(const float* in, size_t count, float* out) {
+    if (direct_)
+        direct_->process(in, count, out);
+    else
+        std::fill_n(out, count * outputs_, 0.0f);
+    if (!transformed_) return;
     const size_t n = 2 * block_;
     while (count > 0) {
         // A run of frames up to the end of the current block.
@@ -138,10 +132,8 @@ void PartitionedConvolver::process(const float* in, size_t count, float* out) {
             for (size_t f = 0; f < run; ++f) window[f] = in[f * inputs_ + i];
         }
         for (unsigned o = 0; o < outputs_; ++o) {
-            float* r = run_.data();
-            std::copy_n(pending_.data() + o * block_ + filled_, run, r);
-            if (head_) add_head(o, filled_, run, r);
-            for (size_t f = 0; f < run; ++f) out[f * outputs_ + o] = r[f];
+            const float* p = pending_.data() + o * block_ + filled_;
+            for (size_t f = 0; f < run; ++f) out[f * outputs_ + o] += p[f];
         }
         in += run * inputs_;
         out += run * outputs_;
@@ -151,37 +143,6 @@ void PartitionedConvolver::process(const float* in, size_t count, float* out) {
             convolve_block();
             filled_ = 0;
         }
-    }
-}
-
-void PartitionedConvolver::add_head(unsigned output, size_t from, size_t count, float* out) const {
-    const size_t n = 2 * block_;
-    constexpr size_t FRAMES = 4 * VEC;  // frames taken at once: four sums in flight, each a vector
-    for (unsigned i = 0; i < inputs_; ++i) {
-        const size_t pair = size_t(i) * outputs_ + output;
-        const std::vector<float>& taps = head_taps_[pair];
-        if (taps.empty()) continue;
-        const float* wide = head_wide_[pair].data();
-        // The block's frame `from + f` sits at block_ + from + f; the taps reach back block_ - 1.
-        const float* x = window_.data() + i * n + from + 1;
-        size_t f = 0;
-        for (; f + FRAMES <= count; f += FRAMES) {
-            Vec a0{}, a1{}, a2{}, a3{};
-            const float* xf = x + f;
-            for (size_t m = 0; m < block_; ++m) {
-                const Vec h = load(wide + m * VEC);
-                a0 += h * load(xf + m);
-                a1 += h * load(xf + m + VEC);
-                a2 += h * load(xf + m + 2 * VEC);
-                a3 += h * load(xf + m + 3 * VEC);
-            }
-            float* o = out + f;
-            store(o, load(o) + a0);
-            store(o + VEC, load(o + VEC) + a1);
-            store(o + 2 * VEC, load(o + 2 * VEC) + a2);
-            store(o + 3 * VEC, load(o + 3 * VEC) + a3);
-        }
-        for (; f < count; ++f) out[f] += dot(taps.data(), x + f, block_);
     }
 }
 
@@ -195,10 +156,11 @@ void PartitionedConvolver::convolve_block() {
         fft_->to_spectrum(fft_->time.data(), spectrum, spectrum + stride_);
         std::copy_n(window + block_, block_, window);  // this block is the next one's first half
     }
-    // Without a head, this block's output: partition p of each filter times the spectrum p blocks
-    // back. With one, the next block's, but for the head's share: partition p (from 1) times the
-    // spectrum p - 1 blocks back.
-    const size_t first = head_ ? 1 : 0;
+    // Without a direct part, this block's output: partition p of each filter times the spectrum p
+    // blocks back. With one, the next block's, but for the direct part's share: partition p (past
+    // the direct part) times the spectrum p - 1 blocks back.
+    const size_t first = direct_taps_ / block_;
+    const size_t ahead = direct_ ? 1 : 0;
     struct Term {
         const float* x;  // stride_ reals, then stride_ imaginaries
         const float* h;
@@ -239,7 +201,7 @@ void PartitionedConvolver::convolve_block() {
             const size_t pair = size_t(i) * outputs_ + o;
             for (size_t p = first; p < filter_partitions_[pair]; ++p) {
                 if (count == std::size(terms)) flush();
-                const size_t back = p - first;
+                const size_t back = p - ahead;
                 terms[count++] = {history_[i].data() + ((newest_ + partitions_ - back) % partitions_) * 2 * stride_,
                                   filter_[pair].data() + p * 2 * stride_};
             }

@@ -6,16 +6,19 @@
 //
 // Output lags input by exactly `block` frames: a block is convolved once it is whole. Keep the block
 // small (a few milliseconds) where what is heard must follow a change at once, or give it a direct
-// head: the filters' first partition is then convolved tap by tap as the frames come (the frame
-// out is the frame in's own), and the rest by FFT as before, each block's share ready a block
-// early. Nothing is late then; the head costs `block` multiply-adds a frame and filter, so it pays
-// for small blocks only.
+// part: the filters' first `direct_taps` taps (whole blocks) are then convolved tap by tap as the
+// frames come (DirectConvolver: the frame out has the frame in's own), and the rest by FFT as
+// before, each block's share ready a block early. Nothing is late then; the direct part costs its
+// taps in multiply-adds a frame and filter, so it pays for a block or two, or for filters so short
+// that it takes them whole: then no transform is made at all.
 #pragma once
 
 #include <cstddef>
 #include <memory>
 #include <new>
 #include <vector>
+
+#include "host/dsp/direct_convolver.h"
 
 namespace host {
 
@@ -36,8 +39,8 @@ using AlignedFloats = std::vector<float, Aligned64Allocator<float>>;
 
 class PartitionedConvolver {
   public:
-    // `block` is a power of two, at least 8.
-    PartitionedConvolver(unsigned inputs, unsigned outputs, size_t block, bool direct_head = false);
+    // `block` is a power of two, at least 8; `direct_taps` is rounded up to whole blocks.
+    PartitionedConvolver(unsigned inputs, unsigned outputs, size_t block, size_t direct_taps = 0);
     ~PartitionedConvolver();
     PartitionedConvolver(const PartitionedConvolver&) = delete;
     PartitionedConvolver& operator=(const PartitionedConvolver&) = delete;
@@ -45,7 +48,10 @@ class PartitionedConvolver {
     unsigned inputs() const { return inputs_; }
     unsigned outputs() const { return outputs_; }
     size_t block() const { return block_; }
-    size_t latency_frames() const { return head_ ? 0 : block_; }
+    size_t latency_frames() const { return direct_ ? 0 : block_; }
+    size_t direct_taps() const { return direct_taps_; }
+    // Whether any filter reaches past the direct part (then FFTW is used).
+    bool transforms() const { return transformed_; }
 
     // The filter from `input` to `output` (none at first: that pair adds nothing). Setting a filter
     // starts every input afresh from silence.
@@ -58,30 +64,26 @@ class PartitionedConvolver {
   private:
     struct Fft;
     void convolve_block();
-    // The direct head's share of `count` frames from the current block's frame `from` on, added to
-    // `out` (one output's frames, contiguous).
-    void add_head(unsigned output, size_t from, size_t count, float* out) const;
 
     unsigned inputs_, outputs_;
     size_t block_, bins_;
     size_t stride_;  // floats from one spectrum's reals to its imaginaries: bins_, rounded up to 64 bytes
-    bool head_;
-    std::vector<std::vector<float>> head_taps_;  // per pair: the first block's taps, last first
-    std::vector<std::vector<float>> head_wide_;  // the same, each tap four times (a vector's lanes)
+    size_t direct_taps_;               // a multiple of block_
+    std::unique_ptr<DirectConvolver> direct_;  // null without a direct part
+    bool transformed_ = false;         // some filter has partitions past the direct part
     size_t partitions_ = 0;           // of the longest filter
-    std::unique_ptr<Fft> fft_;
+    std::unique_ptr<Fft> fft_;        // made for the first filter that needs it
     // Spectra, split into real and imaginary parts so that the multiply-add vectorises, each
     // stride_ reals (bins_ of them, then zeros) and stride_ imaginaries.
     // filter_[input * outputs + output]: the partitions' spectra in order.
     std::vector<AlignedFloats> filter_;
-    std::vector<size_t> filter_partitions_;  // per pair, 0 for none
+    std::vector<size_t> filter_partitions_;  // per pair, 0 for none past the direct part
     std::vector<AlignedFloats> history_;  // per input: the last `partitions_` spectra, a ring
     size_t newest_ = 0;                         // ring position of the newest spectrum
     std::vector<float> window_;                 // per input: the last two blocks of samples
     std::vector<float> pending_;                // per output: the block being played out
     size_t filled_ = 0;                         // frames of the current block taken in
     AlignedFloats sum_re_, sum_im_;
-    std::vector<float> run_;  // one output's frames of the current run
 };
 
 }  // namespace host

@@ -69,7 +69,10 @@ void BinauralRenderer::set_rate(uint32_t rate_hz) {
     }
     error_.clear();
     const size_t block = std::max<size_t>(8, std::bit_floor(size_t(BLOCK_S * rate_hz)));
-    convolver_ = std::make_unique<PartitionedConvolver>(SPEAKER_COUNT, 2, block, block <= HEAD_MOST_FRAMES);
+    size_t longest = 0;
+    for (const EarResponses& r : responses_) longest = std::max({longest, r.left.size(), r.right.size()});
+    const size_t direct = block > HEAD_MOST_FRAMES ? 0 : longest <= DIRECT_MOST_TAPS ? longest : block;
+    convolver_ = std::make_unique<PartitionedConvolver>(SPEAKER_COUNT, 2, block, direct);
     for (int s = 0; s < SPEAKER_COUNT; ++s) {
         convolver_->set_filter(unsigned(s), 0, responses_[s].left.data(), responses_[s].left.size());
         convolver_->set_filter(unsigned(s), 1, responses_[s].right.data(), responses_[s].right.size());

@@ -12,8 +12,11 @@
 //
 // All of it runs at the card's rate through one partitioned FFT convolution of BLOCK_S blocks. At the
 // card's usual rates (blocks of up to HEAD_MOST_FRAMES) the first block of each response is
-// convolved directly, so that the headphones add no latency; above, the head would cost more than a
-// 3 ms block of latency is worth, and the block is the latency added.
+// convolved directly, so that the headphones add no latency, and responses of up to
+// DIRECT_MOST_TAPS (the measured set's at 11 kHz) are convolved directly whole, with no transform:
+// in real time, where a device period's frames come to a thread gone cold every 10 ms, that costs
+// a third of the transforms' 40 us a wake. Above those rates the head would cost more than a 3 ms
+// block of latency is worth, and the block is the latency added.
 #pragma once
 
 #include <cstddef>
@@ -38,6 +41,7 @@ class BinauralRenderer {
     static constexpr double DECORRELATION_SHARE = 0.38;
     static constexpr double BLOCK_S = 0.003;
     static constexpr size_t HEAD_MOST_FRAMES = 32;
+    static constexpr size_t DIRECT_MOST_TAPS = 384;
     // The centre equaliser: its length, and the most it lifts (the measurement's deepest lows).
     static constexpr double EQUALISER_S = 0.006;
     static constexpr double MAX_BOOST_DB = 20;
