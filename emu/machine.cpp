@@ -45,6 +45,7 @@ Machine::Machine(MachineSettings settings) : settings_(settings) {
         timeout_timer_->schedule_at(settings_.timeout_ns);
     }
     put_flags(0x0002 | pc::FLAG_INTERRUPT);
+    scheduler.set_host_turn(ClockPolicy::TICK_NS);
 }
 
 Machine::~Machine() {
@@ -61,8 +62,10 @@ void Machine::set_clock_policy(std::unique_ptr<ClockPolicy> policy) { clock_ = s
 
 void Machine::own_device(std::unique_ptr<Device> device) { devices_.push_back(std::move(device)); }
 
-void Machine::tick_clock() {
-    calls_to_tick_ = ClockPolicy::TICK_CALLS;
+void Machine::advance_past_quiet(TimeNs t) {
+    scheduler.advance_to(t);
+    if (!scheduler.host_turn_due()) return;
+    scheduler.set_host_turn(now() + ClockPolicy::TICK_NS);
     clock_->tick(*this);
 }
 

@@ -95,10 +95,12 @@ public:
     virtual ~ClockPolicy() = default;
     // The program polls and nothing has changed since its last identical poll.
     virtual void idle(class Machine& m, PollKind kind) = 0;
-    // Called every TICK_CALLS seam calls with the new machine time, so real time can keep pace
-    // (a few microseconds of machine time apart: often enough, and no cost on the other calls).
+    // Called at the first seam call after TICK_NS of machine time have passed since the last call,
+    // with the new machine time, so real time can keep pace and the host can look at its signals
+    // and its output (50 us of machine time apart, a few microseconds of host time while the
+    // program is busy: often enough, and no cost on the other calls).
     virtual void tick(class Machine&) {}
-    static constexpr unsigned TICK_CALLS = 64;
+    static constexpr TimeNs TICK_NS = 50'000;
 };
 
 class Machine {
@@ -141,29 +143,29 @@ public:
     // Time passes by `cost_ns` and due timers run, without delivering interrupts (the first half of
     // an instruction: devices see the right time when the access happens).
     void advance(TimeNs cost_ns) {
-        scheduler.advance_to(scheduler.now() + cost_ns);
-        if (--calls_to_tick_ == 0) tick_clock();
+        const TimeNs t = scheduler.now() + cost_ns;
+        if (t < scheduler.quiet_until()) [[likely]]
+            scheduler.move_before_due(t);
+        else
+            advance_past_quiet(t);
     }
-    // advance()'s common case, for the seam's hottest calls, in two halves: quiet_step reads what
-    // a step of `cost_ns` would leave, take_quiet_step takes it. The step is quiet when no timer
-    // falls due and the clock policy's tick is not yet due: then only time moves; otherwise the
-    // caller does nothing of it and takes advance(). Reading all first, before any test of the
-    // call's own, lets a loop of calls keep these in registers from one call to the next.
-    // The costs of the settings are never negative (the constructor sees to it).
+    // The common case of a seam call that touches no device (step(), with the call's own work
+    // between its halves), for the seam's hottest calls, in two halves: quiet_step reads what a
+    // step of `cost_ns` would leave, take_quiet_step takes it. The step is quiet when no timer falls
+    // due, the clock policy's tick is not yet due and no interrupt waits to be delivered (nor can
+    // one come: no timer runs, and the call changes neither IF nor the 8259s): then only time
+    // moves; otherwise the caller does nothing of it and takes the full way. Reading all first,
+    // before any test of the call's own, lets a loop of calls keep these in registers from one
+    // call to the next. The costs of the settings are never negative (the constructor sees to it).
     struct QuietStep {
         TimeNs now;
-        unsigned calls_to_tick;
         bool quiet;
     };
     QuietStep quiet_step(TimeNs cost_ns) const {
         const TimeNs t = scheduler.now() + cost_ns;
-        const unsigned calls_left = calls_to_tick_ - 1;
-        return {t, calls_left, calls_left != 0 && t < scheduler.next_due()};
+        return {t, t < scheduler.quiet_until()};
     }
-    void take_quiet_step(const QuietStep& step) {
-        scheduler.move_before_due(step.now);
-        calls_to_tick_ = step.calls_to_tick;
-    }
+    void take_quiet_step(const QuietStep& step) { scheduler.move_before_due(step.now); }
     // Whether deliver_pending() has an interrupt to deliver now.
     // (Kept in one flag, updated when IF or the master 8259's INT output changes: the seam asks
     // at every call.)
@@ -260,13 +262,17 @@ private:
     void deliver_all_pending();
     void call_as(pc::FarPtr target, pc::Regs& regs, EntryKind entry, bool pass_regs);
     void deliver(uint8_t vector_number, int irq);
-    void tick_clock();
+    // advance() to `t` when timers fall due on the way or the clock policy's tick has come.
+    void advance_past_quiet(TimeNs t);
     // Every change of the flags goes this way, so that interrupt_ready_ follows.
     void put_flags(uint32_t f) {
         flags_ = f;
         refresh_interrupt_ready();
     }
-    void refresh_interrupt_ready() { interrupt_ready_ = (flags_ & pc::FLAG_INTERRUPT) && pics.intr(); }
+    void refresh_interrupt_ready() {
+        interrupt_ready_ = (flags_ & pc::FLAG_INTERRUPT) && pics.intr();
+        scheduler.hold_quiet_steps(interrupt_ready_);
+    }
 
     MachineSettings settings_;
     std::unique_ptr<ClockPolicy> clock_;
@@ -281,7 +287,6 @@ private:
     bool interrupt_ready_ = false;  // IF set and the master 8259's INT output high
     uint16_t stack_pointer_ = 0xFFFE;
     uint64_t event_epoch_ = 1;
-    unsigned calls_to_tick_ = ClockPolicy::TICK_CALLS;  // 1..TICK_CALLS
     struct PollMemo {
         uint64_t epoch = 0;
         uint64_t answer = ~0ull;

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
-#include <vector>
+#include <memory>
+#include <new>
 
 namespace emu {
 
@@ -20,8 +22,10 @@ constexpr uint32_t VECTOR_TABLE_BYTES = 0x400;
 // machine's time and state in registers, which a byte store (it may alias anything) prevents.
 class Memory {
 public:
-    Memory() : words_(MEMORY_BYTES / 2, 0) {}
-    void reset() { std::fill(words_.begin(), words_.end(), uint16_t(0)); }
+    Memory() : words_(static_cast<uint16_t*>(std::calloc(WORDS, sizeof(uint16_t)))) {
+        if (!words_) throw std::bad_alloc();
+    }
+    void reset() { std::fill(words_.get(), words_.get() + WORDS, uint16_t(0)); }
 
     uint8_t read8(uint32_t addr) const { return data()[addr & ADDRESS_MASK]; }
     uint16_t read16(uint32_t addr) const { return uint16_t(read8(addr) | (read8(addr + 1) << 8)); }
@@ -34,8 +38,8 @@ public:
         write8(addr, uint8_t(value));
         write8(addr + 1, uint8_t(value >> 8));
     }
-    uint8_t* data() { return reinterpret_cast<uint8_t*>(words_.data()); }
-    const uint8_t* data() const { return reinterpret_cast<const uint8_t*>(words_.data()); }
+    uint8_t* data() { return reinterpret_cast<uint8_t*>(words_.get()); }
+    const uint8_t* data() const { return reinterpret_cast<const uint8_t*>(words_.get()); }
     // Word `addr / 2` for an even `addr`: its two bytes in the machine's order (the host is
     // little-endian too).
     uint16_t& word_at_even(uint32_t addr) { return words_[addr >> 1]; }
@@ -45,7 +49,14 @@ public:
 
 private:
     static_assert(std::endian::native == std::endian::little);
-    std::vector<uint16_t> words_;  // on the heap: a machine object stays small
+    static constexpr size_t WORDS = MEMORY_BYTES / 2;
+    struct Free {
+        void operator()(uint16_t* p) const { std::free(p); }
+    };
+    // On the heap (a machine object stays small), zeroed by calloc: pages fresh from the system
+    // come zeroed, so the pages a run never touches (most of the megabyte) are never faulted in,
+    // as a vector's fill would fault every one of them at start-up.
+    std::unique_ptr<uint16_t[], Free> words_;
 };
 
 }  // namespace emu

@@ -48,9 +48,11 @@ using runtime_data::STDOUT_BUFFER_BYTES;
 
 // Memory accesses are the program's most frequent calls (a word per sample when it fills its
 // buffer). Each has a quick way for the common case: the machine is there, no timer or clock tick
-// falls due, and the access neither wraps nor touches the vector table. The quick way keeps no
-// call of its own but the interrupt delivery at its end, so it needs no stack frame; everything
-// else takes the full way, which does what the quick one does in the same order.
+// falls due, no interrupt waits, and the access neither wraps nor touches the vector table. The
+// quick way calls nothing, so it needs no stack frame and leaves the machine's state in registers
+// for the next call; everything else takes the full way, which does what the quick one does in
+// the same order. The full ways take the far pointer's two words apart, as the program's loop
+// holds them: packed into one argument, the packing would be done on the quick way too.
 namespace {
 
 // A word at `a` within the segment and the address space, outside the vector table.
@@ -63,7 +65,8 @@ inline bool plain_word(FarPtr at, uint32_t a) {
 // the address space; below the vector table's end `a - VECTOR_TABLE_BYTES` wraps to high bits.
 inline bool even_plain_word(uint32_t a) { return ((a - emu::VECTOR_TABLE_BYTES) & (~emu::ADDRESS_MASK | 1u)) == 0; }
 
-[[gnu::noinline]] uint8_t peekb_full(FarPtr at) {
+[[gnu::noinline]] uint8_t peekb_full(uint16_t off, uint16_t seg) {
+    const FarPtr at{off, seg};
     emu::Machine& m = M();
     m.advance(m.settings().memory_cost_ns);
     const uint8_t v = m.memory.read8(linear(at));
@@ -71,7 +74,8 @@ inline bool even_plain_word(uint32_t a) { return ((a - emu::VECTOR_TABLE_BYTES) 
     return v;
 }
 
-[[gnu::noinline]] uint16_t peekw_full(FarPtr at) {
+[[gnu::noinline]] uint16_t peekw_full(uint16_t off, uint16_t seg) {
+    const FarPtr at{off, seg};
     emu::Machine& m = M();
     m.advance(m.settings().memory_cost_ns);
     // A word access wraps within the segment, as the CPU's offset arithmetic does.
@@ -80,14 +84,16 @@ inline bool even_plain_word(uint32_t a) { return ((a - emu::VECTOR_TABLE_BYTES) 
     return v;
 }
 
-[[gnu::noinline]] void pokeb_full(FarPtr at, uint8_t value) {
+[[gnu::noinline]] void pokeb_full(uint16_t off, uint16_t seg, uint8_t value) {
+    const FarPtr at{off, seg};
     emu::Machine& m = M();
     m.advance(m.settings().memory_cost_ns);
     m.memory.write8(linear(at), value);
     m.deliver_pending();
 }
 
-[[gnu::noinline]] void pokew_full(FarPtr at, uint16_t value) {
+[[gnu::noinline]] void pokew_full(uint16_t off, uint16_t seg, uint16_t value) {
+    const FarPtr at{off, seg};
     emu::Machine& m = M();
     m.advance(m.settings().memory_cost_ns);
     m.memory.write8(linear(at), uint8_t(value));
@@ -107,65 +113,51 @@ inline bool even_plain_word(uint32_t a) { return ((a - emu::VECTOR_TABLE_BYTES) 
 SEAM_QUICK uint8_t peekb(FarPtr at) {
     emu::Machine* m = emu::g_machine;
     if (!m) [[unlikely]]
-        return peekb_full(at);
+        return peekb_full(at.off, at.seg);
     const auto step = m->quiet_step(m->settings().memory_cost_ns);
     if (!step.quiet) [[unlikely]]
-        return peekb_full(at);
+        return peekb_full(at.off, at.seg);
     m->take_quiet_step(step);
-    const uint8_t v = m->memory.data()[linear(at)];
-    if (m->interrupt_ready()) [[unlikely]]
-        m->deliver_pending();
-    return v;
+    return m->memory.data()[linear(at)];
 }
 
 SEAM_QUICK uint16_t peekw(FarPtr at) {
     emu::Machine* m = emu::g_machine;
     if (!m) [[unlikely]]
-        return peekw_full(at);
+        return peekw_full(at.off, at.seg);
     const uint32_t a = linear(at);
     const auto step = m->quiet_step(m->settings().memory_cost_ns);
     if (!step.quiet || !plain_word(at, a)) [[unlikely]]
-        return peekw_full(at);
+        return peekw_full(at.off, at.seg);
     m->take_quiet_step(step);
     const uint8_t* p = m->memory.data() + a;
-    const uint16_t v = uint16_t(p[0] | (p[1] << 8));
-    if (m->interrupt_ready()) [[unlikely]]
-        m->deliver_pending();
-    return v;
+    return uint16_t(p[0] | (p[1] << 8));
 }
 
-// The stores change neither IF nor the 8259s (they are clear of the vector table), so whether an
-// interrupt follows is read before the store: nothing read for the call is read again after it.
 SEAM_QUICK void pokeb(FarPtr at, uint8_t value) {
     emu::Machine* m = emu::g_machine;
     if (!m) [[unlikely]]
-        return pokeb_full(at, value);
+        return pokeb_full(at.off, at.seg, value);
     const uint32_t a = linear(at);
     const auto step = m->quiet_step(m->settings().memory_cost_ns);
     if (!step.quiet || a < emu::VECTOR_TABLE_BYTES) [[unlikely]]
-        return pokeb_full(at, value);
+        return pokeb_full(at.off, at.seg, value);
     m->take_quiet_step(step);
-    const bool ready = m->interrupt_ready();
     m->memory.data()[a] = value;
-    if (ready) [[unlikely]]
-        m->deliver_pending();
 }
 
 SEAM_QUICK void pokew(FarPtr at, uint16_t value) {
     emu::Machine* m = emu::g_machine;
     if (!m) [[unlikely]]
-        return pokew_full(at, value);
+        return pokew_full(at.off, at.seg, value);
     const uint32_t a = linear(at);
     const auto step = m->quiet_step(m->settings().memory_cost_ns);
     // An odd address takes the full way too: the quick one stores the word whole (a uint16_t
     // store, which the compiler knows changes none of the machine's state read here).
     if (!step.quiet || !even_plain_word(a)) [[unlikely]]
-        return pokew_full(at, value);
+        return pokew_full(at.off, at.seg, value);
     m->take_quiet_step(step);
-    const bool ready = m->interrupt_ready();
     m->memory.word_at_even(a) = value;
-    if (ready) [[unlikely]]
-        m->deliver_pending();
 }
 
 #undef SEAM_QUICK

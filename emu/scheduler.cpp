@@ -18,7 +18,7 @@ Timer::~Timer() {
 void Timer::schedule_at(TimeNs at) {
     due_ = at;
     wake_ = at;
-    if (at < scheduler_.next_due_) scheduler_.next_due_ = at;
+    if (at < scheduler_.next_due_) scheduler_.set_next_due(at);
     else scheduler_.recompute();
 }
 
@@ -36,8 +36,9 @@ TimeNs Scheduler::next_wake() const {
 }
 
 void Scheduler::recompute() {
-    next_due_ = NEVER;
-    for (const Timer* t : timers_) next_due_ = std::min(next_due_, t->due_);
+    TimeNs next = NEVER;
+    for (const Timer* t : timers_) next = std::min(next, t->due_);
+    set_next_due(next);
 }
 
 void Scheduler::run_timers_to(TimeNs t) {

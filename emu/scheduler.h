@@ -3,6 +3,7 @@
 // moves (at every seam call), so each device only schedules the edges that matter.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -63,20 +64,36 @@ public:
     // The earliest due timer, or null.
     const Timer* next_timer() const;
 
+    // The machine time at which the host wants its next turn (the clock policy's tick), NEVER for
+    // none. It is no timer (nothing runs then, and no clock jumps to it); the machine asks
+    // host_turn_due() when time has left the quiet way.
+    void set_host_turn(TimeNs at) {
+        host_turn_ = at;
+        refresh_quiet_until();
+    }
+    bool host_turn_due() const { return now_ >= host_turn_; }
+    // While held, no step is quiet: the machine has work for its next seam call (an interrupt to
+    // deliver).
+    void hold_quiet_steps(bool held) {
+        if (held == quiet_held_) return;  // asked at every change of the flags
+        quiet_held_ = held;
+        refresh_quiet_until();
+    }
+    // Time before this moves quietly: no timer falls due, the host's turn has not come and no
+    // work waits. (One value, so that the seam's hottest calls test one thing.)
+    TimeNs quiet_until() const { return quiet_until_; }
+
     // Move time forward to `t` (never back), running every timer that falls due on the way, in
     // order of due time. A timer may reschedule itself or others.
     void advance_to(TimeNs t) {
-        if (!advance_before_due(t)) run_timers_to(t);
+        if (t < quiet_until_) {
+            if (t > now_) now_ = t;
+        } else {
+            run_timers_to(t);
+        }
     }
-    // advance_to's common case: `t` comes before the next due timer, so time just moves. Returns
-    // false, having done nothing, when timers are due on the way.
-    bool advance_before_due(TimeNs t) {
-        if (t >= next_due_) return false;
-        if (t > now_) now_ = t;
-        return true;
-    }
-    // Time moves to `t`, which lies between now and the next due time (the caller has checked it
-    // against next_due()): the seam's memory accesses take this way.
+    // Time moves to `t`, which lies between now and quiet_until() (the caller has checked it):
+    // the seam's calls take this way.
     void move_before_due(TimeNs t) { now_ = t; }
     // Run the timers already due at the current time.
     void run_due() { advance_to(now_); }
@@ -84,9 +101,17 @@ public:
 private:
     friend class Timer;
     void recompute();
+    void set_next_due(TimeNs t) {
+        next_due_ = t;
+        refresh_quiet_until();
+    }
+    void refresh_quiet_until() { quiet_until_ = quiet_held_ ? std::numeric_limits<TimeNs>::min() : std::min(next_due_, host_turn_); }
     void run_timers_to(TimeNs t);
     TimeNs now_ = 0;
     TimeNs next_due_ = NEVER;
+    TimeNs host_turn_ = NEVER;
+    bool quiet_held_ = false;
+    TimeNs quiet_until_ = NEVER;  // min(next_due_, host_turn_), or before all time while held
     std::vector<Timer*> timers_;
 };
 

@@ -18,7 +18,7 @@ void HostClock::idle(emu::Machine& m, emu::PollKind kind) {
 void HostClock::tick(emu::Machine& m) {
     stop_if_asked();
     inner_->tick(m);
-    if ((++calls_ & 3) == 0) console_.refresh(m);  // every 256 seam calls
+    if ((++calls_ & 3) == 0) console_.refresh(m);  // every fourth tick
 }
 
 std::unique_ptr<emu::ClockPolicy> make_host_clock(emu::ClockMode mode, Console& console,

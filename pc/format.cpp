@@ -21,9 +21,17 @@ struct Out {
     void text(const char* s, int len) {
         count += len;
         uint16_t at = used;
-        for (int i = 0; i < len; ++i) {
-            if (s[i] == '\n') at = stage(at, '\r');
-            at = stage(at, s[i]);
+        if (at + 2 * len <= runtime_data::STDOUT_BUFFER_BYTES) {
+            // Room for the piece even were every character a line end: no test for a full stage.
+            for (int i = 0; i < len; ++i) {
+                if (s[i] == '\n') buffer[at++] = '\r';
+                buffer[at++] = uint8_t(s[i]);
+            }
+        } else {
+            for (int i = 0; i < len; ++i) {
+                if (s[i] == '\n') at = stage(at, '\r');
+                at = stage(at, s[i]);
+            }
         }
         used = at;
     }

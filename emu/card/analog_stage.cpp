@@ -116,11 +116,39 @@ void AnalogStage::mix_with_line_in(const int16_t* left_right, size_t count, int1
     }
 }
 
+namespace {
+
+// The frames after the first of mix_pcm (below), each side its PCM input `back` samples before
+// times its gain: no state but the input, in a loop the compiler vectorises.
+template <bool DelayLeft, bool DelayRight>
+[[gnu::always_inline]] inline void pcm_frames(const int16_t* left_right, size_t count, int16_t* at, float gain_left,
+                                              float gain_right) {
+    constexpr size_t back_left = DelayLeft ? 2 : 0, back_right = DelayRight ? 2 : 0;
+    for (size_t f = 1; f < count; ++f) {
+        at[2 * f] = pcm_to_sample(gain_left * (float(left_right[2 * f - back_left]) / 32768.0f));
+        at[2 * f + 1] = pcm_to_sample(gain_right * (float(left_right[2 * f + 1 - back_right]) / 32768.0f));
+    }
+}
+
+// The same for the sides' paths as flags, built twice: for plain x86-64 and for AVX2, the one the
+// processor has chosen when the program starts (twice as wide; the same operations on each value,
+// so the same samples to the bit, and AVX2 brings no fused multiply-add). One function, not the
+// template, so that every compiler can clone it.
+[[gnu::target_clones("avx2", "default")]] void mix_pcm_frames(bool delay_left, bool delay_right,
+                                                               const int16_t* left_right, size_t count,
+                                                               int16_t* at, float gain_left, float gain_right) {
+    if (delay_left && delay_right) pcm_frames<true, true>(left_right, count, at, gain_left, gain_right);
+    else if (delay_left) pcm_frames<true, false>(left_right, count, at, gain_left, gain_right);
+    else if (delay_right) pcm_frames<false, true>(left_right, count, at, gain_left, gain_right);
+    else pcm_frames<false, false>(left_right, count, at, gain_left, gain_right);
+}
+
+}  // namespace
+
 // What mix_with_line_in does when nothing feeds the line-in: the silent inputs add zeros, which
 // only the sign of a zero output could show, and that rounds to 0 either way. So each side is its
 // PCM input times its gain, the same product to the bit (a negated gain is the record path's
-// negated signal), frame by frame with no state but the frame before, which the compiler
-// vectorises.
+// negated signal), frame by frame with no state but the frame before.
 template <bool DelayLeft, bool DelayRight>
 void AnalogStage::mix_pcm(const int16_t* left_right, size_t count, int16_t* at) {
     const float gain_left = pcm_gain_[0], gain_right = pcm_gain_[1];
@@ -129,11 +157,7 @@ void AnalogStage::mix_pcm(const int16_t* left_right, size_t count, int16_t* at) 
     const float first_right = DelayRight ? -signals_[7] : float(left_right[1]) / 32768.0f;
     at[0] = pcm_to_sample(gain_left * first_left);
     at[1] = pcm_to_sample(gain_right * first_right);
-    constexpr size_t back_left = DelayLeft ? 2 : 0, back_right = DelayRight ? 2 : 0;
-    for (size_t f = 1; f < count; ++f) {
-        at[2 * f] = pcm_to_sample(gain_left * (float(left_right[2 * f - back_left]) / 32768.0f));
-        at[2 * f + 1] = pcm_to_sample(gain_right * (float(left_right[2 * f + 1 - back_right]) / 32768.0f));
-    }
+    mix_pcm_frames(DelayLeft, DelayRight, left_right, count, at, gain_left, gain_right);
     signals_[0] = signals_[2] = 0.0f;
     signals_[1] = float(left_right[2 * count - 2]) / 32768.0f;
     signals_[3] = float(left_right[2 * count - 1]) / 32768.0f;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "emu/bios/bios.h"
@@ -33,7 +34,27 @@ bool is_own_host_form(uint8_t byte) {
     return (byte >= 0x20 && byte < 0x7F) || byte == '\n' || byte == '\r' || byte == '\b';
 }
 
+// Whether all eight bytes of `w` are printable ASCII (20h-7Eh): bit 7 clear in each, and adding
+// 60h to each sets it (20h and up) while adding 01h does not (below 7Fh); no sum carries into the
+// next byte.
+bool all_printable(uint64_t w) {
+    constexpr uint64_t ONES = 0x0101010101010101u, HIGH = 0x8080808080808080u;
+    return (w & HIGH) == 0 && ((w + 0x60 * ONES) & HIGH) == HIGH && ((w + ONES) & HIGH) == 0;
+}
+
 }  // namespace
+
+// Eight bytes at a time while they are printable, which is most of what a program writes.
+size_t own_host_form_prefix(const uint8_t* bytes, size_t count) {
+    size_t n = 0;
+    for (; n + 8 <= count; n += 8) {
+        uint64_t w;
+        std::memcpy(&w, bytes + n, 8);
+        if (!all_printable(w)) break;
+    }
+    while (n < count && is_own_host_form(bytes[n])) ++n;
+    return n;
+}
 
 void append_console_byte(std::string& out, uint8_t byte, ConsoleMode mode, bool to_terminal) {
     if (mode == ConsoleMode::Cp437 && !to_terminal) {
@@ -69,8 +90,7 @@ void TextConsole::attach(emu::Machine& m) {
         if (mode_ == ConsoleMode::Text) {
             // Printable ASCII and the line control are their own host form: the common run is
             // handed on as it is.
-            size_t plain = 0;
-            while (plain < count && is_own_host_form(bytes[plain])) ++plain;
+            const size_t plain = own_host_form_prefix(bytes, count);
             std::string_view text(reinterpret_cast<const char*>(bytes), count);
             if (plain < count) {
                 host_form_.assign(text.substr(0, plain));

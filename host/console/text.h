@@ -19,6 +19,9 @@ namespace host {
 
 // Appends the host form of one console byte to `out`.
 void append_console_byte(std::string& out, uint8_t byte, ConsoleMode mode, bool to_terminal);
+// How many of the first `count` bytes are their own host form in text mode (printable ASCII and
+// the line control), which a run hands on as they are.
+size_t own_host_form_prefix(const uint8_t* bytes, size_t count);
 
 class TextConsole : public Console {
   public:

@@ -1,5 +1,6 @@
 // Hardware interrupt delivery at seam calls: the interrupt flag, the 8259 pair's masks, priorities,
 // nesting, end of interrupt and the cascade.
+#include <functional>
 #include <vector>
 
 #include "support/machine_fixture.h"
@@ -61,6 +62,44 @@ TEST_F(InterruptTest, DeliveredAtTheNextSeamCallOnlyWhileIfIsSet) {
     ASSERT_EQ(log, std::vector<int>{3});
     EXPECT_FALSE(in_if[0]) << "the routine starts with IF clear";
     EXPECT_TRUE(m.interrupts_enabled()) << "the flags come back on return";
+}
+
+// A request that comes while IF is set is taken at the next memory access too, once the access
+// has been done (the routine sees what a store wrote) and its time has passed: each kind of access.
+TEST_F(InterruptTest, DeliveredAtEachKindOfMemoryAccessAfterTheAccess) {
+    const pc::FarPtr at = pc::far_ptr(0x2000, 0x0010);
+    struct Access {
+        const char* what;
+        std::function<void()> run;
+        uint16_t word_after;  // the word at `at` as the routine sees it
+    };
+    const std::vector<Access> accesses = {
+        {"peekb", [&] { (void)pc::peekb(at); }, 0x0000},
+        {"peekw", [&] { (void)pc::peekw(at); }, 0x0000},
+        {"pokeb", [&] { pc::pokeb(at, 0x5A); }, 0x005A},
+        {"pokew", [&] { pc::pokew(at, 0xBEEF); }, 0xBEEF},
+    };
+    uint16_t seen = 0;
+    emu::TimeNs seen_at = 0;
+    hook(3, [&] {
+        seen = m.memory.read16(pc::linear(at));
+        seen_at = m.now();
+        eoi(3);
+    });
+    unmask(3);
+    for (const Access& a : accesses) {
+        SCOPED_TRACE(a.what);
+        m.memory.write16(pc::linear(at), 0);
+        log.clear();
+        (void)pc::peekb(at);  // nothing pending: no routine runs
+        EXPECT_TRUE(log.empty());
+        pulse(3);
+        const emu::TimeNs before = m.now();
+        a.run();
+        ASSERT_EQ(log, std::vector<int>{3});
+        EXPECT_EQ(seen, a.word_after);
+        EXPECT_EQ(seen_at, before + m.settings().memory_cost_ns);
+    }
 }
 
 TEST_F(InterruptTest, MaskedLineIsHeldUntilUnmasked) {

@@ -48,6 +48,19 @@ TEST_F(PrintfTest, LineEndsGoOutAsCrLfAndLongTextInRuntimeSizedBuffers) {
     for (int i = 0; i < 6; ++i) want += line + "\r\n";
     EXPECT_EQ(console, want);
     EXPECT_EQ(writes, (std::vector<uint16_t>{pc::runtime_data::STDOUT_BUFFER_BYTES, uint16_t(want.size() - pc::runtime_data::STDOUT_BUFFER_BYTES)}));
+    // Short pieces that end at, or a byte either side of, the buffer's end, a line end among them
+    // (its CR and LF then fall on either side): every buffer but the last is full.
+    constexpr size_t FULL = pc::runtime_data::STDOUT_BUFFER_BYTES;
+    for (size_t before : {FULL - 3, FULL - 2, FULL - 1, FULL}) {
+        SCOPED_TRACE(before);
+        writes.clear();
+        console.clear();
+        const std::string lead(before, 'b');
+        EXPECT_EQ(pc::printf("%s%c\n%d\n", lead.c_str(), 'x', 42), int(before + 5));
+        const std::string expect = lead + "x\r\n42\r\n";
+        EXPECT_EQ(console, expect);
+        EXPECT_EQ(writes, (std::vector<uint16_t>{uint16_t(FULL), uint16_t(expect.size() - FULL)}));
+    }
     m.set_vector(0x21, dos);
 }
 
