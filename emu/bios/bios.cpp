@@ -24,10 +24,10 @@ uint64_t spread_to_cells(uint64_t four) {
     return (four | four << 8) & 0x00FF00FF00FF00FFu;
 }
 
-// Draws up to `most` characters of `text` side by side into `cells` (the first draws a cell), eight at a time while none of
-// them is below 0Eh (each of those is drawn), then one by one while they draw a cell; returns how
-// many. (A byte below 0Eh sets its high bit in the difference, and the borrow sets only bits
-// above such a byte: the test is exact for the eight.)
+// Draws up to `most` characters of `text` side by side into `cells` (the first draws a cell):
+// eight at a time while none of them is below 0Eh (each of those is drawn), then one by one while
+// they draw a cell; returns how many. (A byte below 0Eh sets its high bit in the difference, and
+// the borrow sets only bits above such a byte: the test is exact for the eight.)
 size_t draw_stretch(uint8_t* cells, const uint8_t* text, size_t most) {
     constexpr uint64_t ONES = 0x0101010101010101u, HIGH = 0x8080808080808080u;
     constexpr uint64_t ATTRIBUTES = 0xFF00FF00FF00FF00u;

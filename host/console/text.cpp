@@ -118,7 +118,8 @@ void TextConsole::pass_filtered() {
     const auto* bytes = reinterpret_cast<const uint8_t*>(filtered_.data());
     const size_t plain = own_host_form_prefix(bytes, filtered_.size());
     pending_.append(filtered_, 0, plain);
-    for (size_t i = plain; i < filtered_.size(); ++i) append_console_byte(pending_, bytes[i], mode_, to_terminal_);
+    for (size_t i = plain; i < filtered_.size(); ++i)
+        append_console_byte(pending_, bytes[i], mode_, to_terminal_);
     filtered_.clear();
 }
 

@@ -244,7 +244,8 @@ Written write_on_fresh_machine(const std::string& text, pc::FarPtr at, int row, 
     // Every cell in a colour of its own, so that drawing that touched the attributes shows.
     for (int y = 0; y < emu::SCREEN_ROWS; ++y)
         for (int x = 0; x < emu::SCREEN_COLS; ++x)
-            m.memory.write8(emu::TEXT_SCREEN + uint32_t(y * emu::SCREEN_COLS + x) * 2 + 1, uint8_t(y * 7 + x));
+            m.memory.write8(emu::TEXT_SCREEN + uint32_t(y * emu::SCREEN_COLS + x) * 2 + 1,
+                            uint8_t(y * 7 + x));
     m.run_program([&] {
         pc::Regs r;
         r.ax = 0x0200;
@@ -278,7 +279,8 @@ TEST(ConsoleRuns, AStringDrawnInRunsLeavesWhatByteByByteLeaves) {
     // Stretches of 8 to 15 drawn bytes, each ended by a bell, a backspace or a return: a line
     // control byte at every place of an eight-byte block.
     std::string control_in_blocks;
-    for (int k = 0; k < 8; ++k) control_in_blocks += std::string(size_t(8 + k), char('a' + k)) + "\x07\x08\r"[k % 3];
+    for (int k = 0; k < 8; ++k)
+        control_in_blocks += std::string(size_t(8 + k), char('a' + k)) + "\x07\x08\r"[k % 3];
     const struct {
         const char* what;
         std::string text;
@@ -297,7 +299,8 @@ TEST(ConsoleRuns, AStringDrawnInRunsLeavesWhatByteByByteLeaves) {
         {"a line over three rows", std::string(170, 'x') + "y", data, 10, 5, 1},
         {"line control at each place of a block", control_in_blocks, data, 2, 0, 1},
         {"blocks that end at the row's end", "0123456789ABCDEFnext", data, 6, 64, 1},
-        {"high and low drawn bytes in a block", std::string("\x80\xff\x0e\x0f\x10\xb3\xdb\xfe\x0b\x0cmore", 14), data, 7, 3, 1},
+        {"high and low drawn bytes in a block",
+         std::string("\x80\xff\x0e\x0f\x10\xb3\xdb\xfe\x0b\x0cmore", 14), data, 7, 3, 1},
         {"the string in video memory, overwritten as drawn", "abcdefgh\r\nijk", pc::far_ptr(0xB800, 0x0000), 0, 2, 13},
         {"the string in the BIOS data area", "ab", pc::far_ptr(0x0040, 0x00A0), 1, 1, 2},
         {"a string that wraps its segment", "wrapped\r\n", pc::far_ptr(emu::layout::ARENA_SEG + 0x100, 0xFFFC), 2, 0, 9},
