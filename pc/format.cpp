@@ -35,6 +35,14 @@ struct Out {
         }
         used = at;
     }
+    // `len` characters that hold no line end (a number's), copied as they are when they fit.
+    void plain(const char* s, int len) {
+        if (used + len > runtime_data::STDOUT_BUFFER_BYTES) return text(s, len);
+        count += len;
+        uint8_t* to = buffer + used;
+        for (int i = 0; i < len; ++i) to[i] = uint8_t(s[i]);
+        used = uint16_t(used + len);
+    }
     void repeat(char c, int n) {
         for (; n > 0; --n) (*this)(c);
     }
@@ -87,10 +95,17 @@ void put_number(Out& out, const Conversion& c, uint32_t magnitude, bool negative
     } else {
         for (; magnitude != 0; magnitude /= 10) *--first = char('0' + magnitude % 10);
     }
-    const int n = int(digits + sizeof digits - first);
+    int n = int(digits + sizeof digits - first);
+    const char sign = negative ? '-' : c.plus ? '+' : c.space ? ' ' : 0;
+    if (c.width == 0 && c.precision < 0) {
+        // No padding (the common case): the sign and at least one digit, written as one piece.
+        if (n == 0) *--first = '0', ++n;
+        if (sign) *--first = sign, ++n;
+        out.plain(first, n);
+        return;
+    }
     const int precision = c.precision < 0 ? 1 : c.precision;
     const int zeros = precision > n ? precision - n : 0;
-    const char sign = negative ? '-' : c.plus ? '+' : c.space ? ' ' : 0;
     const int len = n + zeros + (sign ? 1 : 0);
     const bool pad_zero = c.zero && !c.left && c.precision < 0;
     if (!c.left && !pad_zero) out.repeat(' ', c.width - len);

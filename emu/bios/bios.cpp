@@ -17,6 +17,34 @@ bool draws_a_cell(uint8_t ch) {
     constexpr unsigned LINE_CONTROL = 1u << 0x07 | 1u << 0x08 | 1u << 0x0A | 1u << 0x0D;
     return ch > 0x0D || !((LINE_CONTROL >> ch) & 1);
 }
+
+// Four characters spread to the character bytes of four cells (the even bytes of a word of 8).
+uint64_t spread_to_cells(uint64_t four) {
+    four = (four | four << 16) & 0x0000FFFF0000FFFFu;
+    return (four | four << 8) & 0x00FF00FF00FF00FFu;
+}
+
+// Draws up to `most` characters of `text` side by side into `cells` (the first draws a cell):
+// eight at a time while none of them is below 0Eh (each of those is drawn), then one by one while
+// they draw a cell; returns how many. (A byte below 0Eh sets its high bit in the difference, and
+// the borrow sets only bits above such a byte: the test is exact for the eight.)
+size_t draw_stretch(uint8_t* cells, const uint8_t* text, size_t most) {
+    constexpr uint64_t ONES = 0x0101010101010101u, HIGH = 0x8080808080808080u;
+    constexpr uint64_t ATTRIBUTES = 0xFF00FF00FF00FF00u;
+    size_t n = 0;
+    for (; n + 8 <= most; n += 8) {
+        uint64_t w;
+        std::memcpy(&w, text + n, sizeof w);
+        if (((w - 0x0E * ONES) & ~w & HIGH) != 0) break;
+        uint64_t c[2];
+        std::memcpy(c, cells + 2 * n, sizeof c);
+        c[0] = (c[0] & ATTRIBUTES) | spread_to_cells(w & 0xFFFFFFFFu);
+        c[1] = (c[1] & ATTRIBUTES) | spread_to_cells(w >> 32);
+        std::memcpy(cells + 2 * n, c, sizeof c);
+    }
+    for (; n < most && draws_a_cell(text[n]); ++n) cells[2 * n] = text[n];
+    return n;
+}
 }  // namespace
 
 Bios::Bios(Machine& m) : m_(m) {
@@ -304,12 +332,7 @@ void Bios::teletype_run(const uint8_t* text, size_t count) {
                 // one where the cursor is off the screen, as the next step scrolls or wraps).
                 const size_t room = row < SCREEN_ROWS && col < SCREEN_COLS ? size_t(SCREEN_COLS - col) : 1;
                 const size_t most = room < count - i ? room : count - i;
-                uint8_t* cells = memory + cell(row, col);
-                size_t n = 0;
-                do {
-                    cells[2 * n] = text[i + n];
-                    ++n;
-                } while (n < most && draws_a_cell(text[i + n]));
+                const size_t n = draw_stretch(memory + cell(row, col), text + i, most);
                 i += n - 1;
                 col += int(n);
                 if (col >= SCREEN_COLS) {

@@ -163,6 +163,12 @@ bool Dos::check_break() {
     Bios& bios = m_.bios();
     const uint32_t break_flag = uint32_t(layout::DOS_SEG) << 4;
     bool taken = m_.memory.read8(break_flag) != 0;
+    // Asked before every console write: the common answer, no break, is read off the keyboard
+    // buffer when INT 16h is still the BIOS's and no interrupt waits (none could be taken on the way
+    // in or out), as then the status call changes nothing.
+    if (!taken && !m_.pics.intr() && m_.vector_is(0x16, bios.keyboard_routine()) &&
+        !(bios.key_waiting() && pc::low_byte(bios.peek_key()) == 0x03))
+        return false;
     pc::Regs status;
     status.ax = 0x0100;
     if (m_.vector_is(0x16, bios.keyboard_routine()))

@@ -16,12 +16,13 @@ namespace host {
 
 class RedrawFilter {
   public:
-    // The program writes `byte` (already in its host form `text`); the BIOS has drawn every byte
-    // before it but not this one. What is to be written out is appended to `out`.
+    // The program writes `byte` (as `text`, which the filter passes on as it is, in whatever form
+    // the console gives it); the BIOS has drawn every byte before it but not this one. What is to
+    // be written out is appended to `out`.
     void byte(const emu::Bios& bios, uint8_t byte, std::string_view text, std::string& out) {
         run(bios, text, byte == '\n', out);
     }
-    // The same for a run of bytes (in their host form `text`) of which the BIOS has drawn none yet;
+    // The same for a run of bytes (as `text`) of which the BIOS has drawn none yet;
     // only the last of them may be a line feed (`line_fed`).
     void run(const emu::Bios& bios, std::string_view text, bool line_fed, std::string& out);
     // The program waits or the run ends: a line held so far is written if it changed its row.
@@ -35,7 +36,7 @@ class RedrawFilter {
 
     uint64_t placements_seen_ = 0;
     bool comparing_ = false;
-    std::string held_;         // the host form of the line being written
+    std::string held_;         // the text of the line being written
     int held_row_ = -1;        // its row, -1 when no line is held
     uint8_t row_before_[ROW_BYTES] = {};  // that row's cells before the line was written
     bool line_fed_ = false;    // its line feed has been written, not yet drawn

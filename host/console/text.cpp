@@ -88,16 +88,11 @@ TextConsole::~TextConsole() {
 void TextConsole::attach(emu::Machine& m) {
     m.dos().on_console_run = [this, &m](const uint8_t* bytes, size_t count) {
         if (mode_ == ConsoleMode::Text) {
-            // Printable ASCII and the line control are their own host form: the common run is
-            // handed on as it is.
-            const size_t plain = own_host_form_prefix(bytes, count);
-            std::string_view text(reinterpret_cast<const char*>(bytes), count);
-            if (plain < count) {
-                host_form_.assign(text.substr(0, plain));
-                for (size_t i = plain; i < count; ++i) append_console_byte(host_form_, bytes[i], mode_, to_terminal_);
-                text = host_form_;
-            }
-            redraws_.run(m.bios(), text, count > 0 && bytes[count - 1] == '\n', pending_);
+            // The filter judges the program's own bytes (each becomes its host form alone), so
+            // what it holds back, a redrawn line as it was, is never converted.
+            const std::string_view text(reinterpret_cast<const char*>(bytes), count);
+            redraws_.run(m.bios(), text, count > 0 && bytes[count - 1] == '\n', filtered_);
+            pass_filtered();
         } else {
             for (size_t i = 0; i < count; ++i) append_console_byte(pending_, bytes[i], mode_, to_terminal_);
         }
@@ -114,6 +109,18 @@ void TextConsole::attach(emu::Machine& m) {
         raw_input_ = tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) == 0;
         if (!raw_input_) set_terminal_restore(nullptr);
     }
+}
+
+void TextConsole::pass_filtered() {
+    if (filtered_.empty()) return;
+    // Printable ASCII and the line control are their own host form: the common text is handed on
+    // as it is.
+    const auto* bytes = reinterpret_cast<const uint8_t*>(filtered_.data());
+    const size_t plain = own_host_form_prefix(bytes, filtered_.size());
+    pending_.append(filtered_, 0, plain);
+    for (size_t i = plain; i < filtered_.size(); ++i)
+        append_console_byte(pending_, bytes[i], mode_, to_terminal_);
+    filtered_.clear();
 }
 
 void TextConsole::write_out() {
@@ -141,7 +148,8 @@ bool TextConsole::wait_for_input(emu::TimeNs max_wait_ns) {
 
 void TextConsole::pump(emu::Machine& m, emu::TimeNs max_wait_ns) {
     // What the program wrote is seen before it waits.
-    redraws_.flush(m.bios(), pending_);
+    redraws_.flush(m.bios(), filtered_);
+    pass_filtered();
     write_out();
     if (!raw_input_) {
         if (max_wait_ns > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(max_wait_ns));
@@ -166,7 +174,8 @@ void TextConsole::pump(emu::Machine& m, emu::TimeNs max_wait_ns) {
 }
 
 void TextConsole::finish(emu::Machine& m) {
-    redraws_.flush(m.bios(), pending_);
+    redraws_.flush(m.bios(), filtered_);
+    pass_filtered();
     write_out();
     if (raw_input_) {
         restore_terminal();

@@ -34,13 +34,15 @@ class TextConsole : public Console {
 
   private:
     void write_out();
+    // What the redraw filter let through (the program's bytes), in its host form onto pending_.
+    void pass_filtered();
     bool wait_for_input(emu::TimeNs max_wait_ns);
     ConsoleMode mode_;
     bool read_keys_;
     bool to_terminal_;
     bool raw_input_ = false;
     std::string pending_;
-    std::string host_form_;  // a run's host form, when it is not plain ASCII
+    std::string filtered_;  // the program's bytes the redraw filter lets through, before their host form
     RedrawFilter redraws_;
     TerminalKeyDecoder decoder_;
     int64_t last_refresh_wall_ns_ = 0;

@@ -241,6 +241,11 @@ Written write_on_fresh_machine(const std::string& text, pc::FarPtr at, int row, 
         };
     else
         m.dos().on_console_output = [&](uint8_t c) { w.bytes += char(c); };
+    // Every cell in a colour of its own, so that drawing that touched the attributes shows.
+    for (int y = 0; y < emu::SCREEN_ROWS; ++y)
+        for (int x = 0; x < emu::SCREEN_COLS; ++x)
+            m.memory.write8(emu::TEXT_SCREEN + uint32_t(y * emu::SCREEN_COLS + x) * 2 + 1,
+                            uint8_t(y * 7 + x));
     m.run_program([&] {
         pc::Regs r;
         r.ax = 0x0200;
@@ -257,7 +262,10 @@ Written write_on_fresh_machine(const std::string& text, pc::FarPtr at, int row, 
         pc::exit(0);
     });
     for (int y = 0; y < emu::SCREEN_ROWS; ++y)
-        for (int x = 0; x < emu::SCREEN_COLS; ++x) w.screen += char(m.bios().char_at(y, x));
+        for (int x = 0; x < emu::SCREEN_COLS; ++x) {
+            w.screen += char(m.bios().char_at(y, x));
+            w.screen += char(m.bios().attr_at(y, x));
+        }
     w.row = m.bios().cursor_row();
     w.col = m.bios().cursor_col();
     return w;
@@ -268,6 +276,11 @@ Written write_on_fresh_machine(const std::string& text, pc::FarPtr at, int row, 
 // overwrites (in video memory) or that wrap their segment, which go byte by byte.
 TEST(ConsoleRuns, AStringDrawnInRunsLeavesWhatByteByByteLeaves) {
     const pc::FarPtr data = pc::far_ptr(emu::layout::PROGRAM_DATA_SEG, 0x0100);
+    // Stretches of 8 to 15 drawn bytes, each ended by a bell, a backspace or a return: a line
+    // control byte at every place of an eight-byte block.
+    std::string control_in_blocks;
+    for (int k = 0; k < 8; ++k)
+        control_in_blocks += std::string(size_t(8 + k), char('a' + k)) + "\x07\x08\r"[k % 3];
     const struct {
         const char* what;
         std::string text;
@@ -284,6 +297,10 @@ TEST(ConsoleRuns, AStringDrawnInRunsLeavesWhatByteByByteLeaves) {
         {"a cursor past the screen", "far", data, 40, 90, 1},
         {"a cursor below the screen", "below", data, 40, 10, 1},
         {"a line over three rows", std::string(170, 'x') + "y", data, 10, 5, 1},
+        {"line control at each place of a block", control_in_blocks, data, 2, 0, 1},
+        {"blocks that end at the row's end", "0123456789ABCDEFnext", data, 6, 64, 1},
+        {"high and low drawn bytes in a block",
+         std::string("\x80\xff\x0e\x0f\x10\xb3\xdb\xfe\x0b\x0cmore", 14), data, 7, 3, 1},
         {"the string in video memory, overwritten as drawn", "abcdefgh\r\nijk", pc::far_ptr(0xB800, 0x0000), 0, 2, 13},
         {"the string in the BIOS data area", "ab", pc::far_ptr(0x0040, 0x00A0), 1, 1, 2},
         {"a string that wraps its segment", "wrapped\r\n", pc::far_ptr(emu::layout::ARENA_SEG + 0x100, 0xFFFC), 2, 0, 9},
