@@ -37,10 +37,10 @@ class AudioFanout final : public emu::AudioOut {
     // fits 16 bits.
     static constexpr float FEED_GAIN = 0.70710678f;
 
-    // The worker's queue: a few buffers of card frames, a fraction of a second of sound each (a
-    // buffer of 4096 frames is 16 KiB).
+    // The worker's queue: a few buffers of card frames, about a second of sound each (a buffer of
+    // 16384 frames is 64 KiB), so that the threads hand over a few hundred times in ten minutes.
     static constexpr size_t QUEUE_BUFFERS = 4;
-    static constexpr size_t QUEUE_BUFFER_FRAMES = 4096;
+    static constexpr size_t QUEUE_BUFFER_FRAMES = 16384;
 
     explicit AudioFanout(DecoderMode mode);
     ~AudioFanout() override;  // stops the worker; files not finished are not put in place

@@ -36,7 +36,7 @@ constexpr size_t WAV_HEADER_BYTES = 44;
 class WavWriter {
   public:
     static constexpr uint32_t DEFAULT_RATE_HZ = 11025;
-    static constexpr size_t BUFFER_BYTES = 64 * 1024;
+    static constexpr size_t BUFFER_BYTES = 256 * 1024;
     static constexpr std::chrono::milliseconds MAX_HOLD{1000};
     // What the header's 32-bit lengths can count.
     static constexpr uint64_t MAX_DATA_BYTES = 0xFFFFFFFFull - WAV_HEADER_BYTES;

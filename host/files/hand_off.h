@@ -16,7 +16,11 @@
 
 namespace host {
 
-constexpr std::chrono::microseconds HAND_OFF_SPIN{200};
+// How long the waiter keeps looking: one round of quick looks only. Looking for 200 us measured
+// well on an idle VM but lost badly on a busy one, where the looking thread held the very core that
+// the thread it waited for needed (the speed table's first row took 1 s instead of 0.35 s); the
+// buffers are made large instead, so that hand-offs, and their sleeps, are few.
+constexpr std::chrono::microseconds HAND_OFF_SPIN{0};
 constexpr std::chrono::microseconds HAND_OFF_LONG_SLEEP{2000};
 
 template <class Ready>
