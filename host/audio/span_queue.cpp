@@ -31,7 +31,7 @@ void SpanQueue::put(const int16_t* left_right, size_t frames, uint32_t rate_hz) 
 // The buffer to fill is free once the consumer has given back what it held of it.
 void SpanQueue::own_current() {
     if (filling_) return;
-    wait_for_hand_off(mutex_, space_, [this] { return produced_ - consumed_ < buffers_.size(); }, producer_spins_);
+    wait_for_hand_off(mutex_, space_, [this] { return produced_ - consumed_ < buffers_.size(); });
     filling_ = true;
 }
 
@@ -54,7 +54,7 @@ void SpanQueue::close() {
 }
 
 SpanQueue::Buffer* SpanQueue::take() {
-    wait_for_hand_off(mutex_, work_, [this] { return consumed_ < produced_ || closed_; }, consumer_spins_);
+    wait_for_hand_off(mutex_, work_, [this] { return consumed_ < produced_ || closed_; });
     // (Closed, it is still emptied first.)
     return consumed_ < produced_ ? &buffers_[consumed_ % buffers_.size()] : nullptr;
 }

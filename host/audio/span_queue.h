@@ -52,7 +52,6 @@ class SpanQueue {
     std::atomic<size_t> produced_ = 0, consumed_ = 0;
     std::atomic<bool> closed_ = false;
     bool filling_ = false;  // the producer has buffer produced_ % size to itself
-    bool producer_spins_ = true, consumer_spins_ = true;  // host/files/hand_off.h
     std::mutex mutex_;
     std::condition_variable space_, work_;
 };

@@ -44,8 +44,7 @@ WriteBehind::~WriteBehind() {
 }
 
 unsigned char* WriteBehind::buffer() {
-    wait_for_hand_off(mutex_, changed_, [this] { return appends_asked_ - appends_done_ < buffers_.size(); },
-                      caller_spins_);
+    wait_for_hand_off(mutex_, changed_, [this] { return appends_asked_ - appends_done_ < buffers_.size(); });
     return buffers_[appends_asked_ % buffers_.size()].get();
 }
 
@@ -75,7 +74,7 @@ void WriteBehind::start_writeback(off_t offset, off_t bytes) {
 }
 
 void WriteBehind::ask(const Job& job) {
-    wait_for_hand_off(mutex_, changed_, [this] { return asked_ - done_ < JOBS; }, caller_spins_);
+    wait_for_hand_off(mutex_, changed_, [this] { return asked_ - done_ < JOBS; });
     {
         std::lock_guard lock(mutex_);
         jobs_[asked_ % JOBS] = job;
@@ -88,13 +87,13 @@ void WriteBehind::ask(const Job& job) {
 int WriteBehind::error() { return error_; }
 
 int WriteBehind::drain() {
-    wait_for_hand_off(mutex_, changed_, [this] { return done_ == asked_; }, caller_spins_);
+    wait_for_hand_off(mutex_, changed_, [this] { return done_ == asked_; });
     return error_;
 }
 
 void WriteBehind::work() {
     for (;;) {
-        wait_for_hand_off(mutex_, changed_, [this] { return done_ < asked_ || stopping_; }, thread_spins_);
+        wait_for_hand_off(mutex_, changed_, [this] { return done_ < asked_ || stopping_; });
         if (done_ == asked_) return;  // stopping, and everything done
         // The job's slot is not reused before done_ moves past it.
         const Job& job = jobs_[done_ % JOBS];

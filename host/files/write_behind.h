@@ -67,7 +67,6 @@ class WriteBehind {
     std::atomic<size_t> asked_ = 0, done_ = 0, appends_asked_ = 0, appends_done_ = 0;
     std::atomic<bool> stopping_ = false;
     std::atomic<int> error_ = 0;
-    bool caller_spins_ = true, thread_spins_ = true;  // host/files/hand_off.h
     std::mutex mutex_;
     std::condition_variable changed_;  // a job asked, a job done, or stopping
     std::thread thread_;
