@@ -1,7 +1,7 @@
 #include "app/info.h"
 
-#include "app/info_texts.h"
 #include "app/console.h"
+#include "app/info_texts.h"
 #include "pc/pc.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "app/joystick.h"
 
+#include "app/console.h"
 #include "app/settings.h"
 #include "app/status.h"
-#include "app/console.h"
 #include "pc/pc.h"
 
 namespace {

@@ -3,11 +3,11 @@
 // the wall clock, that throws the sound away).
 //
 // The machine is played by a thread that does what a real-time run does with the card: machine time
-// follows the wall clock; the card's sound is brought up to now by the pacer (just before each pull of the callback) and at each end of a
-// DMA block (256 frames at 11048 Hz), and handed to the device in those bursts. The level steps
-// between two values every 97 ms of machine time; each step's machine time is known, and the device's
-// callback notes when the first frame past the step's midpoint leaves it (its callback's time plus
-// the frame's place in the buffer). In the stall run the machine stops for 150 ms now and then and
+// follows the wall clock; the card's sound is brought up to now by the pacer (just before each pull of the
+// callback) and at each end of a DMA block (256 frames at 11048 Hz), and handed to the device in those
+// bursts. The level steps between two values every 97 ms of machine time; each step's machine time is known,
+// and the device's callback notes when the first frame past the step's midpoint leaves it (its callback's
+// time plus the frame's place in the buffer). In the stall run the machine stops for 150 ms now and then and
 // then catches up at once, as the real clock lets it (up to 200 ms), and the steps that follow a
 // stall are measured apart.
 #include <benchmark/benchmark.h>
@@ -20,9 +20,9 @@
 #include <thread>
 #include <vector>
 
-#include "host/audio/device.h"
 #include "emu/clock.h"
 #include "emu/machine.h"
+#include "host/audio/device.h"
 #include "host/audio/pacer.h"
 
 namespace {
@@ -59,7 +59,8 @@ void listen(host::AudioDevice& device, Heard& heard, const Clock::time_point& st
             const bool high = frames[2 * i] > (LOW + HIGH) / 2;
             if (high == heard.high) continue;
             heard.high = high;
-            heard.at_s.push_back(std::chrono::duration<double>(now - start).count() + double(i) / device.rate_hz());
+            heard.at_s.push_back(std::chrono::duration<double>(now - start).count() +
+                                 double(i) / device.rate_hz());
         }
     };
 }
@@ -76,7 +77,9 @@ void measure(benchmark::State& state, bool stalls) {
         return;
     }
     const int64_t period_ns = device.period_ns();
-    const host::NextPull next_pull = [&device](int64_t at_least_ns) { return device.next_pull_in_ns(at_least_ns); };
+    const host::NextPull next_pull = [&device](int64_t at_least_ns) {
+        return device.next_pull_in_ns(at_least_ns);
+    };
     const int64_t run_ns = int64_t(state.range(0)) * 1'000'000'000;
     std::vector<int64_t> steps_ns;  // machine time of each level step
     enum Phase { STEADY, IN_STALL, AFTER_STALL };
@@ -114,8 +117,8 @@ void measure(benchmark::State& state, bool stalls) {
             // A step within 300 ms after a stall's end is heard "after a stall"; one made while the
             // host was held up is played late and may well be dropped.
             const int64_t into = t % STALL_EVERY_NS;
-            phase.push_back(!stalls || t < STALL_EVERY_NS ? STEADY
-                            : into < STALL_NS             ? IN_STALL
+            phase.push_back(!stalls || t < STALL_EVERY_NS   ? STEADY
+                            : into < STALL_NS               ? IN_STALL
                             : into < STALL_NS + 300'000'000 ? AFTER_STALL
                                                             : STEADY);
         }
@@ -139,7 +142,8 @@ void measure(benchmark::State& state, bool stalls) {
                 continue;
             }
             h = first;
-            if (phase[k] != IN_STALL) (phase[k] == AFTER_STALL ? stalled : steady).push_back((heard.at_s[h] - t) * 1000);
+            if (phase[k] != IN_STALL)
+                (phase[k] == AFTER_STALL ? stalled : steady).push_back((heard.at_s[h] - t) * 1000);
         }
     }
     report(state, "steady", steady);
@@ -162,7 +166,11 @@ BENCHMARK(BM_LevelChangeHeard)->Args({6, 512})->Args({6, 480})->Iterations(1)->U
 void BM_LevelChangeHeardAfterStall(benchmark::State& state) {
     measure(state, true);
 }
-BENCHMARK(BM_LevelChangeHeardAfterStall)->Args({6, 512})->Args({6, 480})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelChangeHeardAfterStall)
+    ->Args({6, 512})
+    ->Args({6, 480})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -224,7 +232,8 @@ void BM_KeyHeardThroughTheRealClock(benchmark::State& state) {
         pace);
     for (auto _ : state) {
         start = Clock::now();
-        for (int64_t t = STEP_EVERY_NS + 3'300'000; t < run_ns + 3 * STEP_EVERY_NS; t += STEP_EVERY_NS) keys_ns.push_back(t);
+        for (int64_t t = STEP_EVERY_NS + 3'300'000; t < run_ns + 3 * STEP_EVERY_NS; t += STEP_EVERY_NS)
+            keys_ns.push_back(t);
         block.schedule_at(m.now() + BLOCK_NS);
         while ((Clock::now() - start).count() < run_ns) {
             clock.idle(m, emu::PollKind::Input);
@@ -262,6 +271,10 @@ void BM_KeyHeardThroughTheRealClock(benchmark::State& state) {
     state.counters["dropped_ms"] = double(dropped) * 1000 / device.rate_hz();
 }
 // Seconds of run; 0 a wake for each event, 1 for the pacer's steps only.
-BENCHMARK(BM_KeyHeardThroughTheRealClock)->Args({6, 0})->Args({6, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyHeardThroughTheRealClock)
+    ->Args({6, 0})
+    ->Args({6, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

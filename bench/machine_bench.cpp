@@ -109,16 +109,21 @@ void engine_second(benchmark::State& state, size_t dac_history) {
     }
     state.SetItemsProcessed(int64_t(out.frames_));
 }
-void BM_EngineSecond(benchmark::State& state) { engine_second(state, emu::TonaluxSettings{}.dac_capacity_frames); }
+void BM_EngineSecond(benchmark::State& state) {
+    engine_second(state, emu::TonaluxSettings{}.dac_capacity_frames);
+}
 BENCHMARK(BM_EngineSecond)->Unit(benchmark::kMicrosecond);
-void BM_EngineSecondNoHistory(benchmark::State& state) { engine_second(state, 0); }
+void BM_EngineSecondNoHistory(benchmark::State& state) {
+    engine_second(state, 0);
+}
 BENCHMARK(BM_EngineSecondNoHistory)->Unit(benchmark::kMicrosecond);
 
 // A second of the card's stereo output at 11048 Hz into a WAV file, in the card's runs.
 void BM_WavSecond(benchmark::State& state) {
     std::vector<int16_t> frames(2 * 11048);
     for (size_t i = 0; i < frames.size(); ++i) frames[i] = int16_t(i * 37);
-    const std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/srnd_bench.wav";
+    const std::string path =
+        std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/srnd_bench.wav";
     host::WavWriter wav;
     std::string error;
     if (!wav.open(path, 2, error)) {

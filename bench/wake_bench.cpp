@@ -43,7 +43,8 @@ BENCHMARK(BM_BareWake)->Arg(10'667)->Arg(1'000)->Iterations(300)->Unit(benchmark
 void BM_WakeWithSound(benchmark::State& state) {
     constexpr uint32_t CARD_RATE_HZ = 11048;
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const host::ListenMode modes[] = {host::ListenMode::Card, host::ListenMode::Speakers, host::ListenMode::Headphones};
+    const host::ListenMode modes[] = {host::ListenMode::Card, host::ListenMode::Speakers,
+                                      host::ListenMode::Headphones};
     const host::Listening how = host::choose_listening(modes[state.range(0)], 2);
     auto device = std::make_unique<host::AudioDevice>();
     std::string error;

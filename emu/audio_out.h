@@ -8,7 +8,7 @@
 namespace emu {
 
 class AudioOut {
-public:
+  public:
     virtual ~AudioOut() = default;
     // `frames` stereo frames, left then right, signed 16-bit; `rate_hz` is the output rate they
     // were made at (it changes only when the program changes the card's rate).

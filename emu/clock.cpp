@@ -27,7 +27,8 @@ void VirtualClock::idle(Machine& m, PollKind kind) {
 }
 
 TimeNs RealClock::steady_wall_ns() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -48,7 +49,8 @@ TimeNs RealClock::catch_up(Machine& m) {
         offset_ns_ += wall - m.now() - MAX_LAG_NS;
         wall = m.now() + MAX_LAG_NS;
     }
-    if (wall > m.now()) m.scheduler.advance_to(pace_.next_step ? std::min(wall, m.scheduler.next_wake()) : wall);
+    if (wall > m.now())
+        m.scheduler.advance_to(pace_.next_step ? std::min(wall, m.scheduler.next_wake()) : wall);
     return wall;
 }
 
@@ -91,9 +93,12 @@ void RealClock::idle(Machine& m, PollKind) {
         if (step != NEVER) until = std::max(next, step);
     }
     // (From the wall clock, not machine time: a machine ahead of it still waits for the event.)
-    const TimeNs wait = std::min<TimeNs>(until == NEVER ? PUMP_EVERY_NS : until - wall, pace_.longest_wait_ns);
-    if (pump_) pump_(m, wait);
-    else std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
+    const TimeNs wait =
+        std::min<TimeNs>(until == NEVER ? PUMP_EVERY_NS : until - wall, pace_.longest_wait_ns);
+    if (pump_)
+        pump_(m, wait);
+    else
+        std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
     catch_up(m);
     last_pump_wall_ns_ = last_wall_ns_;
 }

@@ -16,16 +16,16 @@ namespace emu {
 std::unique_ptr<ClockPolicy> make_clock(ClockMode mode);
 
 class VirtualClock : public ClockPolicy {
-public:
+  public:
     void idle(Machine& m, PollKind kind) override;
 
-private:
+  private:
     uint64_t idle_jumps_without_change_ = 0;
     TimeNs last_jump_to_ = -1;
 };
 
 class RealClock : public ClockPolicy {
-public:
+  public:
     // Waits up to `max_wait_ns` for host input and feeds what came to the machine.
     using InputPump = std::function<void(Machine&, TimeNs max_wait_ns)>;
     // Wall time in nanoseconds on a steady clock (any origin); a test gives its own.
@@ -47,9 +47,10 @@ public:
     void idle(Machine& m, PollKind kind) override;
     void tick(Machine& m) override;
 
-    static constexpr TimeNs MAX_LAG_NS = 200'000'000;   // behind the wall clock by more: let it go
+    static constexpr TimeNs MAX_LAG_NS = 200'000'000;    // behind the wall clock by more: let it go
     static constexpr TimeNs PUMP_EVERY_NS = 10'000'000;  // host input is looked at this often (wall time)
-    static constexpr TimeNs LONGEST_WAIT_NS = 100'000'000;  // an idle poll with nothing due waits this long at most
+    static constexpr TimeNs LONGEST_WAIT_NS =
+        100'000'000;  // an idle poll with nothing due waits this long at most
     // How far ahead a host with no audio device and no moving picture lets the machine run: what
     // the machine writes shows early rather than late, and a key is taken at once, at the
     // machine's time (in a recording it lands at most this much after it was typed). A wake then
@@ -60,7 +61,7 @@ public:
 
     static TimeNs steady_wall_ns();
 
-private:
+  private:
     // Moves machine time up to the wall clock (when behind) and returns the wall clock's time,
     // on the machine's scale. Pacing by steps, it stops at the first event due on the way, so that
     // the program sees each event at its own machine time.

@@ -15,7 +15,8 @@ pc::FarPtr CodeRegistry::add(Owner owner, uint16_t segment, std::string name,
         *entries_[slot - 1] = RoutineEntry{owner, std::move(name), std::move(body), entry};
     } else {
         if (entries_.size() >= 0xFFFF) throw std::length_error("no room for another routine");
-        entries_.push_back(std::make_unique<RoutineEntry>(RoutineEntry{owner, std::move(name), std::move(body), entry}));
+        entries_.push_back(
+            std::make_unique<RoutineEntry>(RoutineEntry{owner, std::move(name), std::move(body), entry}));
         slot = uint16_t(entries_.size());
     }
     return at;

@@ -30,7 +30,7 @@ struct RoutineEntry {
 };
 
 class CodeRegistry {
-public:
+  public:
     CodeRegistry() : by_paragraph_(PARAGRAPHS, 0) {}
     void clear() {
         std::fill(by_paragraph_.begin(), by_paragraph_.end(), uint16_t(0));
@@ -48,10 +48,11 @@ public:
         return n ? entries_[n - 1].get() : nullptr;
     }
 
-private:
+  private:
     static constexpr size_t PARAGRAPHS = 0x10000;  // 1 MiB of 16-byte paragraphs
     std::vector<uint16_t> by_paragraph_;  // entry number + 1 of the routine at each paragraph; 0: none
-    std::vector<std::unique_ptr<RoutineEntry>> entries_;  // each where it was made, for as long as the registry
+    std::vector<std::unique_ptr<RoutineEntry>>
+        entries_;  // each where it was made, for as long as the registry
     std::unordered_map<uint16_t, uint16_t> next_offset_;
 };
 

@@ -138,7 +138,8 @@ size_t DmaPair::read_run(int channel, uint16_t* units, size_t max) {
     // one after another from the first one's place.
     const uint32_t first_at = physical(channel, address);
     const uint32_t bytes = word ? 2 : 1;
-    const uint32_t last_at = down ? first_at + bytes - 1 : first_at + uint32_t(n) * bytes - 1;  // its last byte
+    const uint32_t last_at =
+        down ? first_at + bytes - 1 : first_at + uint32_t(n) * bytes - 1;  // its last byte
     if (n > 0 && last_at < MEMORY_BYTES && (!down || first_at >= uint32_t(n - 1) * bytes)) {
         const uint8_t* mem = memory_.data() + first_at;
         if (down) {

@@ -12,7 +12,7 @@ namespace emu {
 constexpr uint8_t OPEN_BUS = 0xFF;
 
 class IoBus {
-public:
+  public:
     using ReadFn = std::function<uint8_t(uint16_t port)>;
     using WriteFn = std::function<void(uint16_t port, uint8_t value)>;
 
@@ -36,7 +36,7 @@ public:
         if (h && h->write) h->write(port, value);
     }
 
-private:
+  private:
     struct Handler {
         std::function<bool(uint16_t)> claims;
         ReadFn read;

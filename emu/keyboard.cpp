@@ -21,7 +21,8 @@ Keyboard::Keyboard(Machine& m) : m_(m), loader_(m.scheduler, "keyboard", [this] 
             return current_.ctrl_break ? uint8_t(0x46) : scan;
         },
         nullptr);
-    m_.io.install(0x64, 0x64, [this](uint16_t) { return uint8_t(full_ ? 0x1D : 0x1C); }, nullptr);
+    m_.io.install(
+        0x64, 0x64, [this](uint16_t) { return uint8_t(full_ ? 0x1D : 0x1C); }, nullptr);
 }
 
 void Keyboard::press(Keystroke key) {

@@ -24,7 +24,7 @@ struct Keystroke {
 };
 
 class Keyboard {
-public:
+  public:
     explicit Keyboard(Machine& m);
     void press(Keystroke key);
     // What the BIOS's INT 09h handler takes after reading port 60h.
@@ -36,7 +36,7 @@ public:
     // Told of every key as it is pressed, whoever pressed it (the script, the terminal).
     std::function<void(const Keystroke&)> on_press;
 
-private:
+  private:
     void load_next();
     Machine& m_;
     Timer loader_;

@@ -13,8 +13,8 @@
 namespace emu {
 
 Machine::Machine(MachineSettings settings) : settings_(settings) {
-    for (const TimeNs cost : {settings_.io_cost_ns, settings_.io_delay_ns, settings_.int_cost_ns, settings_.call_cost_ns,
-                              settings_.memory_cost_ns, settings_.flag_cost_ns})
+    for (const TimeNs cost : {settings_.io_cost_ns, settings_.io_delay_ns, settings_.int_cost_ns,
+                              settings_.call_cost_ns, settings_.memory_cost_ns, settings_.flag_cost_ns})
         if (cost < 0) throw std::invalid_argument("a seam call cannot cost negative machine time");
     memory.on_vector_write = [this](uint8_t n) {
         if (trace) trace->vector(now(), n, vector(n));
@@ -58,9 +58,13 @@ Machine::~Machine() {
     system_timer_.reset();
 }
 
-void Machine::set_clock_policy(std::unique_ptr<ClockPolicy> policy) { clock_ = std::move(policy); }
+void Machine::set_clock_policy(std::unique_ptr<ClockPolicy> policy) {
+    clock_ = std::move(policy);
+}
 
-void Machine::own_device(std::unique_ptr<Device> device) { devices_.push_back(std::move(device)); }
+void Machine::own_device(std::unique_ptr<Device> device) {
+    devices_.push_back(std::move(device));
+}
 
 void Machine::advance_past_quiet(TimeNs t) {
     scheduler.advance_to(t);
@@ -104,7 +108,9 @@ void Machine::set_vector(uint8_t n, pc::FarPtr value) {
     if (trace) trace->vector(now(), n, value);
 }
 
-void Machine::call(pc::FarPtr target, pc::Regs& regs) { call_as(target, regs, EntryKind::FarCall, true); }
+void Machine::call(pc::FarPtr target, pc::Regs& regs) {
+    call_as(target, regs, EntryKind::FarCall, true);
+}
 
 void Machine::call_as(pc::FarPtr target, pc::Regs& regs, EntryKind entry, bool pass_regs) {
     const RoutineEntry* routine = code.find(target);

@@ -40,7 +40,7 @@ class Device;
 
 // A processor core running machine code that lives in memory (see emu/cpu/).
 class ForeignCode {
-public:
+  public:
     virtual ~ForeignCode() = default;
     // Runs the code at `target` as a routine entered as `entry` until it returns. With `pass_regs`
     // the routine gets `regs` and what it leaves in the registers comes back there; without (a
@@ -55,7 +55,7 @@ constexpr uint16_t DRIVER_SEG = 0x0C00;
 constexpr uint16_t PSP_SEG = 0x0D00;
 constexpr uint16_t PROGRAM_CODE_SEG = 0x0D10;
 constexpr uint16_t PROGRAM_DATA_SEG = 0x14B0;  // the top 1.5 KiB of the program's block
-constexpr uint16_t ARENA_SEG = 0x1510;  // the first memory control block of the free arena
+constexpr uint16_t ARENA_SEG = 0x1510;         // the first memory control block of the free arena
 constexpr uint16_t TEXT_SCREEN_SEG = 0xB800;
 constexpr uint16_t BIOS_SEG = 0xF000;
 constexpr uint32_t PROGRAM_IMAGE_FIRST = uint32_t(PSP_SEG) << 4;
@@ -64,7 +64,9 @@ constexpr uint32_t PROGRAM_IMAGE_END = uint32_t(ARENA_SEG) << 4;
 // machine code lives there, so a processor core reaching it enters a registered routine or faults.
 constexpr uint32_t FIRMWARE_LOW_END = PROGRAM_IMAGE_FIRST;
 constexpr uint32_t FIRMWARE_HIGH_FIRST = 0xA0000;
-constexpr bool in_firmware(uint32_t linear) { return linear < FIRMWARE_LOW_END || linear >= FIRMWARE_HIGH_FIRST; }
+constexpr bool in_firmware(uint32_t linear) {
+    return linear < FIRMWARE_LOW_END || linear >= FIRMWARE_HIGH_FIRST;
+}
 }  // namespace layout
 
 enum class ClockMode { Real, Virtual };
@@ -91,7 +93,7 @@ enum class PollKind { Time, Input };
 
 // The clock policy decides what an idle poll does with time.
 class ClockPolicy {
-public:
+  public:
     virtual ~ClockPolicy() = default;
     // The program polls and nothing has changed since its last identical poll.
     virtual void idle(class Machine& m, PollKind kind) = 0;
@@ -104,7 +106,7 @@ public:
 };
 
 class Machine {
-public:
+  public:
     explicit Machine(MachineSettings settings = {});
     ~Machine();
     Machine(const Machine&) = delete;
@@ -196,7 +198,8 @@ public:
     bool vector_is(uint8_t n, pc::FarPtr value) const {
         uint8_t v[4];
         std::memcpy(v, memory.data() + uint32_t(n) * 4, sizeof v);
-        const uint8_t want[4] = {uint8_t(value.off), uint8_t(value.off >> 8), uint8_t(value.seg), uint8_t(value.seg >> 8)};
+        const uint8_t want[4] = {uint8_t(value.off), uint8_t(value.off >> 8), uint8_t(value.seg),
+                                 uint8_t(value.seg >> 8)};
         return std::memcmp(v, want, sizeof v) == 0;
     }
     void set_vector(uint8_t n, pc::FarPtr value);
@@ -257,7 +260,7 @@ public:
     // Fault helper with the machine time in the message.
     [[noreturn]] void fault(const std::string& what);
 
-private:
+  private:
     void own_device(std::unique_ptr<Device> device);
     void deliver_all_pending();
     void call_as(pc::FarPtr target, pc::Regs& regs, EntryKind entry, bool pass_regs);
@@ -296,7 +299,7 @@ private:
 
 // Base of devices owned by the machine; only lifetime is shared.
 class Device {
-public:
+  public:
     virtual ~Device() = default;
 };
 

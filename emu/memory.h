@@ -21,7 +21,7 @@ constexpr uint32_t VECTOR_TABLE_BYTES = 0x400;
 // store changes no object other than a uint16_t: a loop of the program's word writes keeps the
 // machine's time and state in registers, which a byte store (it may alias anything) prevents.
 class Memory {
-public:
+  public:
     Memory() : words_(static_cast<uint16_t*>(std::calloc(WORDS, sizeof(uint16_t)))) {
         if (!words_) throw std::bad_alloc();
     }
@@ -47,7 +47,7 @@ public:
     // Called after every byte written into the vector table, with the vector number.
     std::function<void(uint8_t)> on_vector_write;
 
-private:
+  private:
     static_assert(std::endian::native == std::endian::little);
     static constexpr size_t WORDS = MEMORY_BYTES / 2;
     struct Free {

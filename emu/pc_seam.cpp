@@ -17,7 +17,9 @@ namespace emu {
 namespace {
 Machine* g_machine = nullptr;
 
-[[noreturn]] [[gnu::noinline]] void no_machine() { throw MachineFault("the program ran with no machine under it"); }
+[[noreturn]] [[gnu::noinline]] void no_machine() {
+    throw MachineFault("the program ran with no machine under it");
+}
 
 inline Machine& M() {
     if (!g_machine) [[unlikely]]
@@ -26,10 +28,16 @@ inline Machine& M() {
 }
 }  // namespace
 
-Machine* current_machine() { return g_machine; }
+Machine* current_machine() {
+    return g_machine;
+}
 
-SeamBinding::SeamBinding(Machine& m) : previous_(g_machine) { g_machine = &m; }
-SeamBinding::~SeamBinding() { g_machine = previous_; }
+SeamBinding::SeamBinding(Machine& m) : previous_(g_machine) {
+    g_machine = &m;
+}
+SeamBinding::~SeamBinding() {
+    g_machine = previous_;
+}
 
 ProgramRuntime& program_runtime(Machine& m) {
     if (!m.program_runtime_slot) m.program_runtime_slot = &m.add_device<ProgramRuntime>(m);
@@ -63,7 +71,9 @@ inline bool plain_word(FarPtr at, uint32_t a) {
 // The same for a word at an even `a`, in one test: an even address has an even offset (the
 // segment's base is a multiple of 16), so the word neither wraps in its segment nor at the end of
 // the address space; below the vector table's end `a - VECTOR_TABLE_BYTES` wraps to high bits.
-inline bool even_plain_word(uint32_t a) { return ((a - emu::VECTOR_TABLE_BYTES) & (~emu::ADDRESS_MASK | 1u)) == 0; }
+inline bool even_plain_word(uint32_t a) {
+    return ((a - emu::VECTOR_TABLE_BYTES) & (~emu::ADDRESS_MASK | 1u)) == 0;
+}
 
 [[gnu::noinline]] uint8_t peekb_full(uint16_t off, uint16_t seg) {
     const FarPtr at{off, seg};
@@ -79,7 +89,8 @@ inline bool even_plain_word(uint32_t a) { return ((a - emu::VECTOR_TABLE_BYTES) 
     emu::Machine& m = M();
     m.advance(m.settings().memory_cost_ns);
     // A word access wraps within the segment, as the CPU's offset arithmetic does.
-    const uint16_t v = uint16_t(m.memory.read8(linear(at)) | (m.memory.read8(linear({uint16_t(at.off + 1), at.seg})) << 8));
+    const uint16_t v =
+        uint16_t(m.memory.read8(linear(at)) | (m.memory.read8(linear({uint16_t(at.off + 1), at.seg})) << 8));
     m.deliver_pending();
     return v;
 }
@@ -180,7 +191,9 @@ void outb(uint16_t port, uint8_t value) {
     m.deliver_pending();
 }
 
-void io_delay() { M().step(M().settings().io_delay_ns); }
+void io_delay() {
+    M().step(M().settings().io_delay_ns);
+}
 
 void cli() {
     emu::Machine& m = M();
@@ -251,9 +264,13 @@ FarPtr code_address(Routine routine, Entry entry) {
     return at;
 }
 
-FarPtr data_address(uint16_t offset) { return far_ptr(emu::layout::PROGRAM_DATA_SEG, offset); }
+FarPtr data_address(uint16_t offset) {
+    return far_ptr(emu::layout::PROGRAM_DATA_SEG, offset);
+}
 
-uint16_t stack_pointer() { return M().stack_pointer(); }
+uint16_t stack_pointer() {
+    return M().stack_pointer();
+}
 
 uint16_t push_sp_value() {
     emu::Machine& m = M();
@@ -308,7 +325,9 @@ int fclose(File* file) {
     return (r.flags & FLAG_CARRY) ? -1 : 0;
 }
 
-uint16_t fileno(File* file) { return file->handle; }
+uint16_t fileno(File* file) {
+    return file->handle;
+}
 
 void exit(int status) {
     for (File& f : emu::program_runtime(M()).files)
@@ -324,8 +343,12 @@ void ignore_marker(int) {}
 void default_marker(int) {}
 }  // namespace
 
-SignalHandler signal_ignore() { return &ignore_marker; }
-SignalHandler signal_default() { return &default_marker; }
+SignalHandler signal_ignore() {
+    return &ignore_marker;
+}
+SignalHandler signal_default() {
+    return &default_marker;
+}
 
 SignalHandler signal(int number, SignalHandler handler) {
     if (number != SIGNAL_INTERRUPT) return nullptr;
@@ -345,12 +368,12 @@ SignalHandler signal(int number, SignalHandler handler) {
         vector = rt.break_ignore_routine;
     } else {
         if (rt.break_handler_routine.is_null())
-            rt.break_handler_routine = m.add_routine(
-                emu::Owner::Program, emu::layout::PROGRAM_CODE_SEG, "runtime: console break handler",
-                [&rt](Regs&) {
-                    SignalHandler h = rt.interrupt_disposition;
-                    if (h && h != signal_ignore() && h != signal_default()) h(SIGNAL_INTERRUPT);
-                });
+            rt.break_handler_routine =
+                m.add_routine(emu::Owner::Program, emu::layout::PROGRAM_CODE_SEG,
+                              "runtime: console break handler", [&rt](Regs&) {
+                                  SignalHandler h = rt.interrupt_disposition;
+                                  if (h && h != signal_ignore() && h != signal_default()) h(SIGNAL_INTERRUPT);
+                              });
         vector = rt.break_handler_routine;
     }
     Regs r;

@@ -63,8 +63,10 @@ void Pic8259::write(uint8_t a0, uint8_t value) {
         case 2:
             icw2_ = value;
             icw2_seen_ = true;
-            if ((icw1_ & ICW1_SINGLE) == 0) init_step_ = 3;  // cascade mode: ICW3 follows
-            else init_step_ = (icw1_ & ICW1_IC4) ? 4 : 0;
+            if ((icw1_ & ICW1_SINGLE) == 0)
+                init_step_ = 3;  // cascade mode: ICW3 follows
+            else
+                init_step_ = (icw1_ & ICW1_IC4) ? 4 : 0;
             return;
         case 3:
             icw3_ = value;
@@ -74,7 +76,9 @@ void Pic8259::write(uint8_t a0, uint8_t value) {
             icw4_ = value;
             init_step_ = 0;
             return;
-        default: imr_ = value; return;
+        default:
+            imr_ = value;
+            return;
     }
 }
 
@@ -100,14 +104,21 @@ void Pic8259::operation(uint8_t ocw2) {
             }
             break;
         }
-        case 4: rotate_on_auto_eoi_ = true; break;
-        case 0: rotate_on_auto_eoi_ = false; break;
-        case 6: lowest_priority_ = level; break;  // set priority
-        case 7:                                  // rotate on specific EOI
+        case 4:
+            rotate_on_auto_eoi_ = true;
+            break;
+        case 0:
+            rotate_on_auto_eoi_ = false;
+            break;
+        case 6:
+            lowest_priority_ = level;
+            break;  // set priority
+        case 7:     // rotate on specific EOI
             isr_ &= uint8_t(~(1 << level));
             lowest_priority_ = level;
             break;
-        default: break;  // 2: no operation
+        default:
+            break;  // 2: no operation
     }
 }
 
@@ -120,8 +131,8 @@ void Pic8259::set_line(int line, bool level) {
         irr_ = level ? uint8_t(irr_ | bit) : uint8_t(irr_ & ~bit);
         return;
     }
-    if (level && !was_high) irr_ |= bit;       // rising edge
-    if (!level) irr_ &= uint8_t(~bit);         // a request withdrawn before INTA is lost
+    if (level && !was_high) irr_ |= bit;  // rising edge
+    if (!level) irr_ &= uint8_t(~bit);    // a request withdrawn before INTA is lost
 }
 
 int Pic8259::pending_line() const {

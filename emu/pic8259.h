@@ -19,7 +19,7 @@
 namespace emu {
 
 class Pic8259 {
-public:
+  public:
     static constexpr uint8_t ICW1_IC4 = 0x01;
     static constexpr uint8_t ICW1_SINGLE = 0x02;
     static constexpr uint8_t ICW1_LEVEL = 0x08;
@@ -56,7 +56,7 @@ public:
     bool special_mask() const { return special_mask_; }
     bool initialised() const { return init_step_ == 0 && icw2_seen_; }
 
-private:
+  private:
     bool level_triggered() const { return icw1_ & ICW1_LEVEL; }
     int pending_line() const;
     // An ISR bit takes part in priority unless special mask mode has masked it out.

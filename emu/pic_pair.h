@@ -8,7 +8,7 @@
 namespace emu {
 
 class PicPair {
-public:
+  public:
     void reset() {
         master.reset();
         slave.reset();
@@ -28,7 +28,7 @@ public:
     Pic8259 master;
     Pic8259 slave;
 
-private:
+  private:
     void update_cascade() { master.set_line(2, slave.intr()); }
 };
 

@@ -19,7 +19,7 @@ struct File {
 namespace emu {
 
 class ProgramRuntime : public Device {
-public:
+  public:
     explicit ProgramRuntime(Machine& machine) : m(machine) {}
     Machine& m;
     std::map<std::pair<pc::Routine, pc::Entry>, pc::FarPtr> routine_addresses;
@@ -33,13 +33,13 @@ public:
 // global of the emulator, because the seam is a set of free functions, as it is on a real PC.
 Machine* current_machine();
 class SeamBinding {
-public:
+  public:
     explicit SeamBinding(Machine& m);
     ~SeamBinding();
     SeamBinding(const SeamBinding&) = delete;
     SeamBinding& operator=(const SeamBinding&) = delete;
 
-private:
+  private:
     Machine* previous_;
 };
 

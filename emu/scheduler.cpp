@@ -18,8 +18,10 @@ Timer::~Timer() {
 void Timer::schedule_at(TimeNs at) {
     due_ = at;
     wake_ = at;
-    if (at < scheduler_.next_due_) scheduler_.set_next_due(at);
-    else scheduler_.recompute();
+    if (at < scheduler_.next_due_)
+        scheduler_.set_next_due(at);
+    else
+        scheduler_.recompute();
 }
 
 const Timer* Scheduler::next_timer() const {

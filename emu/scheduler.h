@@ -27,7 +27,7 @@ constexpr TimeNs clock_periods_ns(int64_t count, int64_t hz) {
 class Scheduler;
 
 class Timer {
-public:
+  public:
     Timer(Scheduler& scheduler, std::string name, std::function<void()> fire);
     ~Timer();
     Timer(const Timer&) = delete;
@@ -46,7 +46,7 @@ public:
     TimeNs due() const { return due_; }
     const std::string& name() const { return name_; }
 
-private:
+  private:
     friend class Scheduler;
     Scheduler& scheduler_;
     std::string name_;
@@ -56,7 +56,7 @@ private:
 };
 
 class Scheduler {
-public:
+  public:
     TimeNs now() const { return now_; }
     TimeNs next_due() const { return next_due_; }
     // The earliest time a host waiting for the program must wake (quiet due times skipped).
@@ -98,14 +98,16 @@ public:
     // Run the timers already due at the current time.
     void run_due() { advance_to(now_); }
 
-private:
+  private:
     friend class Timer;
     void recompute();
     void set_next_due(TimeNs t) {
         next_due_ = t;
         refresh_quiet_until();
     }
-    void refresh_quiet_until() { quiet_until_ = quiet_held_ ? std::numeric_limits<TimeNs>::min() : std::min(next_due_, host_turn_); }
+    void refresh_quiet_until() {
+        quiet_until_ = quiet_held_ ? std::numeric_limits<TimeNs>::min() : std::min(next_due_, host_turn_);
+    }
     void run_timers_to(TimeNs t);
     TimeNs now_ = 0;
     TimeNs next_due_ = NEVER;

@@ -18,9 +18,9 @@ struct SoundSettings {
 };
 
 struct SoundHardware {
-    Mixer& mixer;         // the card's mixer (a mixer nothing reaches when there is no card)
-    Txsound* driver;      // null when not loaded
-    TonaluxCard* card;    // null when there is no card
+    Mixer& mixer;       // the card's mixer (a mixer nothing reaches when there is no card)
+    Txsound* driver;    // null when not loaded
+    TonaluxCard* card;  // null when there is no card
 };
 
 SoundHardware install_sound_hardware(Machine& m, const SoundSettings& settings);

@@ -13,11 +13,11 @@ constexpr int64_t PIT_CLOCK_HZ = 1193180;
 constexpr int64_t BIOS_TICK_DIVISOR = 65536;
 
 class SystemTimer {
-public:
+  public:
     explicit SystemTimer(Machine& m);
     uint64_t edges() const { return edges_; }
 
-private:
+  private:
     void fire();
     Machine& m_;
     Timer timer_;

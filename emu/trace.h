@@ -10,7 +10,7 @@
 namespace emu {
 
 class TraceSink {
-public:
+  public:
     virtual ~TraceSink() = default;
     virtual void port_in(TimeNs t, uint16_t port, uint8_t value) = 0;
     virtual void port_out(TimeNs t, uint16_t port, uint8_t value) = 0;

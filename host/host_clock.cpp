@@ -1,7 +1,7 @@
 #include "host/host_clock.h"
 
-#include "host/joystick/joystick.h"
 #include "host/console/terminal.h"
+#include "host/joystick/joystick.h"
 
 namespace host {
 

@@ -32,7 +32,8 @@ class JoystickSource;
 // wall clock, or, given `next_step` (an audio pacer's), the host wakes only for those steps
 // (emu::RealClock::Pace).
 std::unique_ptr<emu::ClockPolicy> make_host_clock(emu::ClockMode mode, Console& console,
-                                                  JoystickSource* joystick = nullptr, emu::TimeNs ahead_ns = 0,
+                                                  JoystickSource* joystick = nullptr,
+                                                  emu::TimeNs ahead_ns = 0,
                                                   std::function<emu::TimeNs()> next_step = nullptr);
 
 }  // namespace host

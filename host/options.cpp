@@ -76,9 +76,12 @@ bool parse_decimal(const std::string& text, long low, long high, long& out) {
 }
 
 bool parse_yes_no(const std::string& text, bool& out) {
-    if (text == "yes") out = true;
-    else if (text == "no") out = false;
-    else return false;
+    if (text == "yes")
+        out = true;
+    else if (text == "no")
+        out = false;
+    else
+        return false;
     return true;
 }
 
@@ -87,13 +90,17 @@ std::string machine_options(const HostCli& cli, Options& o) {
     const CLI::App& app = cli.app;
     long n = 0;
     if (app.count("--memory")) {
-        if (!parse_decimal(cli.memory, 64, 640, n)) return "--memory: \"" + cli.memory + "\" is not 64-640 (KiB)";
+        if (!parse_decimal(cli.memory, 64, 640, n))
+            return "--memory: \"" + cli.memory + "\" is not 64-640 (KiB)";
         o.memory_kib = unsigned(n);
     }
     if (app.count("--cpu")) {
-        if (cli.cpu == "8086") o.cpu = emu::CpuClass::I8086;
-        else if (cli.cpu == "286") o.cpu = emu::CpuClass::I80286;
-        else return "--cpu: \"" + cli.cpu + "\" is not 8086 or 286";
+        if (cli.cpu == "8086")
+            o.cpu = emu::CpuClass::I8086;
+        else if (cli.cpu == "286")
+            o.cpu = emu::CpuClass::I80286;
+        else
+            return "--cpu: \"" + cli.cpu + "\" is not 8086 or 286";
     }
     if (app.count("--strict") && !parse_yes_no(cli.strict, o.strict))
         return "--strict: \"" + cli.strict + "\" is not yes or no";
@@ -113,7 +120,8 @@ std::string machine_options(const HostCli& cli, Options& o) {
         card.revision = uint8_t(n);
     }
     if (app.count("--driver")) {
-        if (cli.driver == "none") driver.loaded = false;
+        if (cli.driver == "none")
+            driver.loaded = false;
         else if (!emu::txsound_parse_version(cli.driver, driver.version))
             return "--driver: \"" + cli.driver + "\" is not none or a version such as 1.03";
     }
@@ -214,11 +222,16 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Surrounding
     if (PlotFormat format; cli.app.count("--plot") && !plot_format_of(cli.plot, format))
         return fail("--plot: \"" + cli.plot + "\" is not a .svg, .png or .txt file");
     if (cli.app.count("--joystick")) {
-        if (cli.joystick == "auto") o.joystick = JoystickMode::Auto;
-        else if (cli.joystick == "controller") o.joystick = JoystickMode::Controller;
-        else if (cli.joystick == "mouse") o.joystick = JoystickMode::Mouse;
-        else if (cli.joystick == "none") o.joystick = JoystickMode::None;
-        else return fail("--joystick: \"" + cli.joystick + "\" is not auto, controller, mouse or none");
+        if (cli.joystick == "auto")
+            o.joystick = JoystickMode::Auto;
+        else if (cli.joystick == "controller")
+            o.joystick = JoystickMode::Controller;
+        else if (cli.joystick == "mouse")
+            o.joystick = JoystickMode::Mouse;
+        else if (cli.joystick == "none")
+            o.joystick = JoystickMode::None;
+        else
+            return fail("--joystick: \"" + cli.joystick + "\" is not auto, controller, mouse or none");
     }
     if ((o.joystick == JoystickMode::Controller || o.joystick == JoystickMode::Mouse) &&
         o.clock != emu::ClockMode::Real)
@@ -230,7 +243,8 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Surrounding
     if (std::string bad = machine_options(cli, o); !bad.empty()) return fail(bad);
     for (size_t i = 0; i < std::size(AUDIO_OPTION_NAMES); ++i)
         if (cli.app.count(AUDIO_OPTION_NAMES[i]))
-            if (std::string bad = read_audio_option(AUDIO_OPTION_NAMES[i], cli.audio[i], o.audio); !bad.empty())
+            if (std::string bad = read_audio_option(AUDIO_OPTION_NAMES[i], cli.audio[i], o.audio);
+                !bad.empty())
                 return fail(bad);
     o.script_file = cli.script;
     o.screen_log_file = cli.screen_log;

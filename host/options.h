@@ -15,7 +15,6 @@
 
 namespace host {
 
-
 struct Options {
     ConsoleMode console = ConsoleMode::Text;
     emu::ClockMode clock = emu::ClockMode::Virtual;

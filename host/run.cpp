@@ -12,21 +12,21 @@
 #include "emu/keyboard.h"
 #include "emu/program_runtime.h"
 #include "host/activity.h"
+#include "host/audio/line_in.h"
 #include "host/audio/pacer.h"
 #include "host/audio/setup.h"
-#include "host/audio/line_in.h"
 #include "host/console/console.h"
 #include "host/console/screen.h"
+#include "host/console/terminal.h"
+#include "host/files/output_file.h"
 #include "host/host_clock.h"
 #include "host/joystick/setup.h"
 #include "host/lazy/x86emu_library.h"
 #include "host/plot/plot_file.h"
 #include "host/plot/recorder.h"
-#include "host/script.h"
-#include "host/console/terminal.h"
-#include "host/trace_file.h"
-#include "host/files/output_file.h"
 #include "host/run_files.h"
+#include "host/script.h"
+#include "host/trace_file.h"
 #include "host/trace_tee.h"
 #include "host/version.h"
 
@@ -162,7 +162,8 @@ int run_checked(const Options& o) {
                 machine, *sound.card, device->period_ns(),
                 [device](emu::TimeNs at_least_ns) { return device->next_pull_in_ns(at_least_ns); });
     }
-    const JoystickSetup joystick = set_up_joystick(o.joystick, script_moves_joystick(script), machine, *console);
+    const JoystickSetup joystick =
+        set_up_joystick(o.joystick, script_moves_joystick(script), machine, *console);
     if (!joystick.error.empty()) return bad_input(joystick.error);
     ActivityWatch activity(sound.card);
     auto* screen = dynamic_cast<ScreenConsole*>(console.get());
@@ -187,8 +188,8 @@ int run_checked(const Options& o) {
     // the input from here on (the stick plugged in at rest above is not a move).
     std::unique_ptr<PlotRecorder> recorder;
     if (plot.is_open()) {
-        recorder = std::make_unique<PlotRecorder>(machine, sound.driver ? sound.driver->entry(0) : pc::FarPtr{},
-                                                  o.audio.decoder);
+        recorder = std::make_unique<PlotRecorder>(
+            machine, sound.driver ? sound.driver->entry(0) : pc::FarPtr{}, o.audio.decoder);
         audio->attach_feeds_sink(recorder.get());
     }
     // When nothing on the machine's thread reads the receiver while the run goes on, the receiver
@@ -202,11 +203,15 @@ int run_checked(const Options& o) {
     // handled in the second one's wake. Without a device the machine may run ahead: the screen
     // console by one refresh (what it draws then still moves at its own rate, and the machine's
     // events are handled in the wake-ups that draw it), the text consoles by a tenth of a second.
-    const emu::TimeNs ahead_ns = audio->device() ? 0 : screen ? Console::REFRESH_NS : emu::RealClock::RUN_AHEAD_NS;
+    const emu::TimeNs ahead_ns = audio->device() ? 0
+                                 : screen        ? Console::REFRESH_NS
+                                                 : emu::RealClock::RUN_AHEAD_NS;
     std::function<emu::TimeNs()> next_step;
     if (audio_pacer) next_step = [pacer = audio_pacer.get()] { return pacer->next_step(); };
-    machine.set_clock_policy(make_host_clock(o.clock, *console, joystick.source.get(), ahead_ns, std::move(next_step)));
-    ScriptPlayer player(machine, std::move(script), outputs.screen_log.is_open() ? outputs.screen_log.stream() : nullptr);
+    machine.set_clock_policy(
+        make_host_clock(o.clock, *console, joystick.source.get(), ahead_ns, std::move(next_step)));
+    ScriptPlayer player(machine, std::move(script),
+                        outputs.screen_log.is_open() ? outputs.screen_log.stream() : nullptr);
     // With a person at the keyboard more input may always come; otherwise only the script's.
     if (real_time)
         machine.input_may_come = [] { return true; };

@@ -109,9 +109,8 @@ struct LineParser {
         emu::TimeNs at = 0;
         const bool relative = at_word[0] == '+';
         if (!parse_seconds(relative ? at_word.substr(1) : at_word, at))
-            return fail("bad time " + quoted(at_word) +
-                        " (seconds of machine time up to " + std::to_string(SCRIPT_MAX_SECONDS) +
-                        ", like 1.5, or +0.25 after the previous line)");
+            return fail("bad time " + quoted(at_word) + " (seconds of machine time up to " +
+                        std::to_string(SCRIPT_MAX_SECONDS) + ", like 1.5, or +0.25 after the previous line)");
         if (relative) {
             at += previous_ns;  // both at most MAX_TIME_NS: no overflow
             if (at > MAX_TIME_NS)
@@ -251,9 +250,8 @@ ScriptTimeline::ScriptTimeline(const Script& script) : script_(script) {
 // Queues every action that starts at the same time as `action`, so that ties keep file order.
 void ScriptTimeline::queue_from(size_t action) {
     const emu::TimeNs at = script_.actions[action].at_ns;
-    for (next_action_ = action; next_action_ < script_.actions.size() &&
-                                script_.actions[next_action_].at_ns == at;
-         ++next_action_) {
+    for (next_action_ = action;
+         next_action_ < script_.actions.size() && script_.actions[next_action_].at_ns == at; ++next_action_) {
         pending_.push_back({at, next_action_, 0});
         std::push_heap(pending_.begin(), pending_.end(), std::greater<>{});
     }

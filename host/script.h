@@ -69,7 +69,7 @@ class ScriptTimeline {
     };
     void queue_from(size_t action);
     const Script& script_;
-    size_t next_action_ = 0;  // the first action not yet queued
+    size_t next_action_ = 0;        // the first action not yet queued
     std::vector<Pending> pending_;  // a min-heap on (time, action)
 };
 

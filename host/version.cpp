@@ -30,12 +30,10 @@ std::string version_text() {
     std::string sndfile_error;
     const SndfileLibrary* sf = load_sndfile(sndfile_error);
     const std::string sndfile_loaded = sf ? sf->version_string() : "libsndfile not loadable";
-    return std::string("srnd ") + SRND_VERSION + "\n" +
-           "  " + curses_version() + " (screen console)\n" +
+    return std::string("srnd ") + SRND_VERSION + "\n" + "  " + curses_version() + " (screen console)\n" +
            "  SDL " + sdl_loaded + " (audio device, game controllers; built with " + dotted(built) + ")\n" +
-           "  " + sndfile_loaded + " (WAV files, --line-in, rawconv)\n" +
-           "  CLI11 " + CLI11_VERSION + " (command line)\n" +
-           "  libx86emu (the processor core of --exec; the library tells no version)\n";
+           "  " + sndfile_loaded + " (WAV files, --line-in, rawconv)\n" + "  CLI11 " + CLI11_VERSION +
+           " (command line)\n" + "  libx86emu (the processor core of --exec; the library tells no version)\n";
 }
 
 }  // namespace host

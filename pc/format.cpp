@@ -130,11 +130,16 @@ int print_to_stdout(unsigned char* stdout_buffer, const char* pattern, va_list a
         Conversion c;
         for (;; ++p) {
             const char f = p[1];
-            if (f == '-') c.left = true;
-            else if (f == '0') c.zero = true;
-            else if (f == '+') c.plus = true;
-            else if (f == ' ') c.space = true;
-            else break;
+            if (f == '-')
+                c.left = true;
+            else if (f == '0')
+                c.zero = true;
+            else if (f == '+')
+                c.plus = true;
+            else if (f == ' ')
+                c.space = true;
+            else
+                break;
         }
         ++p;
         if (*p == '*') {
@@ -177,7 +182,8 @@ int print_to_stdout(unsigned char* stdout_buffer, const char* pattern, va_list a
             case 'u':
             case 'x':
             case 'X': {
-                uint32_t v = is_long ? uint32_t(va_arg(args, unsigned long)) : uint32_t(va_arg(args, unsigned));
+                uint32_t v =
+                    is_long ? uint32_t(va_arg(args, unsigned long)) : uint32_t(va_arg(args, unsigned));
                 if (is_short) v = uint16_t(v);
                 c.plus = c.space = false;
                 put_number(out, c, v, false, *p == 'u' ? 10 : 16, *p == 'X');

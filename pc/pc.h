@@ -18,9 +18,13 @@ struct FarPtr {
     constexpr bool is_null() const { return off == 0 && seg == 0; }
     friend constexpr bool operator==(FarPtr, FarPtr) = default;
 };
-constexpr FarPtr far_ptr(uint16_t seg, uint16_t off) { return FarPtr{off, seg}; }
+constexpr FarPtr far_ptr(uint16_t seg, uint16_t off) {
+    return FarPtr{off, seg};
+}
 // seg * 16 + off, cut to the 20 address lines of a real-mode PC.
-constexpr uint32_t linear(FarPtr p) { return ((uint32_t(p.seg) << 4) + p.off) & 0xFFFFFu; }
+constexpr uint32_t linear(FarPtr p) {
+    return ((uint32_t(p.seg) << 4) + p.off) & 0xFFFFFu;
+}
 
 uint8_t peekb(FarPtr at);
 uint16_t peekw(FarPtr at);
@@ -42,8 +46,12 @@ void set_flags(uint16_t value);  // only the interrupt flag and carry are kept b
 struct Regs {
     uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0, ds = 0, es = 0, flags = 0;
 };
-constexpr uint8_t high_byte(uint16_t w) { return uint8_t(w >> 8); }
-constexpr uint8_t low_byte(uint16_t w) { return uint8_t(w & 0xFF); }
+constexpr uint8_t high_byte(uint16_t w) {
+    return uint8_t(w >> 8);
+}
+constexpr uint8_t low_byte(uint16_t w) {
+    return uint8_t(w & 0xFF);
+}
 
 // Software interrupt n through the vector table; regs in, regs out (carry in regs.flags).
 void int86(uint8_t n, Regs& regs);

@@ -6,7 +6,9 @@
 
 extern "C" {
 
-int isdigit(int c) { return c >= '0' && c <= '9'; }
+int isdigit(int c) {
+    return c >= '0' && c <= '9';
+}
 
 // %d and %ld (and literal characters; blanks match any run of blanks). A number is read as the host
 // build's C library reads it: the digits' value held to the range of a 64-bit long, then cut to the
@@ -16,7 +18,9 @@ int sscanf(const char* text, const char* format, ...) {
     va_start(args, format);
     int converted = 0;
     const char* at = text;
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    auto blank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    };
     for (const char* f = format; *f; ++f) {
         if (blank(*f)) {
             while (blank(*at)) ++at;

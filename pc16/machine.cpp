@@ -34,11 +34,11 @@ pc::FarPtr routine_slot(pc::Routine routine, pc::Entry entry) {
     // push routine; jmp far CS:entry
     uint8_t* slot = pc16_slots + SLOT_BYTES * i;
     const uint16_t body = near_offset(reinterpret_cast<const void*>(routine));
-    const uint16_t code =
-        near_offset(reinterpret_cast<const void*>(entry == pc::Entry::Interrupt ? pc16_interrupt_entry : pc16_far_entry));
+    const uint16_t code = near_offset(
+        reinterpret_cast<const void*>(entry == pc::Entry::Interrupt ? pc16_interrupt_entry : pc16_far_entry));
     const uint16_t cs = code_segment();
-    const uint8_t bytes[8] = {0x68, uint8_t(body), uint8_t(body >> 8), 0xEA,
-                              uint8_t(code), uint8_t(code >> 8), uint8_t(cs), uint8_t(cs >> 8)};
+    const uint8_t bytes[8] = {0x68,          uint8_t(body),      uint8_t(body >> 8), 0xEA,
+                              uint8_t(code), uint8_t(code >> 8), uint8_t(cs),        uint8_t(cs >> 8)};
     for (int b = 0; b < 8; ++b) slot[b] = bytes[b];
     return pc::far_ptr(seg, uint16_t(SLOT_BYTES * (i + 1)));
 }
@@ -80,14 +80,22 @@ uint8_t inb(uint16_t port) {
     return v;
 }
 
-void outb(uint16_t port, uint8_t value) { asm volatile("outb %0, %1" : : "a"(value), "d"(port) : "memory"); }
+void outb(uint16_t port, uint8_t value) {
+    asm volatile("outb %0, %1" : : "a"(value), "d"(port) : "memory");
+}
 
 // Two short jumps, each emptying the prefetch queue: the recovery wait of AT-class code, with no
 // port access of its own to show up beside the card's.
-void io_delay() { asm volatile("jmp 1f\n1:\tjmp 2f\n2:" : : : "memory"); }
+void io_delay() {
+    asm volatile("jmp 1f\n1:\tjmp 2f\n2:" : : : "memory");
+}
 
-void cli() { asm volatile("cli" : : : "memory"); }
-void sti() { asm volatile("sti" : : : "memory"); }
+void cli() {
+    asm volatile("cli" : : : "memory");
+}
+void sti() {
+    asm volatile("sti" : : : "memory");
+}
 
 uint16_t flags() {
     uint16_t f;
@@ -105,11 +113,17 @@ void int86(uint8_t n, Regs& regs) {
     pc16_far_call(&regs, uint16_t(pc16::near_offset(pc16_int_stubs) + 3 * n), pc16::code_segment(), 0);
 }
 
-void call_far(FarPtr target, Regs& regs) { pc16_far_call(&regs, target.off, target.seg, 0); }
+void call_far(FarPtr target, Regs& regs) {
+    pc16_far_call(&regs, target.off, target.seg, 0);
+}
 
-void call_int(FarPtr target, Regs& regs) { pc16_far_call(&regs, target.off, target.seg, 1); }
+void call_int(FarPtr target, Regs& regs) {
+    pc16_far_call(&regs, target.off, target.seg, 1);
+}
 
-FarPtr code_address(Routine routine, Entry entry) { return pc16::routine_slot(routine, entry); }
+FarPtr code_address(Routine routine, Entry entry) {
+    return pc16::routine_slot(routine, entry);
+}
 
 FarPtr data_address(uint16_t offset) {
     uint16_t ds;
@@ -119,7 +133,11 @@ FarPtr data_address(uint16_t offset) {
 
 // Both read SP at the same depth (one near call in), so they agree on an 80286 or later, where
 // PUSH SP stores SP as it was before the push.
-__attribute__((naked, noinline)) uint16_t stack_pointer() { asm("movw %sp, %ax\n\tretl"); }
-__attribute__((naked, noinline)) uint16_t push_sp_value() { asm("pushw %sp\n\tpopw %ax\n\tretl"); }
+__attribute__((naked, noinline)) uint16_t stack_pointer() {
+    asm("movw %sp, %ax\n\tretl");
+}
+__attribute__((naked, noinline)) uint16_t push_sp_value() {
+    asm("pushw %sp\n\tpopw %ax\n\tretl");
+}
 
 }  // namespace pc

@@ -10,7 +10,9 @@ constexpr int MAX_ARGS = 64;            // a tail of 127 characters holds at mos
 char program_name[] = "SRND.COM";
 char* argv[MAX_ARGS + 2];
 
-bool blank(char c) { return c == ' ' || c == '\t'; }
+bool blank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 }  // namespace
 

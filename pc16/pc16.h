@@ -19,7 +19,9 @@ extern uint8_t PC16_DATA_BLOCK[];
 namespace pc16 {
 
 // A near address of the program's one segment as the 16-bit offset it is.
-inline uint16_t near_offset(const void* p) { return uint16_t(reinterpret_cast<uintptr_t>(p)); }
+inline uint16_t near_offset(const void* p) {
+    return uint16_t(reinterpret_cast<uintptr_t>(p));
+}
 
 inline uint16_t code_segment() {
     uint16_t cs;
@@ -28,7 +30,9 @@ inline uint16_t code_segment() {
 }
 
 // The program's data block in its own segment (what pc::data_address(0) reaches far).
-inline uint8_t* data_block() { return PC16_DATA_BLOCK; }
+inline uint8_t* data_block() {
+    return PC16_DATA_BLOCK;
+}
 
 // A routine slot filled for `routine`, entered as `entry`; the same slot for the same pair.
 pc::FarPtr routine_slot(pc::Routine routine, pc::Entry entry);

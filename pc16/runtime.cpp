@@ -4,8 +4,8 @@
 // (emu/pc_seam.cpp), with the same buffers, so both write the same bytes in the same pieces.
 #include <stdarg.h>
 
-#include "pc/runtime_data.h"
 #include "pc/format.h"
+#include "pc/runtime_data.h"
 #include "pc16/pc16.h"
 
 namespace pc {
@@ -82,7 +82,9 @@ int fclose(File* file) {
     return (r.flags & FLAG_CARRY) ? -1 : 0;
 }
 
-uint16_t fileno(File* file) { return file->handle; }
+uint16_t fileno(File* file) {
+    return file->handle;
+}
 
 void exit(int status) {
     for (File& f : files)
@@ -94,8 +96,12 @@ void exit(int status) {
     }
 }
 
-SignalHandler signal_ignore() { return &ignore_marker; }
-SignalHandler signal_default() { return &default_marker; }
+SignalHandler signal_ignore() {
+    return &ignore_marker;
+}
+SignalHandler signal_default() {
+    return &default_marker;
+}
 
 SignalHandler signal(int number, SignalHandler handler) {
     if (number != SIGNAL_INTERRUPT) return nullptr;

@@ -16,7 +16,9 @@ void dos_read(uint16_t handle, pc::FarPtr into, uint16_t count) {
     pc::int86(0x21, r);
 }
 
-pc::FarPtr store_byte(uint16_t index) { return pc::far_ptr(sample_store.seg, uint16_t(sample_store.off + index)); }
+pc::FarPtr store_byte(uint16_t index) {
+    return pc::far_ptr(sample_store.seg, uint16_t(sample_store.off + index));
+}
 
 }  // namespace
 

@@ -16,4 +16,3 @@ uint16_t stream_setup() {
     pcm_set_format(uint32_t(settings.sample_rate), 1, 0, 16);  // a refused rate keeps the open's clock
     return 0xFFFF;
 }
-

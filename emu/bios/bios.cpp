@@ -10,7 +10,9 @@ namespace {
 constexpr uint16_t KBD_BUFFER_START = 0x001E;  // offsets in segment 0040h
 constexpr uint16_t KBD_BUFFER_END = 0x003E;
 
-uint32_t cell(int row, int col) { return TEXT_SCREEN + uint32_t(row * SCREEN_COLS + col) * 2; }
+uint32_t cell(int row, int col) {
+    return TEXT_SCREEN + uint32_t(row * SCREEN_COLS + col) * 2;
+}
 
 // Whether the teletype draws `ch` in a cell (every byte but bell, backspace, line feed and return).
 bool draws_a_cell(uint8_t ch) {
@@ -127,7 +129,8 @@ void Bios::install_vectors() {
 // --- interrupts ------------------------------------------------------------------------------
 
 void Bios::irq0() {
-    uint32_t ticks = m_.memory.read16(bda::TICK_COUNT) | (uint32_t(m_.memory.read16(bda::TICK_COUNT + 2)) << 16);
+    uint32_t ticks =
+        m_.memory.read16(bda::TICK_COUNT) | (uint32_t(m_.memory.read16(bda::TICK_COUNT + 2)) << 16);
     if (++ticks >= TICKS_PER_DAY) {
         ticks = 0;
         m_.memory.write8(bda::MIDNIGHT, 1);
@@ -181,9 +184,13 @@ void Bios::unexpected(int irq) {
 
 // --- keyboard buffer ---------------------------------------------------------------------------
 
-bool Bios::key_waiting() const { return m_.memory.read16(bda::KBD_HEAD) != m_.memory.read16(bda::KBD_TAIL); }
+bool Bios::key_waiting() const {
+    return m_.memory.read16(bda::KBD_HEAD) != m_.memory.read16(bda::KBD_TAIL);
+}
 
-uint16_t Bios::peek_key() const { return m_.memory.read16(bda::BASE + m_.memory.read16(bda::KBD_HEAD)); }
+uint16_t Bios::peek_key() const {
+    return m_.memory.read16(bda::BASE + m_.memory.read16(bda::KBD_HEAD));
+}
 
 uint16_t Bios::take_key() {
     const uint16_t head = m_.memory.read16(bda::KBD_HEAD);
@@ -194,7 +201,9 @@ uint16_t Bios::take_key() {
     return key;
 }
 
-void Bios::flush_keys() { m_.memory.write16(bda::KBD_HEAD, m_.memory.read16(bda::KBD_TAIL)); }
+void Bios::flush_keys() {
+    m_.memory.write16(bda::KBD_HEAD, m_.memory.read16(bda::KBD_TAIL));
+}
 
 bool Bios::store_key(uint16_t key) {
     const uint16_t tail = m_.memory.read16(bda::KBD_TAIL);
@@ -229,8 +238,11 @@ void Bios::keyboard_service(pc::Regs& r) {
                 r.flags |= pc::FLAG_ZERO;
             }
             break;
-        case 0x02: r.ax = uint16_t((r.ax & 0xFF00) | m_.memory.read8(bda::KBD_FLAGS)); break;
-        default: break;
+        case 0x02:
+            r.ax = uint16_t((r.ax & 0xFF00) | m_.memory.read8(bda::KBD_FLAGS));
+            break;
+        default:
+            break;
     }
 }
 
@@ -256,7 +268,9 @@ void Bios::time_service(pc::Regs& r) {
             m_.memory.write16(bda::TICK_COUNT + 2, r.cx);
             m_.memory.write8(bda::MIDNIGHT, 0);
             break;
-        default: r.flags |= pc::FLAG_CARRY; break;
+        default:
+            r.flags |= pc::FLAG_CARRY;
+            break;
     }
 }
 
@@ -272,11 +286,21 @@ void Bios::system_service(pc::Regs& r) {
 
 // --- video ----------------------------------------------------------------------------------
 
-uint8_t Bios::char_at(int row, int col) const { return m_.memory.read8(cell(row, col)); }
-const uint8_t* Bios::row_cells(int row) const { return m_.memory.data() + cell(row, 0); }
-uint8_t Bios::attr_at(int row, int col) const { return m_.memory.read8(cell(row, col) + 1); }
-int Bios::cursor_row() const { return m_.memory.read8(bda::CURSOR_POS + 1); }
-int Bios::cursor_col() const { return m_.memory.read8(bda::CURSOR_POS); }
+uint8_t Bios::char_at(int row, int col) const {
+    return m_.memory.read8(cell(row, col));
+}
+const uint8_t* Bios::row_cells(int row) const {
+    return m_.memory.data() + cell(row, 0);
+}
+uint8_t Bios::attr_at(int row, int col) const {
+    return m_.memory.read8(cell(row, col) + 1);
+}
+int Bios::cursor_row() const {
+    return m_.memory.read8(bda::CURSOR_POS + 1);
+}
+int Bios::cursor_col() const {
+    return m_.memory.read8(bda::CURSOR_POS);
+}
 
 void Bios::set_cursor(int row, int col) {
     m_.memory.write8(bda::CURSOR_POS, uint8_t(col));
@@ -311,7 +335,9 @@ void Bios::move_row(int row, int from, int left, int right, uint8_t attr) {
     }
 }
 
-void Bios::teletype(uint8_t ch) { teletype_run(&ch, 1); }
+void Bios::teletype(uint8_t ch) {
+    teletype_run(&ch, 1);
+}
 
 void Bios::teletype_run(const uint8_t* text, size_t count) {
     // The cursor is read once and written once: nothing else moves it while the run is drawn.
@@ -321,12 +347,17 @@ void Bios::teletype_run(const uint8_t* text, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         const uint8_t ch = text[i];
         switch (ch) {
-            case 0x07: continue;  // the bell: no speaker on this machine's console
+            case 0x07:
+                continue;  // the bell: no speaker on this machine's console
             case 0x08:
                 if (col > 0) --col;
                 break;
-            case 0x0A: ++row; break;
-            case 0x0D: col = 0; break;
+            case 0x0A:
+                ++row;
+                break;
+            case 0x0D:
+                col = 0;
+                break;
             default: {
                 // A stretch of characters drawn side by side, up to the end of the row (a single
                 // one where the cursor is off the screen, as the next step scrolls or wraps).
@@ -360,7 +391,9 @@ void Bios::video(pc::Regs& r) {
             scroll_up(0, 0, 0, SCREEN_ROWS - 1, SCREEN_COLS - 1, TEXT_ATTRIBUTE);
             set_cursor(0, 0);
             break;
-        case 0x01: m_.memory.write16(bda::CURSOR_SHAPE, r.cx); break;
+        case 0x01:
+            m_.memory.write16(bda::CURSOR_SHAPE, r.cx);
+            break;
         case 0x02:
             if (pc::high_byte(r.bx) == 0) {
                 set_cursor(pc::high_byte(r.dx), pc::low_byte(r.dx));
@@ -376,8 +409,10 @@ void Bios::video(pc::Regs& r) {
             const int top = pc::high_byte(r.cx), left = pc::low_byte(r.cx);
             const int bottom = pc::high_byte(r.dx) < SCREEN_ROWS ? pc::high_byte(r.dx) : SCREEN_ROWS - 1;
             const int right = pc::low_byte(r.dx) < SCREEN_COLS ? pc::low_byte(r.dx) : SCREEN_COLS - 1;
-            if (fn == 0x06) scroll_up(al, top, left, bottom, right, pc::high_byte(r.bx));
-            else scroll_down(al, top, left, bottom, right, pc::high_byte(r.bx));
+            if (fn == 0x06)
+                scroll_up(al, top, left, bottom, right, pc::high_byte(r.bx));
+            else
+                scroll_down(al, top, left, bottom, right, pc::high_byte(r.bx));
             break;
         }
         case 0x08:
@@ -392,9 +427,15 @@ void Bios::video(pc::Regs& r) {
             }
             break;
         }
-        case 0x0E: teletype(al); break;
-        case 0x0F: r.ax = uint16_t((SCREEN_COLS << 8) | m_.memory.read8(bda::VIDEO_MODE)); r.bx &= 0x00FF; break;
-        default: break;
+        case 0x0E:
+            teletype(al);
+            break;
+        case 0x0F:
+            r.ax = uint16_t((SCREEN_COLS << 8) | m_.memory.read8(bda::VIDEO_MODE));
+            r.bx &= 0x00FF;
+            break;
+        default:
+            break;
     }
 }
 

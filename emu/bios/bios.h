@@ -65,7 +65,7 @@ struct JoystickPort {
 constexpr uint16_t EQUIPMENT_GAME_ADAPTER = 0x1000;
 
 class Bios {
-public:
+  public:
     explicit Bios(Machine& m);
 
     // The text screen, as the host draws it.
@@ -106,7 +106,7 @@ public:
     uint16_t take_key();
     void flush_keys();
 
-private:
+  private:
     void install_vectors();
     void init_pics();
     void init_data_area();

@@ -9,9 +9,9 @@
 // a count of 0; the switch inputs float high, which reads as "not pressed" (AL = F0h). Without an
 // adapter the bus floats high too, so the readings are the same and only CF tells: a program that
 // ignores CF sees an empty socket either way, and waits for a button that never comes.
-#include "emu/bios/bios.h"
-
 #include <algorithm>
+
+#include "emu/bios/bios.h"
 
 namespace emu {
 
@@ -30,7 +30,8 @@ uint64_t poll_answer(const JoystickPort& j) {
 }  // namespace
 
 void Bios::set_joystick(const JoystickPort& port) {
-    const bool same = joystick.attached == port.attached && joystick.switches_pressed == port.switches_pressed &&
+    const bool same = joystick.attached == port.attached &&
+                      joystick.switches_pressed == port.switches_pressed &&
                       std::equal(std::begin(joystick.axes), std::end(joystick.axes), std::begin(port.axes));
     if (same) return;
     joystick = port;

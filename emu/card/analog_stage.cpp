@@ -39,7 +39,9 @@ int16_t pcm_to_sample(float v) {
 
 }  // namespace
 
-double mixer_level_gain(uint8_t level) { return std::min<int>(level, 100) / 100.0; }
+double mixer_level_gain(uint8_t level) {
+    return std::min<int>(level, 100) / 100.0;
+}
 
 void AnalogStage::reset() {
     for (float& v : signals_) v = 0.0f;
@@ -66,7 +68,8 @@ void AnalogStage::take_settings(const Settings& mixer) {
         const float gain = float(mixer_level_gain(in.level));
         if (gain == 0.0f) continue;
         // The play-only path hears the input now; the other hears its record loop.
-        terms_[term_count_++] = Term{uint8_t(in.play_only ? slot : 4 + slot), uint8_t(SOURCED[slot] < 8 ? 0 : 1), gain};
+        terms_[term_count_++] =
+            Term{uint8_t(in.play_only ? slot : 4 + slot), uint8_t(SOURCED[slot] < 8 ? 0 : 1), gain};
     }
 }
 
@@ -121,8 +124,8 @@ namespace {
 // The frames after the first of mix_pcm (below), each side its PCM input `back` samples before
 // times its gain: no state but the input, in a loop the compiler vectorises.
 template <bool DelayLeft, bool DelayRight>
-[[gnu::always_inline]] inline void pcm_frames(const int16_t* left_right, size_t count, int16_t* at, float gain_left,
-                                              float gain_right) {
+[[gnu::always_inline]] inline void pcm_frames(const int16_t* left_right, size_t count, int16_t* at,
+                                              float gain_left, float gain_right) {
     constexpr size_t back_left = DelayLeft ? 2 : 0, back_right = DelayRight ? 2 : 0;
     for (size_t f = 1; f < count; ++f) {
         at[2 * f] = pcm_to_sample(gain_left * (float(left_right[2 * f - back_left]) / 32768.0f));
@@ -135,12 +138,17 @@ template <bool DelayLeft, bool DelayRight>
 // so the same samples to the bit, and AVX2 brings no fused multiply-add). One function, not the
 // template, so that every compiler can clone it.
 [[gnu::target_clones("avx2", "default")]] void mix_pcm_frames(bool delay_left, bool delay_right,
-                                                               const int16_t* left_right, size_t count,
-                                                               int16_t* at, float gain_left, float gain_right) {
-    if (delay_left && delay_right) pcm_frames<true, true>(left_right, count, at, gain_left, gain_right);
-    else if (delay_left) pcm_frames<true, false>(left_right, count, at, gain_left, gain_right);
-    else if (delay_right) pcm_frames<false, true>(left_right, count, at, gain_left, gain_right);
-    else pcm_frames<false, false>(left_right, count, at, gain_left, gain_right);
+                                                              const int16_t* left_right, size_t count,
+                                                              int16_t* at, float gain_left,
+                                                              float gain_right) {
+    if (delay_left && delay_right)
+        pcm_frames<true, true>(left_right, count, at, gain_left, gain_right);
+    else if (delay_left)
+        pcm_frames<true, false>(left_right, count, at, gain_left, gain_right);
+    else if (delay_right)
+        pcm_frames<false, true>(left_right, count, at, gain_left, gain_right);
+    else
+        pcm_frames<false, false>(left_right, count, at, gain_left, gain_right);
 }
 
 }  // namespace
@@ -164,7 +172,8 @@ void AnalogStage::mix_pcm(const int16_t* left_right, size_t count, int16_t* at) 
     for (int k = 0; k < 4; ++k) signals_[4 + k] = -signals_[k];
 }
 
-void AnalogStage::render_span(const Settings& mixer, const int16_t* left_right, size_t count, uint32_t rate_hz) {
+void AnalogStage::render_span(const Settings& mixer, const int16_t* left_right, size_t count,
+                              uint32_t rate_hz) {
     if (count == 0) return;
     take_settings(mixer);
     if (rate_hz != batch_rate_ && batch_frames_ > 0) flush();
@@ -177,10 +186,18 @@ void AnalogStage::render_span(const Settings& mixer, const int16_t* left_right, 
             mix_with_line_in(from, n, at, rate_hz);
         } else {
             switch (int(pcm_delayed_[0]) | int(pcm_delayed_[1]) << 1) {
-                case 0: mix_pcm<false, false>(from, n, at); break;
-                case 1: mix_pcm<true, false>(from, n, at); break;
-                case 2: mix_pcm<false, true>(from, n, at); break;
-                default: mix_pcm<true, true>(from, n, at); break;
+                case 0:
+                    mix_pcm<false, false>(from, n, at);
+                    break;
+                case 1:
+                    mix_pcm<true, false>(from, n, at);
+                    break;
+                case 2:
+                    mix_pcm<false, true>(from, n, at);
+                    break;
+                default:
+                    mix_pcm<true, true>(from, n, at);
+                    break;
             }
         }
         done += n;

@@ -31,15 +31,15 @@ constexpr int LINE_IN_LEFT_INPUT = 3;
 constexpr int LINE_IN_RIGHT_INPUT = 10;
 
 struct MixerInputSetting {
-    uint8_t level = 0;       // 0-100
-    bool play_only = true;   // false: "PLAY and RECORD"
+    uint8_t level = 0;      // 0-100
+    bool play_only = true;  // false: "PLAY and RECORD"
 };
 
 // Gain of a level on the 0-100 scale.
 double mixer_level_gain(uint8_t level);
 
 class AnalogStage {
-public:
+  public:
     // The next `frames` frames of the external line-in, -1..1, for an output running at `rate_hz`.
     using LineIn = std::function<void(float* left, float* right, size_t frames, uint32_t rate_hz)>;
     using Settings = std::array<MixerInputSetting, MIXER_INPUTS>;
@@ -56,9 +56,10 @@ public:
     void flush();
     uint64_t frames_rendered() const { return frames_; }
 
-private:
+  private:
     // The four inputs that carry a signal on this machine, in input order.
-    static constexpr int SOURCED[4] = {LINE_IN_LEFT_INPUT, PCM_LEFT_INPUT, LINE_IN_RIGHT_INPUT, PCM_RIGHT_INPUT};
+    static constexpr int SOURCED[4] = {LINE_IN_LEFT_INPUT, PCM_LEFT_INPUT, LINE_IN_RIGHT_INPUT,
+                                       PCM_RIGHT_INPUT};
     // One sourced input the mixer lets through: an input at level 0, or one with no source, adds
     // nothing (not even to the sign of a zero), so only these are summed.
     struct Term {
@@ -76,7 +77,7 @@ private:
     LineIn line_in_;
     // The sourced inputs now, then each one frame ago through the record path (inverted).
     float signals_[8] = {};
-    Settings settings_{};        // what terms_ were made from
+    Settings settings_{};  // what terms_ were made from
     bool have_settings_ = false;
     Term terms_[4] = {};
     int term_count_ = 0;

@@ -204,7 +204,8 @@ void PcmEngine::convert_bytes(const uint8_t* bytes, size_t n, int16_t* out) cons
                 out[i * stride] = int16_t(uint16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8)) & 0xFFF0);
             break;
         default:
-            for (size_t i = 0; i < n; ++i) out[i * stride] = int16_t(uint16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
+            for (size_t i = 0; i < n; ++i)
+                out[i * stride] = int16_t(uint16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
             break;
     }
 }
@@ -218,11 +219,14 @@ void PcmEngine::convert_bytes(const uint8_t* bytes, size_t n, int16_t* out) cons
 uint64_t PcmEngine::play_run(uint64_t first_edge, uint64_t target) {
     if (!dma_enable_ || !output_ || !rate_timer.periodic()) return 0;
     const uint64_t period = rate_timer.period_after_edge();
-    const uint64_t need = uint64_t(sample_bytes()), unit = uint64_t(unit_bytes()), have = uint64_t(fifo_bytes_);
+    const uint64_t need = uint64_t(sample_bytes()), unit = uint64_t(unit_bytes()),
+                   have = uint64_t(fifo_bytes_);
     const uint64_t counts = uint64_t(counts_per_cycle());
     uint64_t cycles = std::min<uint64_t>(dma_.run_units(channel_), RUN_UNITS);
-    if (buffer_counter.counting()) cycles = std::min<uint64_t>(cycles, (buffer_counter.clocks_to_edge() - 1) / counts);
-    uint64_t n = std::min<uint64_t>({1 + (target - first_edge) / period, (have + cycles * unit) / need, RUN_UNITS});
+    if (buffer_counter.counting())
+        cycles = std::min<uint64_t>(cycles, (buffer_counter.clocks_to_edge() - 1) / counts);
+    uint64_t n =
+        std::min<uint64_t>({1 + (target - first_edge) / period, (have + cycles * unit) / need, RUN_UNITS});
     if (n == 0) return 0;
     cycles = n * need > have ? ceil_div(n * need - have, unit) : 0;
     uint16_t units[RUN_UNITS];

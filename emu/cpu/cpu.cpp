@@ -17,13 +17,18 @@ constexpr pc::FarPtr RETURN_TO_FIRMWARE{0x0000, layout::BIOS_SEG};
 constexpr uint32_t ADDRESSABLE_BYTES = MEMORY_BYTES + 0x10000;
 constexpr uint32_t RESTORED_FLAGS = F_IF | F_TF;  // what IRET takes back from the stack
 
-Cpu& cpu_of(x86emu_t* core) { return *static_cast<Cpu*>(core->_private); }
+Cpu& cpu_of(x86emu_t* core) {
+    return *static_cast<Cpu*>(core->_private);
+}
 
 unsigned access_bytes(unsigned type) {
     switch (type & 0xFF) {
-        case X86EMU_MEMIO_16: return 2;
-        case X86EMU_MEMIO_32: return 4;
-        default: return 1;
+        case X86EMU_MEMIO_16:
+            return 2;
+        case X86EMU_MEMIO_32:
+            return 4;
+        default:
+            return 1;
     }
 }
 
@@ -32,7 +37,8 @@ unsigned memory_handler(x86emu_t* core, u32 addr, u32* value, unsigned type) {
     const unsigned kind = type & ~0xFFu;
     // The common case first: a read, fetch or write of plain memory below 1 MiB (the host is
     // little-endian, as the PC is).
-    if ((kind == X86EMU_MEMIO_R || kind == X86EMU_MEMIO_X || (kind == X86EMU_MEMIO_W && addr >= VECTOR_TABLE_BYTES)) &&
+    if ((kind == X86EMU_MEMIO_R || kind == X86EMU_MEMIO_X ||
+         (kind == X86EMU_MEMIO_W && addr >= VECTOR_TABLE_BYTES)) &&
         addr <= MEMORY_BYTES - 4) {
         if (kind == X86EMU_MEMIO_W) {
             std::memcpy(cpu.ram() + addr, value, access_bytes(type));
@@ -45,8 +51,12 @@ unsigned memory_handler(x86emu_t* core, u32 addr, u32* value, unsigned type) {
     }
     return cpu.memory_or_port(addr, value, type);
 }
-int interrupt_handler(x86emu_t* core, u8 n, unsigned type) { return cpu_of(core).software_interrupt(n, type); }
-int code_handler(x86emu_t* core) { return cpu_of(core).before_instruction(); }
+int interrupt_handler(x86emu_t* core, u8 n, unsigned type) {
+    return cpu_of(core).software_interrupt(n, type);
+}
+int code_handler(x86emu_t* core) {
+    return cpu_of(core).before_instruction();
+}
 
 void set_segment(x86emu_t* core, int index, uint16_t value) {
     host::x86emu().x86emu_set_seg_register(core, core->x86.seg + index, value);
@@ -71,7 +81,9 @@ Cpu::~Cpu() {
     host::x86emu().x86emu_done(core_);
 }
 
-uint64_t Cpu::instructions() const { return core_->x86.R_TSC; }
+uint64_t Cpu::instructions() const {
+    return core_->x86.R_TSC;
+}
 
 pc::Regs Cpu::regs() const {
     const auto& x = core_->x86;
@@ -100,7 +112,9 @@ void Cpu::set_regs(const pc::Regs& r) {
     set_segment(core_, R_ES_INDEX, r.es);
 }
 
-pc::FarPtr Cpu::ip() const { return pc::FarPtr{core_->x86.R_IP, core_->x86.R_CS}; }
+pc::FarPtr Cpu::ip() const {
+    return pc::FarPtr{core_->x86.R_IP, core_->x86.R_CS};
+}
 
 void Cpu::jump(pc::FarPtr to) {
     set_segment(core_, R_CS_INDEX, to.seg);
@@ -169,13 +183,15 @@ unsigned Cpu::memory_or_port(uint32_t addr, uint32_t* value, unsigned type) {
         // in memory of its own).
         uint8_t* const bytes = m_.memory.data();
         if (kind == X86EMU_MEMIO_W) {
-            for (unsigned i = 0; i < bytes_n; ++i) bytes[(addr + i) & ADDRESS_MASK] = uint8_t(*value >> (8 * i));
+            for (unsigned i = 0; i < bytes_n; ++i)
+                bytes[(addr + i) & ADDRESS_MASK] = uint8_t(*value >> (8 * i));
         } else {
             uint32_t v = 0;
             for (unsigned i = 0; i < bytes_n; ++i) v |= uint32_t(bytes[(addr + i) & ADDRESS_MASK]) << (8 * i);
             *value = v;
         }
-        if (kind == X86EMU_MEMIO_W && (addr & ADDRESS_MASK) < VECTOR_TABLE_BYTES && m_.memory.on_vector_write) {
+        if (kind == X86EMU_MEMIO_W && (addr & ADDRESS_MASK) < VECTOR_TABLE_BYTES &&
+            m_.memory.on_vector_write) {
             sync_time();
             for (unsigned i = 0; i < bytes_n; ++i) {
                 const uint32_t a = (addr + i) & ADDRESS_MASK;
@@ -212,11 +228,21 @@ bool is_far_call(const uint8_t* memory, uint32_t at) {
     for (int prefixes = 0; prefixes < 4; ++prefixes, ++at) {
         const uint8_t b = memory[at & ADDRESS_MASK];
         switch (b) {
-            case 0x26: case 0x2E: case 0x36: case 0x3E: case 0x64: case 0x65: case 0x66: case 0x67:
+            case 0x26:
+            case 0x2E:
+            case 0x36:
+            case 0x3E:
+            case 0x64:
+            case 0x65:
+            case 0x66:
+            case 0x67:
                 continue;
-            case 0x9A: return true;
-            case 0xFF: return ((memory[(at + 1) & ADDRESS_MASK] >> 3) & 7) == 3;
-            default: return false;
+            case 0x9A:
+                return true;
+            case 0xFF:
+                return ((memory[(at + 1) & ADDRESS_MASK] >> 3) & 7) == 3;
+            default:
+                return false;
         }
     }
     return false;
@@ -277,8 +303,10 @@ void Cpu::execute() {
         uint64_t budget = timing_.batch_instructions;
         const TimeNs due = m_.scheduler.next_due();
         if (due != NEVER)
-            budget = due <= m_.now() ? 1
-                                     : std::min<uint64_t>(budget, uint64_t(due - m_.now()) / uint64_t(timing_.instruction_ns) + 1);
+            budget = due <= m_.now()
+                         ? 1
+                         : std::min<uint64_t>(
+                               budget, uint64_t(due - m_.now()) / uint64_t(timing_.instruction_ns) + 1);
         stop_ = Stop::None;
         const uint64_t before = x.R_TSC;
         core_->max_instr = x.R_TSC + budget;
@@ -322,7 +350,8 @@ void Cpu::enter_firmware() {
     const RoutineEntry* routine = m_.code.find(at);
     if (!routine) {
         char msg[96];
-        std::snprintf(msg, sizeof msg, "control reached %04X:%04X, where there is no routine", at.seg, at.off);
+        std::snprintf(msg, sizeof msg, "control reached %04X:%04X, where there is no routine", at.seg,
+                      at.off);
         m_.fault(msg);
     }
     pc::Regs r = regs();
@@ -369,8 +398,9 @@ void Cpu::call(pc::FarPtr target, pc::Regs& regs_io, EntryKind entry, bool pass_
     --depth_;
     if (x.R_SP != expected_sp) {
         char msg[120];
-        std::snprintf(msg, sizeof msg, "the program's routine at %04X:%04X returned with its stack %d bytes off",
-                      target.seg, target.off, int(int16_t(x.R_SP - expected_sp)));
+        std::snprintf(msg, sizeof msg,
+                      "the program's routine at %04X:%04X returned with its stack %d bytes off", target.seg,
+                      target.off, int(int16_t(x.R_SP - expected_sp)));
         m_.fault(msg);
     }
     if (pass_regs) {

@@ -37,7 +37,7 @@ struct CpuStart {
 };
 
 class Cpu : public Device, public ForeignCode {
-public:
+  public:
     explicit Cpu(Machine& m, CpuTiming timing = {});
     ~Cpu() override;
     Cpu(const Cpu&) = delete;
@@ -62,7 +62,7 @@ public:
     int software_interrupt(uint8_t n, unsigned type);
     int before_instruction();
 
-private:
+  private:
     enum class Stop { None, Firmware, Interrupt, Error };  // why the core stopped before an instruction
     // Runs until the core comes back to the return address of the innermost call from firmware.
     void execute();
@@ -79,10 +79,10 @@ private:
     x86emu_s* core_ = nullptr;
     uint64_t timed_instructions_ = 0;  // instructions already charged to machine time
     Stop stop_ = Stop::None;
-    std::exception_ptr failure_;        // thrown inside a handler, rethrown once the core has stopped
-    bool far_call_made_ = false;        // the instruction being executed is a far CALL
-    uint16_t far_call_from_ = 0;        // from this code segment
-    int depth_ = 0;                     // calls from firmware into the program's code, nested
+    std::exception_ptr failure_;  // thrown inside a handler, rethrown once the core has stopped
+    bool far_call_made_ = false;  // the instruction being executed is a far CALL
+    uint16_t far_call_from_ = 0;  // from this code segment
+    int depth_ = 0;               // calls from firmware into the program's code, nested
 };
 
 }  // namespace emu

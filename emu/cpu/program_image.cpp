@@ -12,7 +12,9 @@ constexpr size_t COM_MAX_BYTES = 0x10000 - COM_ORIGIN - 2;  // the segment, less
 constexpr uint16_t TAIL_AT = 0x0080;
 constexpr size_t TAIL_MAX_CHARS = 126;  // the length byte, 126 characters, CR
 
-uint16_t word_at(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] | (b[at + 1] << 8)); }
+uint16_t word_at(const std::vector<uint8_t>& b, size_t at) {
+    return uint16_t(b[at] | (b[at + 1] << 8));
+}
 
 bool parse_exe(const std::vector<uint8_t>& file, ProgramImage& image, std::string& error) {
     if (file.size() < 0x1C) {
@@ -100,7 +102,8 @@ CpuStart load_program(Machine& m, const ProgramImage& image, const std::string& 
 
     const uint32_t psp_at = uint32_t(psp) << 4;
     m.memory.write8(psp_at + TAIL_AT, uint8_t(tail.size()));
-    for (size_t i = 0; i < tail.size(); ++i) m.memory.write8(psp_at + TAIL_AT + 1 + uint32_t(i), uint8_t(tail[i]));
+    for (size_t i = 0; i < tail.size(); ++i)
+        m.memory.write8(psp_at + TAIL_AT + 1 + uint32_t(i), uint8_t(tail[i]));
     m.memory.write8(psp_at + TAIL_AT + 1 + uint32_t(tail.size()), '\r');
 
     const uint32_t load_at = psp_at + 0x100;  // the PSP is 100h bytes; .COM and EXE load there
@@ -117,7 +120,8 @@ CpuStart load_program(Machine& m, const ProgramImage& image, const std::string& 
     start.ds = start.es = psp;
     if (image.exe) {
         const uint16_t base = uint16_t(psp + 0x10);
-        for (uint32_t at : image.relocations) m.memory.write16(load_at + at, uint16_t(m.memory.read16(load_at + at) + base));
+        for (uint32_t at : image.relocations)
+            m.memory.write16(load_at + at, uint16_t(m.memory.read16(load_at + at) + base));
         start.cs = uint16_t(base + image.cs);
         start.ip = image.ip;
         start.ss = uint16_t(base + image.ss);

@@ -17,10 +17,10 @@ namespace emu {
 
 struct ProgramImage {
     bool exe = false;
-    std::vector<uint8_t> module;          // what goes into memory
-    std::vector<uint32_t> relocations;    // EXE: offsets (segment * 16 + offset) of words in the module
+    std::vector<uint8_t> module;        // what goes into memory
+    std::vector<uint32_t> relocations;  // EXE: offsets (segment * 16 + offset) of words in the module
     uint16_t cs = 0, ip = 0x0100, ss = 0, sp = 0xFFFE;  // EXE: relative to the load module
-    uint16_t min_extra_paragraphs = 0;    // EXE: the memory it needs beyond the module
+    uint16_t min_extra_paragraphs = 0;                  // EXE: the memory it needs beyond the module
 };
 
 // Reads `file` (an MZ header makes it an EXE, whatever the name); false with `error` when it is not

@@ -13,7 +13,7 @@ namespace emu {
 namespace {
 // A memory control block sits in the paragraph before the block it describes.
 struct Mcb {
-    uint8_t kind;  // 'M', or 'Z' for the last
+    uint8_t kind;    // 'M', or 'Z' for the last
     uint16_t owner;  // 0 = free
     uint16_t paragraphs;
 };
@@ -145,7 +145,8 @@ void Dos::console_write(uint16_t ds, uint16_t dx, uint16_t count) {
                          clear_of_teletype(first, count) && !on_console_output && !m_.pics.intr() &&
                          screen_unhooked();
     if (!by_runs) {
-        for (uint16_t i = 0; i < count; ++i) console_out(m_.memory.read8(pc::linear(pc::far_ptr(ds, uint16_t(dx + i)))));
+        for (uint16_t i = 0; i < count; ++i)
+            console_out(m_.memory.read8(pc::linear(pc::far_ptr(ds, uint16_t(dx + i)))));
         return;
     }
     const uint8_t* text = m_.memory.data() + first;
@@ -249,7 +250,9 @@ void Dos::int21(pc::Regs& r) {
                 }
             }
             break;
-        case 0x08: r.ax = uint16_t((r.ax & 0xFF00) | read_console_char(true)); break;
+        case 0x08:
+            r.ax = uint16_t((r.ax & 0xFF00) | read_console_char(true));
+            break;
         case 0x09: {
             while (check_break()) {
             }
@@ -276,7 +279,9 @@ void Dos::int21(pc::Regs& r) {
             if (!waiting) m_.poll(poll_id::KEYBOARD_STATUS, 0, PollKind::Input);
             break;
         }
-        case 0x25: m_.set_vector(pc::low_byte(r.ax), pc::far_ptr(r.ds, r.dx)); break;
+        case 0x25:
+            m_.set_vector(pc::low_byte(r.ax), pc::far_ptr(r.ds, r.dx));
+            break;
         case 0x30:  // version 6.22: major in AL, minor in AH
             r.ax = 0x1606;
             r.bx = 0;
@@ -288,16 +293,36 @@ void Dos::int21(pc::Regs& r) {
             r.bx = v.off;
             break;
         }
-        case 0x3D: open_file(r); break;
-        case 0x3E: close_file(r); break;
-        case 0x3F: read_file(r); break;
-        case 0x40: write_file(r); break;
-        case 0x48: allocate(r); break;
-        case 0x49: release(r); break;
-        case 0x4A: resize(r); break;
-        case 0x4C: terminate(pc::low_byte(r.ax), false); break;
-        case 0x4D: r.ax = uint16_t(return_code_ & 0xFF); break;
-        default: fail(r, dos_error::INVALID_FUNCTION); break;
+        case 0x3D:
+            open_file(r);
+            break;
+        case 0x3E:
+            close_file(r);
+            break;
+        case 0x3F:
+            read_file(r);
+            break;
+        case 0x40:
+            write_file(r);
+            break;
+        case 0x48:
+            allocate(r);
+            break;
+        case 0x49:
+            release(r);
+            break;
+        case 0x4A:
+            resize(r);
+            break;
+        case 0x4C:
+            terminate(pc::low_byte(r.ax), false);
+            break;
+        case 0x4D:
+            r.ax = uint16_t(return_code_ & 0xFF);
+            break;
+        default:
+            fail(r, dos_error::INVALID_FUNCTION);
+            break;
     }
 }
 
@@ -329,7 +354,8 @@ void Dos::check_vectors_given_back() {
         left += name;
     }
     if (!left.empty())
-        m_.rule_broken("the program ended with an interrupt vector still pointing into its own image: " + left);
+        m_.rule_broken("the program ended with an interrupt vector still pointing into its own image: " +
+                       left);
 }
 
 // --- memory ---------------------------------------------------------------------------------

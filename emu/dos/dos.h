@@ -35,7 +35,7 @@ constexpr uint16_t INVALID_BLOCK = 9;
 }  // namespace dos_error
 
 class Dos {
-public:
+  public:
     explicit Dos(Machine& m);
     ~Dos();
 
@@ -56,13 +56,13 @@ public:
 
     int last_return_code() const { return return_code_; }
 
-private:
+  private:
     void int21(pc::Regs& r);
     void console_out(uint8_t ch);
     // The bytes at ds:dx, count of them, to the console (40h on a console handle).
     void console_write(uint16_t ds, uint16_t dx, uint16_t count);
     bool screen_unhooked() const;
-    bool check_break();  // true: the break was taken and the function must restart
+    bool check_break();                // true: the break was taken and the function must restart
     int read_console_char(bool wait);  // -1: no key (only when !wait)
     void terminate(int status, bool by_break);
     void check_vectors_given_back();

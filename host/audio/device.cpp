@@ -14,7 +14,8 @@ namespace host {
 namespace {
 
 int64_t steady_ns() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -92,7 +93,8 @@ unsigned AudioDevice::offered_channels(const std::string& name) const {
     return 0;
 }
 
-bool AudioDevice::open(const std::string& name, unsigned channels, std::string& error, uint32_t period_frames) {
+bool AudioDevice::open(const std::string& name, unsigned channels, std::string& error,
+                       uint32_t period_frames) {
     if (device_ != 0) {
         sdl().CloseAudioDevice(device_);
         device_ = 0;
@@ -109,7 +111,7 @@ bool AudioDevice::open(const std::string& name, unsigned channels, std::string& 
     // The device's own rate is taken, so that SDL does not resample a second time; the channels are
     // ours (SDL converts), since the layout was chosen for them.
     const SDL_AudioDeviceID id = sdl().OpenAudioDevice(name.empty() ? nullptr : name.c_str(), 0, &want, &have,
-                                                     SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+                                                       SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (id == 0) {
         error = sdl().GetError();
         close();
@@ -201,7 +203,8 @@ void AudioDevice::callback(void* self, uint8_t* stream, int bytes) {
     const bool paced = last != 0 && now - last > period / 2 && now - last < 2 * period;
     if (paced) {
         const int64_t every = d.pull_every_ns_.load(std::memory_order_relaxed);
-        d.pull_every_ns_.store(every ? (7 * every + (now - last)) / 8 : now - last, std::memory_order_relaxed);
+        d.pull_every_ns_.store(every ? (7 * every + (now - last)) / 8 : now - last,
+                               std::memory_order_relaxed);
     }
     d.last_pull_ns_.store(now, std::memory_order_relaxed);
     const size_t waiting = d.ring_->size();
@@ -215,7 +218,8 @@ void AudioDevice::callback(void* self, uint8_t* stream, int bytes) {
         const int64_t over = now - d.rate_since_ns_;
         if (over >= period * 8) {
             const double rate = d.rate_frames_ * 1e9 / double(over);
-            const double drift = std::clamp(rate / double(d.rate_hz_), 1 - MAX_RATE_ERROR, 1 + MAX_RATE_ERROR);
+            const double drift =
+                std::clamp(rate / double(d.rate_hz_), 1 - MAX_RATE_ERROR, 1 + MAX_RATE_ERROR);
             // More waiting than wanted: a little fewer frames until it is down, and the other way.
             const double excess = double(waiting) - double(frames + d.fill_margin_frames_);
             const double nudge =

@@ -126,7 +126,7 @@ class AudioDevice {
     int64_t rate_since_ns_ = 0;
     double rate_frames_ = 0;
     size_t fill_margin_frames_ = 0;
-    size_t owed_frames_ = 0;  // silence the last pull played for want of frames
+    size_t owed_frames_ = 0;          // silence the last pull played for want of frames
     bool waiting_for_period_ = true;  // the callback's own state
     bool sdl_started_ = false;
 };

@@ -6,7 +6,9 @@ namespace host {
 
 AudioFanout::AudioFanout(DecoderMode mode) : decoder_(mode) {}
 
-AudioFanout::~AudioFanout() { stop_worker(); }
+AudioFanout::~AudioFanout() {
+    stop_worker();
+}
 
 bool AudioFanout::run_on_worker() {
     if (queue_ || device_ || meter_shown_ || feeds_sink_ || recordings().empty()) return false;
@@ -84,7 +86,8 @@ bool AudioFanout::feeds_taken() const {
 }
 
 std::vector<std::string> AudioFanout::meter_rows() const {
-    const std::string heard = listener_ && (device_ || listen_wav_) ? listening_label(listener_->listening()) : "silent";
+    const std::string heard =
+        listener_ && (device_ || listen_wav_) ? listening_label(listener_->listening()) : "silent";
     return meter_.rows(decoder_.mode() == DecoderMode::Active ? "active" : "passive", heard);
 }
 
@@ -101,7 +104,8 @@ namespace {
 // own, so that their waits for the disk overlap (a file's fsync; the discard of the blocks of the
 // old file that its rename frees, on a file system mounted with it). One line per failure in
 // `error`, in the files' order.
-bool each_at_once(const std::vector<WavWriter*>& files, bool (WavWriter::*step)(std::string&), std::string& error) {
+bool each_at_once(const std::vector<WavWriter*>& files, bool (WavWriter::*step)(std::string&),
+                  std::string& error) {
     std::vector<std::string> errors(files.size());
     std::vector<char> done(files.size());
     {
@@ -126,6 +130,8 @@ bool AudioFanout::finish(std::string& error) {
     return each_at_once(recordings(), &WavWriter::finish, error);
 }
 
-bool AudioFanout::put_in_place(std::string& error) { return each_at_once(recordings(), &WavWriter::put_in_place, error); }
+bool AudioFanout::put_in_place(std::string& error) {
+    return each_at_once(recordings(), &WavWriter::put_in_place, error);
+}
 
 }  // namespace host

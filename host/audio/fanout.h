@@ -47,8 +47,8 @@ class AudioFanout final : public emu::AudioOut {
     AudioFanout(const AudioFanout&) = delete;
     AudioFanout& operator=(const AudioFanout&) = delete;
 
-    // Each part is optional, attached before run_on_worker(); the fanout owns what it is given. The device and the listening WAV
-    // play what the listener makes, so they need one.
+    // Each part is optional, attached before run_on_worker(); the fanout owns what it is given. The device
+    // and the listening WAV play what the listener makes, so they need one.
     void attach_listener(std::unique_ptr<Listener> listener) { listener_ = std::move(listener); }
     void attach_device(std::unique_ptr<AudioDevice> device) { device_ = std::move(device); }
     void attach_wav(std::unique_ptr<WavWriter> wav) { wav_ = std::move(wav); }
@@ -102,7 +102,8 @@ class AudioFanout final : public emu::AudioOut {
     std::unique_ptr<WavWriter> wav_;
     std::unique_ptr<WavWriter> speakers_wav_;
     std::unique_ptr<WavWriter> listen_wav_;
-    std::vector<WavWriter*> recordings() const;  // every WAV file attached: finished and put in place together
+    std::vector<WavWriter*> recordings()
+        const;  // every WAV file attached: finished and put in place together
     SpeakerFeedsSink* feeds_sink_ = nullptr;
     std::vector<SpeakerFrame> feeds_;
     std::unique_ptr<SpanQueue> queue_;  // while the worker runs

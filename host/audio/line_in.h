@@ -15,7 +15,7 @@
 namespace host {
 
 class LineInFile {
-public:
+  public:
     static constexpr size_t MAX_CONVERTED_FRAMES = size_t(1) << 24;
     explicit LineInFile(size_t max_converted_frames = MAX_CONVERTED_FRAMES)
         : max_converted_frames_(max_converted_frames) {}
@@ -35,7 +35,7 @@ public:
     int rate_hz() const { return rate_hz_; }
     size_t loop_frames() const { return out_left_.size(); }  // at the last rate asked for
 
-private:
+  private:
     SoundChunk collector();
     bool finish_open(bool read_ok, const SoundFormat& format, const std::string& name, std::string& error);
 

@@ -25,7 +25,9 @@ std::string read_audio_option(std::string_view name, const std::string& value, A
         (name == "--wav" ? out.wav_file : out.speakers_wav_file) = value;
     } else if (name == "--line-in" || name == "--hrtf" || name == "--listen-wav") {
         if (value.empty()) return std::string(name) + ": needs a FILE";
-        (name == "--line-in" ? out.line_in_file : name == "--hrtf" ? out.hrtf_file : out.listen_wav_file) = value;
+        (name == "--line-in" ? out.line_in_file
+         : name == "--hrtf"  ? out.hrtf_file
+                             : out.listen_wav_file) = value;
     } else if (name == "--listen") {
         if (value == "auto")
             out.listen = ListenMode::Auto;
@@ -61,7 +63,9 @@ std::string audio_usage() {
            "                      device, or binaural for headphones; auto (the default): speakers\n"
            "                      when the device has 4 or more channels, otherwise headphones\n"
            "  --hrtf=FILE         the head-related impulse responses for headphones (a SOFA file;\n"
-           "                      default: " + std::string(Hrtf::DEFAULT_PATH) + ")\n"
+           "                      default: " +
+           std::string(Hrtf::DEFAULT_PATH) +
+           ")\n"
            "  --listen-wav=FILE   record exactly what the device plays (at the card's rate)\n"
            "  --audio-device=NAME the output device, by SDL's name; list: print the names and end\n";
 }

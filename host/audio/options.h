@@ -37,8 +37,9 @@ struct AudioOptions {
 
 constexpr const char* LIST_DEVICES = "list";
 
-constexpr const char* AUDIO_OPTION_NAMES[] = {"--audio", "--wav", "--speakers-wav", "--decoder", "--line-in",
-                                           "--listen", "--hrtf", "--listen-wav", "--audio-device"};
+constexpr const char* AUDIO_OPTION_NAMES[] = {"--audio",   "--wav",        "--speakers-wav",
+                                              "--decoder", "--line-in",    "--listen",
+                                              "--hrtf",    "--listen-wav", "--audio-device"};
 
 // Takes the value given to one of AUDIO_OPTION_NAMES into `out`; "" when it is good, else the
 // complaint (e.g. `--decoder: "dolby" is not active or passive`).

@@ -16,10 +16,14 @@ emu::TimeNs next_pace_in_ns(const NextPull& next_pull, emu::TimeNs period_ns) {
 }
 
 AudioPacer::AudioPacer(emu::Machine& m, emu::TonaluxCard& card, emu::TimeNs period_ns, NextPull next_pull)
-    : AudioPacer(m, [&card] { card.sync(); }, period_ns, std::move(next_pull)) {}
+    : AudioPacer(
+          m, [&card] { card.sync(); }, period_ns, std::move(next_pull)) {}
 
 AudioPacer::AudioPacer(emu::Machine& m, std::function<void()> sync, emu::TimeNs period_ns, NextPull next_pull)
-    : m_(m), sync_(std::move(sync)), period_ns_(period_ns), next_pull_(std::move(next_pull)),
+    : m_(m),
+      sync_(std::move(sync)),
+      period_ns_(period_ns),
+      next_pull_(std::move(next_pull)),
       timer_(m.scheduler, "audio pacer", [this] { fire(); }) {
     if (period_ns_ > 0) timer_.schedule_at(m_.now() + period_ns_);
 }

@@ -31,7 +31,8 @@ class AudioPacer {
   public:
     AudioPacer(emu::Machine& m, emu::TonaluxCard& card, emu::TimeNs period_ns, NextPull next_pull = nullptr);
     // Any sound source that hands over what it played up to now when `sync` is called.
-    AudioPacer(emu::Machine& m, std::function<void()> sync, emu::TimeNs period_ns, NextPull next_pull = nullptr);
+    AudioPacer(emu::Machine& m, std::function<void()> sync, emu::TimeNs period_ns,
+               NextPull next_pull = nullptr);
     // The machine time of the next step: a real-time host need not wake before it
     // (emu::RealClock::Pace::next_step).
     emu::TimeNs next_step() const { return timer_.due(); }

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "host/files/file_identity.h"
-
 #include "host/lazy/sdl_library.h"
 #include "host/listen/response_cache.h"
 
@@ -81,7 +80,8 @@ std::unique_ptr<AudioFanout> make_audio_fanout(const AudioOptions& options, bool
         }
         if (!opened) {
             status = "no audio: " + why;
-            if (notices) std::fprintf(notices, "srnd: no audio device (%s); going on without sound\n", why.c_str());
+            if (notices)
+                std::fprintf(notices, "srnd: no audio device (%s); going on without sound\n", why.c_str());
         }
     } else {
         status = options.audio == AudioMode::None ? "no audio (--audio=none)" : "no audio (virtual clock)";

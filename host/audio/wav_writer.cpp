@@ -33,7 +33,8 @@ void to_pcm16(const float* in, size_t count, int16_t* out) {
     using Short8 = int16_t __attribute__((vector_size(16)));
     size_t i = 0;
     for (; i + 8 <= count; i += 8) {
-        const auto low = Short8(rounded_pcm(load_float4(in + i))), high = Short8(rounded_pcm(load_float4(in + i + 4)));
+        const auto low = Short8(rounded_pcm(load_float4(in + i))),
+                   high = Short8(rounded_pcm(load_float4(in + i + 4)));
         const Short8 samples = __builtin_shufflevector(low, high, 0, 2, 4, 6, 8, 10, 12, 14);
         std::memcpy(out + i, &samples, sizeof samples);
     }
@@ -53,7 +54,8 @@ void put_le(unsigned char* at, uint32_t v, int bytes) {
 
 // The canonical 44-byte header of 16-bit PCM, lengths for `data_bytes` of frames (what libsndfile
 // writes for these files, so a recording reads back the same everywhere).
-std::array<unsigned char, WAV_HEADER_BYTES> wav_header(unsigned channels, uint32_t rate_hz, uint32_t data_bytes) {
+std::array<unsigned char, WAV_HEADER_BYTES> wav_header(unsigned channels, uint32_t rate_hz,
+                                                       uint32_t data_bytes) {
     std::array<unsigned char, WAV_HEADER_BYTES> h{};
     std::memcpy(h.data(), "RIFF", 4);
     put_le(&h[4], data_bytes + WAV_HEADER_BYTES - 8, 4);
@@ -165,7 +167,8 @@ void WavWriter::write(const int16_t* frames, size_t count, uint32_t rate_hz) {
     if (count == 0 || rate_hz == 0 || !error_.empty() || !output_.is_open()) return;
     if (!started_ && !start(rate_hz)) return;
     if (rate_hz == rate_hz_) {
-        append(frames, count, [](const int16_t* from, size_t n, int16_t* to) { std::memcpy(to, from, n * sizeof *to); });
+        append(frames, count,
+               [](const int16_t* from, size_t n, int16_t* to) { std::memcpy(to, from, n * sizeof *to); });
         return;
     }
     in_.resize(count * channels_);
@@ -204,7 +207,8 @@ void WavWriter::append(const Sample* frames, size_t count, Convert convert) {
     if (held_ > 0 && now - last_write_ >= MAX_HOLD) write_held();
     // The header follows what is written once a second (and when it has yet to count anything): a
     // write of the header per buffer would be a tenth of the time a fast run spends writing.
-    const bool header_behind = data_bytes_ != header_bytes_ && (header_bytes_ == 0 || now - last_header_ >= MAX_HOLD);
+    const bool header_behind =
+        data_bytes_ != header_bytes_ && (header_bytes_ == 0 || now - last_header_ >= MAX_HOLD);
     if (header_behind && error_.empty() && !update_header()) fail(std::strerror(errno));
 }
 

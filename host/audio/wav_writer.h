@@ -53,7 +53,7 @@ class WavWriter {
     const std::string& temp_path() const { return output_.temp_path(); }
     const std::string& replaces() const { return output_.replaces(); }
     unsigned channels() const { return channels_; }
-    uint32_t rate_hz() const { return rate_hz_; }  // 0 until the first frames
+    uint32_t rate_hz() const { return rate_hz_; }                // 0 until the first frames
     uint64_t frames_written() const { return frames_written_; }  // taken, counting those held back
     bool failed() const { return !error_.empty(); }
 
@@ -97,7 +97,7 @@ class WavWriter {
     std::vector<float> in_, out_;
     std::unique_ptr<int16_t[]> own_buffer_;
     std::unique_ptr<WriteBehind> behind_;  // after write_behind(): the buffers are its
-    int16_t* buffer_ = nullptr;  // interleaved samples not yet written: held_ of buffer_size_
+    int16_t* buffer_ = nullptr;            // interleaved samples not yet written: held_ of buffer_size_
     size_t buffer_size_ = 0, held_ = 0;
     std::chrono::steady_clock::time_point last_write_{};
     uint64_t header_bytes_ = 0;  // the data the header counts

@@ -15,10 +15,10 @@ struct Area {
 enum class MeterPlace { Beside, Below, Compact, None };
 
 struct ScreenLayout {
-    Area screen;     // the part of the emulated screen shown, at the window's top left
+    Area screen;  // the part of the emulated screen shown, at the window's top left
     MeterPlace meter = MeterPlace::None;
-    Area meter_area;  // 9 rows of 30 columns beside or below, one row compact, empty for none
-    Area host_line;   // the window's last row
+    Area meter_area;         // 9 rows of 30 columns beside or below, one row compact, empty for none
+    Area host_line;          // the window's last row
     bool too_small = false;  // the emulated screen is not shown whole
 };
 

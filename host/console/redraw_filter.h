@@ -36,10 +36,10 @@ class RedrawFilter {
 
     uint64_t placements_seen_ = 0;
     bool comparing_ = false;
-    std::string held_;         // the text of the line being written
-    int held_row_ = -1;        // its row, -1 when no line is held
+    std::string held_;                    // the text of the line being written
+    int held_row_ = -1;                   // its row, -1 when no line is held
     uint8_t row_before_[ROW_BYTES] = {};  // that row's cells before the line was written
-    bool line_fed_ = false;    // its line feed has been written, not yet drawn
+    bool line_fed_ = false;               // its line feed has been written, not yet drawn
 };
 
 }  // namespace host

@@ -44,7 +44,9 @@ void end_curses_and_mouse() {
     endwin();
 }
 
-short pair_of(uint8_t attr) { return short(1 + (attr & 7) * 8 + ((attr >> 4) & 7)); }
+short pair_of(uint8_t attr) {
+    return short(1 + (attr & 7) * 8 + ((attr >> 4) & 7));
+}
 
 std::optional<emu::Keystroke> key_from_curses(int code) {
     switch (code) {
@@ -223,7 +225,8 @@ void ScreenConsole::draw_text(int row, int col, int cols, const std::string& utf
         char32_t c = static_cast<unsigned char>(utf8[i++]);
         const int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
         c &= more == 3 ? 0x07 : more == 2 ? 0x0F : more == 1 ? 0x1F : 0x7F;
-        for (int k = 0; k < more && i < utf8.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i++]) & 0x3F);
+        for (int k = 0; k < more && i < utf8.size(); ++k)
+            c = (c << 6) | (static_cast<unsigned char>(utf8[i++]) & 0x3F);
         const char tone = size_t(n) < tones.size() ? tones[size_t(n)] : '.';
         attr_t look = A_NORMAL;
         short pair = 0;

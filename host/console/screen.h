@@ -1,22 +1,21 @@
 // The screen console: the emulated 80x25 colour text screen drawn in the terminal with ncursesw,
 // each character by its code page 437 glyph, redrawn from the machine's screen memory at most every
 // 20 ms of wall time (not on every byte). A redraw gives curses only the cells that changed since
-// the last one, and an unchanged frame is not refreshed at all (screen_cells.h). The speaker meter and the host line are laid out for the
-// window's size (layout.h) at every redraw, so a resized window is drawn anew; a window smaller
-// than the screen shows the part around the cursor. Colour (the CGA's, the meter's level zones)
-// unless the terminal has none or NO_COLOR is set. Keys are read with curses' keypad in real time;
+// the last one, and an unchanged frame is not refreshed at all (screen_cells.h). The speaker meter and the
+// host line are laid out for the window's size (layout.h) at every redraw, so a resized window is drawn anew;
+// a window smaller than the screen shows the part around the cursor. Colour (the CGA's, the meter's level
+// zones) unless the terminal has none or NO_COLOR is set. Keys are read with curses' keypad in real time;
 // Ctrl-\ is Ctrl-Break and Ctrl-] leaves at once. In virtual time the keyboard is not read and the
 // terminal's own Ctrl-C stops the run. When the run ends the terminal is given back and the last
 // screen is printed to it, so the program's output stays visible.
 #pragma once
 
-#include <functional>
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "emu/bios/bios.h"
-
 #include "host/console/console.h"
 #include "host/console/host_line.h"
 #include "host/console/layout.h"

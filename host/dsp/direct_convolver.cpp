@@ -25,8 +25,8 @@ using Vec8 = float __attribute__((vector_size(32)));
 // oldest sample's first. Whole groups are written; `out0` and `out1` have room for the last one's
 // frames past `count`.
 template <class V>
-[[gnu::always_inline]] inline void convolve_pass(const DirectConvolver::Run* runs, size_t run_count, size_t count,
-                                                 float* out0, float* out1) {
+[[gnu::always_inline]] inline void convolve_pass(const DirectConvolver::Run* runs, size_t run_count,
+                                                 size_t count, float* out0, float* out1) {
     constexpr size_t LANES = sizeof(V) / sizeof(float);
     constexpr size_t GROUP = LANES * VECTORS;
     for (size_t f = 0; f < count; f += GROUP) {
@@ -49,13 +49,14 @@ template <class V>
     }
 }
 
-void convolve_narrow(const DirectConvolver::Run* runs, size_t run_count, size_t count, float* out0, float* out1) {
+void convolve_narrow(const DirectConvolver::Run* runs, size_t run_count, size_t count, float* out0,
+                     float* out1) {
     convolve_pass<Vec4>(runs, run_count, count, out0, out1);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("avx2"))) void convolve_wide(const DirectConvolver::Run* runs, size_t run_count, size_t count, float* out0,
-                                                    float* out1) {
+__attribute__((target("avx2"))) void convolve_wide(const DirectConvolver::Run* runs, size_t run_count,
+                                                   size_t count, float* out0, float* out1) {
     convolve_pass<Vec8>(runs, run_count, count, out0, out1);
 }
 bool has_wide_vectors() {
@@ -63,7 +64,8 @@ bool has_wide_vectors() {
     return __builtin_cpu_supports("avx2");
 }
 #else
-void convolve_wide(const DirectConvolver::Run* runs, size_t run_count, size_t count, float* out0, float* out1) {
+void convolve_wide(const DirectConvolver::Run* runs, size_t run_count, size_t count, float* out0,
+                   float* out1) {
     convolve_narrow(runs, run_count, count, out0, out1);
 }
 bool has_wide_vectors() {
@@ -74,9 +76,13 @@ bool has_wide_vectors() {
 }  // namespace
 
 DirectConvolver::DirectConvolver(unsigned inputs, unsigned outputs, Vectors vectors)
-    : inputs_(inputs), outputs_(outputs), pairs_per_input_((outputs + 1) / 2),
-      wide_(vectors == Vectors::Best && has_wide_vectors()), taps_(size_t(inputs) * outputs),
-      pairs_(size_t(inputs) * pairs_per_input_), history_(inputs),
+    : inputs_(inputs),
+      outputs_(outputs),
+      pairs_per_input_((outputs + 1) / 2),
+      wide_(vectors == Vectors::Best && has_wide_vectors()),
+      taps_(size_t(inputs) * outputs),
+      pairs_(size_t(inputs) * pairs_per_input_),
+      history_(inputs),
       planar_(size_t(pairs_per_input_) * 2 * (CHUNK + LARGEST_GROUP)) {
     runs_.reserve(inputs_);
     reset();
@@ -124,7 +130,8 @@ void DirectConvolver::process_chunk(const float* in, size_t count, float* out) {
         runs.clear();
         for (unsigned i = 0; i < inputs_; ++i) {
             const Pair& pr = pairs_[i * pairs_per_input_ + p];
-            if (pr.length > 0) runs.push_back({history_[i].data() + longest_ + 1 - pr.length, pr.taps.data(), pr.length});
+            if (pr.length > 0)
+                runs.push_back({history_[i].data() + longest_ + 1 - pr.length, pr.taps.data(), pr.length});
         }
         float* out0 = planar_.data() + (2 * p) * stride;
         float* out1 = out0 + stride;

@@ -44,12 +44,14 @@ class DirectConvolver {
     };
 
   private:
-    struct Pair {               // one input to two outputs (the second maybe none): one pass
-        size_t length = 0;      // taps, zero-padded to the vectors' width; 0 when neither has a filter
+    struct Pair {                 // one input to two outputs (the second maybe none): one pass
+        size_t length = 0;        // taps, zero-padded to the vectors' width; 0 when neither has a filter
         std::vector<float> taps;  // the two outputs' taps side by side, the oldest sample's first
     };
     void process_chunk(const float* in, size_t count, float* out);
-    Pair& pair(unsigned input, unsigned first_output) { return pairs_[input * pairs_per_input_ + first_output / 2]; }
+    Pair& pair(unsigned input, unsigned first_output) {
+        return pairs_[input * pairs_per_input_ + first_output / 2];
+    }
 
     unsigned inputs_, outputs_, pairs_per_input_;
     bool wide_;

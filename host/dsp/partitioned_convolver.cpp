@@ -68,12 +68,23 @@ constexpr size_t LANES = 2 * VEC;
 
 }  // namespace
 
-PartitionedConvolver::PartitionedConvolver(unsigned inputs, unsigned outputs, size_t block, size_t direct_taps)
-    : inputs_(inputs), outputs_(outputs), block_(block), bins_(block + 1), stride_((block + 16) / 16 * 16),
+PartitionedConvolver::PartitionedConvolver(unsigned inputs, unsigned outputs, size_t block,
+                                           size_t direct_taps)
+    : inputs_(inputs),
+      outputs_(outputs),
+      block_(block),
+      bins_(block + 1),
+      stride_((block + 16) / 16 * 16),
       direct_taps_(block ? (direct_taps + block - 1) / block * block : 0),
-      filter_(size_t(inputs) * outputs), filter_partitions_(size_t(inputs) * outputs, 0), history_(inputs),
-      window_(size_t(inputs) * 2 * block), pending_(size_t(outputs) * block), sum_re_(stride_), sum_im_(stride_) {
-    if (block < LANES || !std::has_single_bit(block)) throw std::invalid_argument("block must be a power of two, at least 8");
+      filter_(size_t(inputs) * outputs),
+      filter_partitions_(size_t(inputs) * outputs, 0),
+      history_(inputs),
+      window_(size_t(inputs) * 2 * block),
+      pending_(size_t(outputs) * block),
+      sum_re_(stride_),
+      sum_im_(stride_) {
+    if (block < LANES || !std::has_single_bit(block))
+        throw std::invalid_argument("block must be a power of two, at least 8");
     if (direct_taps_ > 0) direct_ = std::make_unique<DirectConvolver>(inputs, outputs);
     reset();
 }
@@ -99,7 +110,8 @@ void PartitionedConvolver::set_filter(unsigned input, unsigned output, const flo
             std::fill(padded.begin(), padded.end(), 0.0f);
             const size_t from = p * block_, last = std::min(count, from + block_);
             for (size_t k = from; k < last; ++k) padded[k - from] = taps[k] * scale;
-            fft_->to_spectrum(padded.data(), spectra.data() + p * 2 * stride_, spectra.data() + p * 2 * stride_ + stride_);
+            fft_->to_spectrum(padded.data(), spectra.data() + p * 2 * stride_,
+                              spectra.data() + p * 2 * stride_ + stride_);
         }
     }
     const size_t longest = *std::max_element(filter_partitions_.begin(), filter_partitions_.end());
@@ -202,8 +214,9 @@ void PartitionedConvolver::convolve_block() {
             for (size_t p = first; p < filter_partitions_[pair]; ++p) {
                 if (count == std::size(terms)) flush();
                 const size_t back = p - ahead;
-                terms[count++] = {history_[i].data() + ((newest_ + partitions_ - back) % partitions_) * 2 * stride_,
-                                  filter_[pair].data() + p * 2 * stride_};
+                terms[count++] = {
+                    history_[i].data() + ((newest_ + partitions_ - back) % partitions_) * 2 * stride_,
+                    filter_[pair].data() + p * 2 * stride_};
             }
         }
         flush();

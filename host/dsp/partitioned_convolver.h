@@ -33,7 +33,9 @@ struct Aligned64Allocator {
     T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), ALIGN)); }
     void deallocate(T* p, size_t) { ::operator delete(p, ALIGN); }
     template <class U>
-    bool operator==(const Aligned64Allocator<U>&) const { return true; }
+    bool operator==(const Aligned64Allocator<U>&) const {
+        return true;
+    }
 };
 using AlignedFloats = std::vector<float, Aligned64Allocator<float>>;
 
@@ -68,21 +70,21 @@ class PartitionedConvolver {
     unsigned inputs_, outputs_;
     size_t block_, bins_;
     size_t stride_;  // floats from one spectrum's reals to its imaginaries: bins_, rounded up to 64 bytes
-    size_t direct_taps_;               // a multiple of block_
+    size_t direct_taps_;                       // a multiple of block_
     std::unique_ptr<DirectConvolver> direct_;  // null without a direct part
-    bool transformed_ = false;         // some filter has partitions past the direct part
-    size_t partitions_ = 0;           // of the longest filter
-    std::unique_ptr<Fft> fft_;        // made for the first filter that needs it
+    bool transformed_ = false;                 // some filter has partitions past the direct part
+    size_t partitions_ = 0;                    // of the longest filter
+    std::unique_ptr<Fft> fft_;                 // made for the first filter that needs it
     // Spectra, split into real and imaginary parts so that the multiply-add vectorises, each
     // stride_ reals (bins_ of them, then zeros) and stride_ imaginaries.
     // filter_[input * outputs + output]: the partitions' spectra in order.
     std::vector<AlignedFloats> filter_;
     std::vector<size_t> filter_partitions_;  // per pair, 0 for none past the direct part
-    std::vector<AlignedFloats> history_;  // per input: the last `partitions_` spectra, a ring
-    size_t newest_ = 0;                         // ring position of the newest spectrum
-    std::vector<float> window_;                 // per input: the last two blocks of samples
-    std::vector<float> pending_;                // per output: the block being played out
-    size_t filled_ = 0;                         // frames of the current block taken in
+    std::vector<AlignedFloats> history_;     // per input: the last `partitions_` spectra, a ring
+    size_t newest_ = 0;                      // ring position of the newest spectrum
+    std::vector<float> window_;              // per input: the last two blocks of samples
+    std::vector<float> pending_;             // per output: the block being played out
+    size_t filled_ = 0;                      // frames of the current block taken in
     AlignedFloats sum_re_, sum_im_;
 };
 

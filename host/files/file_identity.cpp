@@ -28,7 +28,8 @@ Identity identity(const std::string& path) {
         return id;
     }
     std::error_code ec;
-    const std::filesystem::path p = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
+    const std::filesystem::path p =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
     id.checked = true;
     id.absolute = ec ? path : p.string();
     return id;

@@ -115,7 +115,8 @@ bool OutputFile::close_all(std::string& why) {
         ok = false;
     };
     // The stream's error flag remembers a failed write that later writes buffered over.
-    if (stream_ && (std::fflush(stream_) != 0 || std::ferror(stream_))) failed(write_error_ ? write_error_ : errno);
+    if (stream_ && (std::fflush(stream_) != 0 || std::ferror(stream_)))
+        failed(write_error_ ? write_error_ : errno);
     // Only a file that replaces another needs to be on the disk before it does.
     if (fd_ >= 0 && !temp_path_.empty() && ::fsync(fd_) != 0) failed(errno);
     if (stream_ && std::fclose(stream_) != 0) failed(write_error_ ? write_error_ : errno);

@@ -50,8 +50,8 @@ class OutputFile {
   private:
     static ssize_t write_stream(void* self, const char* data, size_t size);
     bool close_all(std::string& why);
-    std::string path_;         // as given
-    std::string final_path_;   // what is replaced: the file a link points to
+    std::string path_;        // as given
+    std::string final_path_;  // what is replaced: the file a link points to
     std::string temp_path_;
     std::string replaces_;
     int fd_ = -1;

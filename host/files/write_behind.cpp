@@ -84,7 +84,9 @@ void WriteBehind::ask(const Job& job) {
     changed_.notify_all();
 }
 
-int WriteBehind::error() { return error_; }
+int WriteBehind::error() {
+    return error_;
+}
 
 int WriteBehind::drain() {
     wait_for_hand_off(mutex_, changed_, [this] { return done_ == asked_; });

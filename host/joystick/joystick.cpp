@@ -1,6 +1,5 @@
 #include "host/joystick/joystick.h"
 
-
 namespace host {
 
 emu::JoystickPort centred_joystick() {

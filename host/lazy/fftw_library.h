@@ -9,8 +9,11 @@
 namespace host {
 
 // The FFTW functions of each precision that the filters use.
+// clang-format off
 #define SRND_FFTWF_FUNCTIONS(X) \
-    X(plan_guru_split_dft_r2c) X(plan_guru_split_dft_c2r) X(execute_split_dft_r2c) X(execute_split_dft_c2r) X(destroy_plan)
+    X(plan_guru_split_dft_r2c)  \
+    X(plan_guru_split_dft_c2r) X(execute_split_dft_r2c) X(execute_split_dft_c2r) X(destroy_plan)
+// clang-format on
 #define SRND_FFTW_FUNCTIONS(X) X(plan_dft_1d) X(execute) X(destroy_plan)
 
 struct FftwLibrary {

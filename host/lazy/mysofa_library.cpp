@@ -26,6 +26,8 @@ const MysofaLibrary* load_mysofa(std::string& error) {
     return ok ? &library : nullptr;
 }
 
-const MysofaLibrary& mysofa() { return library; }
+const MysofaLibrary& mysofa() {
+    return library;
+}
 
 }  // namespace host

@@ -9,9 +9,11 @@
 namespace host {
 
 // The libmysofa functions the host uses.
+// clang-format off
 #define SRND_MYSOFA_FUNCTIONS(X)                                                                 \
     X(load_data) X(check) X(free) X(open_data) X(close) X(s2c) X(getfilter_float) X(tocartesian) X(lookup_init) \
         X(lookup) X(neighborhood_init_withstepdefine) X(neighborhood) X(resample) X(loudness) X(getversion)
+// clang-format on
 
 struct MysofaLibrary {
 #define SRND_MYSOFA_POINTER(name) decltype(&::mysofa_##name) name = nullptr;

@@ -27,6 +27,8 @@ const SdlLibrary* load_sdl(std::string& error) {
     return ok ? &library : nullptr;
 }
 
-const SdlLibrary& sdl() { return library; }
+const SdlLibrary& sdl() {
+    return library;
+}
 
 }  // namespace host

@@ -11,6 +11,7 @@
 namespace host {
 
 // The SDL functions the host uses.
+// clang-format off
 #define SRND_SDL_FUNCTIONS(X)                                                                         \
     X(SetHint) X(GetError) X(InitSubSystem) X(QuitSubSystem) X(OpenAudioDevice) X(PauseAudioDevice)  \
     X(CloseAudioDevice) X(NumJoysticks) X(IsGameController) X(GameControllerOpen)                     \
@@ -19,6 +20,7 @@ namespace host {
     X(JoystickNumAxes) X(JoystickNumButtons) X(JoystickGetAxis) X(JoystickGetButton) X(PollEvent)    \
     X(GetVersion) X(GetCurrentAudioDriver) X(GetNumAudioDevices) X(GetAudioDeviceName) X(GetAudioDeviceSpec)  \
     X(GetDefaultAudioInfo) X(free)
+// clang-format on
 
 struct SdlLibrary {
 #define SRND_SDL_POINTER(name) decltype(&::SDL_##name) name = nullptr;

@@ -11,9 +11,9 @@ void* open_shared_library(const char* soname, const char* what, std::string& err
 void* library_symbol(void* library, const char* symbol, const char* what, std::string& error);
 
 // Fills the function pointers of a table of FUNCTIONS(X) entries, X(name) meaning `prefix##name`.
-#define SRND_RESOLVE_FUNCTION(table, library, prefix, what, error, name)                          \
-    if (!(table.name = reinterpret_cast<decltype(table.name)>(                                   \
-              ::host::library_symbol(library, #prefix #name, what, error))))                     \
+#define SRND_RESOLVE_FUNCTION(table, library, prefix, what, error, name)     \
+    if (!(table.name = reinterpret_cast<decltype(table.name)>(               \
+              ::host::library_symbol(library, #prefix #name, what, error)))) \
         return false;
 
 }  // namespace host

@@ -26,6 +26,8 @@ const SndfileLibrary* load_sndfile(std::string& error) {
     return ok ? &library : nullptr;
 }
 
-const SndfileLibrary& sndfile() { return library; }
+const SndfileLibrary& sndfile() {
+    return library;
+}
 
 }  // namespace host

@@ -10,9 +10,11 @@
 namespace host {
 
 // The libsndfile functions the host uses.
+// clang-format off
 #define SRND_SNDFILE_FUNCTIONS(X)                                                                  \
     X(open_fd) X(open_virtual) X(close) X(command) X(error) X(strerror) X(readf_float)              \
     X(writef_short) X(version_string)
+// clang-format on
 
 struct SndfileLibrary {
 #define SRND_SNDFILE_POINTER(name) decltype(&::sf_##name) name = nullptr;

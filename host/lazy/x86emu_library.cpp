@@ -26,6 +26,8 @@ const X86emuLibrary* load_x86emu(std::string& error) {
     return ok ? &library : nullptr;
 }
 
-const X86emuLibrary& x86emu() { return library; }
+const X86emuLibrary& x86emu() {
+    return library;
+}
 
 }  // namespace host

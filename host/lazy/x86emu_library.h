@@ -12,9 +12,11 @@ extern "C" {
 namespace host {
 
 // The libx86emu functions the core uses, by their full names (one of them would be `new`).
+// clang-format off
 #define SRND_X86EMU_FUNCTIONS(X)                                                                       \
     X(x86emu_new) X(x86emu_done) X(x86emu_set_memio_handler) X(x86emu_set_intr_handler)               \
     X(x86emu_set_code_handler) X(x86emu_set_seg_register) X(x86emu_stop) X(x86emu_run)
+// clang-format on
 
 struct X86emuLibrary {
 #define SRND_X86EMU_POINTER(name) decltype(&::name) name = nullptr;

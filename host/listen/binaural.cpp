@@ -1,20 +1,21 @@
 #include "host/listen/binaural.h"
 
-#include "host/dsp/inverse_filter.h"
-#include "host/lazy/mysofa_library.h"
-#include "host/listen/response_cache.h"
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
+
+#include "host/dsp/inverse_filter.h"
+#include "host/lazy/mysofa_library.h"
+#include "host/listen/response_cache.h"
 
 namespace host {
 
 namespace {
 
 // a * x + b * (y delayed by `delay` samples), as long as the longer needs.
-std::vector<float> mix(float a, const std::vector<float>& x, float b, const std::vector<float>& y, size_t delay) {
+std::vector<float> mix(float a, const std::vector<float>& x, float b, const std::vector<float>& y,
+                       size_t delay) {
     std::vector<float> out(std::max(x.size(), y.size() + delay), 0.0f);
     for (size_t k = 0; k < x.size(); ++k) out[k] += a * x[k];
     for (size_t k = 0; k < y.size(); ++k) out[k + delay] += b * y[k];
@@ -41,12 +42,13 @@ std::string BinauralRenderer::cache_key(uint32_t rate_hz) const {
     std::string why;
     if (load_mysofa(why)) mysofa().getversion(&major, &minor, &patch);
     char settings[320];
-    std::snprintf(settings, sizeof settings,
-                  "front %.17g\nsurround %.17g\ndelay %.17g\nshare %.17g\nequaliser %.17g %.17g\nlibmysofa %d.%d.%d\n",
-                  FRONT_DEG, SURROUND_DEG, DECORRELATION_DELAY_S, DECORRELATION_SHARE, EQUALISER_S, MAX_BOOST_DB, major,
-                  minor, patch);
-    return "binaural " + std::to_string(CACHE_VERSION) + "\nsofa " + hrtf_->path() + "\nidentity " + hrtf_->identity() +
-           "\nrate " + std::to_string(rate_hz) + "\n" + settings;
+    std::snprintf(
+        settings, sizeof settings,
+        "front %.17g\nsurround %.17g\ndelay %.17g\nshare %.17g\nequaliser %.17g %.17g\nlibmysofa %d.%d.%d\n",
+        FRONT_DEG, SURROUND_DEG, DECORRELATION_DELAY_S, DECORRELATION_SHARE, EQUALISER_S, MAX_BOOST_DB, major,
+        minor, patch);
+    return "binaural " + std::to_string(CACHE_VERSION) + "\nsofa " + hrtf_->path() + "\nidentity " +
+           hrtf_->identity() + "\nrate " + std::to_string(rate_hz) + "\n" + settings;
 }
 
 void BinauralRenderer::set_rate(uint32_t rate_hz) {
@@ -99,15 +101,16 @@ bool BinauralRenderer::prepare(uint32_t rate_hz) {
         std::vector<float> difference = mix(1, from_left, -1, from_right, 0);
         return mix(float(a), sum, float(b), difference, delay);
     };
-    responses_[SPEAKER_SURROUND] = {spread(rear_left.left, rear_right.left), spread(rear_left.right, rear_right.right)};
+    responses_[SPEAKER_SURROUND] = {spread(rear_left.left, rear_right.left),
+                                    spread(rear_left.right, rear_right.right)};
 
     // Equalised to the centre (free field, as headphone playback of measured sets is): a measured
     // set carries the ear canal's resonance, and often a measuring loudspeaker's weak lows, which
     // would colour every speaker alike (KEMAR's is 15 dB down below 1 kHz against its 3 kHz peak).
     // Divided by the centre's magnitude, the centre sounds as its feed does and every other direction
     // keeps what sets it apart from the centre; minimum phase, so the ears' delays stay as measured.
-    const std::vector<float> equaliser =
-        minimum_phase_inverse({&speakers[1].left, &speakers[1].right}, size_t(EQUALISER_S * rate_hz) | 1, MAX_BOOST_DB);
+    const std::vector<float> equaliser = minimum_phase_inverse(
+        {&speakers[1].left, &speakers[1].right}, size_t(EQUALISER_S * rate_hz) | 1, MAX_BOOST_DB);
     for (EarResponses& r : responses_) {
         r.left = convolved(r.left, equaliser);
         r.right = convolved(r.right, equaliser);

@@ -1,10 +1,10 @@
 #include "host/listen/hrtf.h"
 
-#include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -23,16 +23,16 @@ namespace {
 
 std::string mysofa_reason(int err) {
     switch (err) {
-    case MYSOFA_INVALID_FORMAT:
-        return "not a SOFA file";
-    case MYSOFA_UNSUPPORTED_FORMAT:
-        return "a SOFA layout libmysofa does not support";
-    case MYSOFA_NO_MEMORY:
-        return "out of memory";
-    case MYSOFA_READ_ERROR:
-        return "read error";
-    default:
-        return "libmysofa error " + std::to_string(err);
+        case MYSOFA_INVALID_FORMAT:
+            return "not a SOFA file";
+        case MYSOFA_UNSUPPORTED_FORMAT:
+            return "a SOFA layout libmysofa does not support";
+        case MYSOFA_NO_MEMORY:
+            return "out of memory";
+        case MYSOFA_READ_ERROR:
+            return "read error";
+        default:
+            return "libmysofa error " + std::to_string(err);
     }
 }
 
@@ -99,13 +99,15 @@ int resample_only(MYSOFA_HRTF& h, const std::set<unsigned>& keep, float rate_hz)
     if (delay_each) h.DataDelay.values = few_delays, h.DataDelay.elements = k * r;
     const int err = mysofa().resample(&h, rate_hz);
     const unsigned taps = h.N;
-    auto* whole = err == MYSOFA_OK ? static_cast<float*>(std::calloc(size_t(m) * r * taps, sizeof(float))) : nullptr;
+    auto* whole =
+        err == MYSOFA_OK ? static_cast<float*>(std::calloc(size_t(m) * r * taps, sizeof(float))) : nullptr;
     if (whole) {
         j = 0;
         for (const unsigned i : keep) {
             std::copy(h.DataIR.values + size_t(j) * r * taps, h.DataIR.values + size_t(j + 1) * r * taps,
                       whole + size_t(i) * r * taps);
-            if (delay_each) std::copy(h.DataDelay.values + j * r, h.DataDelay.values + (j + 1) * r, all_delays + i * r);
+            if (delay_each)
+                std::copy(h.DataDelay.values + j * r, h.DataDelay.values + (j + 1) * r, all_delays + i * r);
             ++j;
         }
     }
@@ -128,8 +130,8 @@ int resample_only(MYSOFA_HRTF& h, const std::set<unsigned>& keep, float rate_hz)
 // start), where the few a source here is interpolated from and the one the loudness normalisation
 // measures are all that are read. The responses come out the same to the bit (a test compares).
 // `h`: the parsed set, or null to parse `data`; taken over.
-Easy open_for(MYSOFA_HRTF* h, const std::string& data, uint32_t rate_hz, const std::vector<double>& azimuths_deg,
-              int& taps, int& err) {
+Easy open_for(MYSOFA_HRTF* h, const std::string& data, uint32_t rate_hz,
+              const std::vector<double>& azimuths_deg, int& taps, int& err) {
     taps = 0;
     err = 0;
     if (!h) h = mysofa().load_data(data.data(), long(data.size()), &err);
@@ -151,8 +153,8 @@ Easy open_for(MYSOFA_HRTF* h, const std::string& data, uint32_t rate_hz, const s
         err = MYSOFA_INTERNAL_ERROR;
         return nullptr;
     }
-    easy->neighborhood = mysofa().neighborhood_init_withstepdefine(h, easy->lookup, MYSOFA_DEFAULT_NEIGH_STEP_ANGLE,
-                                                                 MYSOFA_DEFAULT_NEIGH_STEP_RADIUS);
+    easy->neighborhood = mysofa().neighborhood_init_withstepdefine(
+        h, easy->lookup, MYSOFA_DEFAULT_NEIGH_STEP_ANGLE, MYSOFA_DEFAULT_NEIGH_STEP_RADIUS);
     std::set<unsigned> keep{loudness_front(*h)};
     for (const double azimuth : azimuths_deg) {
         float where[3];
@@ -160,7 +162,8 @@ Easy open_for(MYSOFA_HRTF* h, const std::string& data, uint32_t rate_hz, const s
         const int nearest = mysofa().lookup(easy->lookup, where);
         if (nearest < 0) continue;
         keep.insert(unsigned(nearest));
-        if (const int* around = easy->neighborhood ? mysofa().neighborhood(easy->neighborhood, nearest) : nullptr)
+        if (const int* around =
+                easy->neighborhood ? mysofa().neighborhood(easy->neighborhood, nearest) : nullptr)
             for (int i = 0; i < 6; ++i)
                 if (around[i] >= 0) keep.insert(unsigned(around[i]));
     }
@@ -226,8 +229,9 @@ bool Hrtf::identify(const std::string& path, std::string& error) {
     }
     ::close(fd);
     path_ = path;
-    identity_ = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) +
-                ":" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+    identity_ = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
+                std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+                std::to_string(st.st_mtim.tv_nsec);
     return true;
 }
 
@@ -257,14 +261,14 @@ bool Hrtf::parse(std::string& error) const {
     return true;
 }
 
-bool Hrtf::responses(uint32_t rate_hz, const std::vector<double>& azimuths_deg, std::vector<EarResponses>& out,
-                     std::string& error) const {
+bool Hrtf::responses(uint32_t rate_hz, const std::vector<double>& azimuths_deg,
+                     std::vector<EarResponses>& out, std::string& error) const {
     if (!parse(error)) return false;
     int taps = 0, err = 0;
     const Easy easy = open_for(parsed_.release(), data_, rate_hz, azimuths_deg, taps, err);
     if (!easy || err != MYSOFA_OK || taps <= 0) {
-        error = "cannot use the head-related impulse responses \"" + path_ + "\" at " + std::to_string(rate_hz) +
-                " Hz: " + mysofa_reason(err);
+        error = "cannot use the head-related impulse responses \"" + path_ + "\" at " +
+                std::to_string(rate_hz) + " Hz: " + mysofa_reason(err);
         return false;
     }
     const float radius = easy->lookup ? easy->lookup->radius_max : 1.0f;
@@ -275,8 +279,8 @@ bool Hrtf::responses(uint32_t rate_hz, const std::vector<double>& azimuths_deg, 
         float where[3];
         direction(azimuth, radius, where);
         float delay_left = 0, delay_right = 0;
-        mysofa().getfilter_float(easy.get(), where[0], where[1], where[2], left.data(), right.data(), &delay_left,
-                               &delay_right);
+        mysofa().getfilter_float(easy.get(), where[0], where[1], where[2], left.data(), right.data(),
+                                 &delay_left, &delay_right);
         EarResponses r;
         r.left.assign(size_t(std::lround(std::max(0.0f, delay_left) * float(rate_hz))), 0.0f);
         r.right.assign(size_t(std::lround(std::max(0.0f, delay_right) * float(rate_hz))), 0.0f);

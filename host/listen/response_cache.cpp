@@ -30,7 +30,8 @@ uint64_t fnv1a(const void* data, size_t n, uint64_t h = 14695981039346656037ull)
 
 std::string path_for(const std::string& dir, const std::string& key) {
     char name[40];
-    std::snprintf(name, sizeof name, "responses-%016llx.bin", static_cast<unsigned long long>(fnv1a(key.data(), key.size())));
+    std::snprintf(name, sizeof name, "responses-%016llx.bin",
+                  static_cast<unsigned long long>(fnv1a(key.data(), key.size())));
     return dir + "/" + name;
 }
 
@@ -67,8 +68,10 @@ bool read_small_file(const std::string& path, std::string& out) {
         while (ok && got < out.size()) {
             const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) ok = false;
-            else got += size_t(n);
+            if (n <= 0)
+                ok = false;
+            else
+                got += size_t(n);
         }
     }
     ::close(fd);
@@ -161,8 +164,10 @@ bool write_cached_arrays(const std::string& dir, const std::string& key,
     while (ok && done < data.size()) {
         const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += size_t(n);
+        if (n <= 0)
+            ok = false;
+        else
+            done += size_t(n);
     }
     ok = ::close(fd) == 0 && ok;
     if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;

@@ -53,7 +53,8 @@ inline Polyline stroke_line(std::vector<Point> points, Colour colour, double wid
     return p;
 }
 // A filled box, with an outline when `stroke_width` is not 0.
-inline Box box(double x, double y, double w, double h, Colour fill, double stroke_width = 0, Colour stroke = {}) {
+inline Box box(double x, double y, double w, double h, Colour fill, double stroke_width = 0,
+               Colour stroke = {}) {
     return Box{x, y, w, h, fill, stroke_width, stroke};
 }
 

@@ -43,7 +43,9 @@ const Colour JOY_MARK{0, 114, 178};
 constexpr double FONT = 12;
 constexpr emu::TimeNs MOMENT_NS = 1'000'000;
 
-double seconds(emu::TimeNs t) { return double(t) / double(emu::NS_PER_SECOND); }
+double seconds(emu::TimeNs t) {
+    return double(t) / double(emu::NS_PER_SECOND);
+}
 
 // An estimate of a label's width, to keep labels apart (DejaVu Sans averages about 0.6 em).
 double text_width(const std::string& s, double size) {
@@ -124,7 +126,8 @@ void feed_lines(Drawing& d, const RunSeries& s, const TimeAxis& axis) {
             double length = 0;
             for (size_t j = from; j < to; ++j) {
                 length += run[j].length;
-                for (int k = 0; k < SPEAKER_COUNT; ++k) merged.mean_square[size_t(k)] += run[j].energy[size_t(k)];
+                for (int k = 0; k < SPEAKER_COUNT; ++k)
+                    merged.mean_square[size_t(k)] += run[j].energy[size_t(k)];
             }
             for (int k = 0; k < SPEAKER_COUNT; ++k) {
                 merged.mean_square[size_t(k)] = length > 0 ? merged.mean_square[size_t(k)] / length : 0;
@@ -200,10 +203,12 @@ void mixer_panels(Drawing& d, const std::vector<MixerStep>& steps, const TimeAxi
             all_in_range = false;
     }
     const double lo = all_in_range ? 50 : 0, hi = 100;
-    horizontal_grid(d, LEVELS_TOP + LEVELS_INSET, LEVELS_BOTTOM - LEVELS_INSET, lo, hi, all_in_range ? 10 : 25, "");
+    horizontal_grid(d, LEVELS_TOP + LEVELS_INSET, LEVELS_BOTTOM - LEVELS_INSET, lo, hi,
+                    all_in_range ? 10 : 25, "");
     auto y_of = [&](uint16_t level) {
         const double v = std::clamp(double(level), lo, hi);
-        return LEVELS_BOTTOM - LEVELS_INSET - (v - lo) / (hi - lo) * (LEVELS_BOTTOM - LEVELS_TOP - 2 * LEVELS_INSET);
+        return LEVELS_BOTTOM - LEVELS_INSET -
+               (v - lo) / (hi - lo) * (LEVELS_BOTTOM - LEVELS_TOP - 2 * LEVELS_INSET);
     };
     std::vector<std::pair<emu::TimeNs, double>> left, right, path;
     const double play_only_y = PATH_TOP + 10, play_record_y = PATH_BOTTOM - 10;
@@ -222,8 +227,8 @@ void mixer_panels(Drawing& d, const std::vector<MixerStep>& steps, const TimeAxi
     // A change of source is written where it happens.
     for (size_t i = 1; i < steps.size(); ++i)
         if (steps[i].source != steps[i - 1].source)
-            d.add(Label{axis.x(steps[i].at_ns) + 4, LEVELS_TOP + 13, "source " + mixer_source_title(steps[i].source),
-                        FONT - 1, INK});
+            d.add(Label{axis.x(steps[i].at_ns) + 4, LEVELS_TOP + 13,
+                        "source " + mixer_source_title(steps[i].source), FONT - 1, INK});
 }
 
 void time_axis(Drawing& d, const TimeAxis& axis) {
@@ -249,15 +254,14 @@ void marks(Drawing& d, const RunSeries& s, const TimeAxis& axis) {
         // A thin guide through the panels, so each change above can be read against its cause.
         d.add(stroke_line({{x0, FEEDS_TOP}, {x0, PATH_BOTTOM}}, {c.r, c.g, c.b, 0.35}, 1, true));
         const std::string text = g.kind == InputMark::Kind::Joystick ? "joy " + g.label
-                                 : g.count > 1                       ? g.label + " \u00d7" + std::to_string(g.count)
-                                                                     : g.label;
+                                 : g.count > 1 ? g.label + " \u00d7" + std::to_string(g.count)
+                                               : g.label;
         const double w = text_width(text, FONT - 1);
         int row = 0;
         while (row < MARK_ROWS && row_end[row] > x0 - 4) ++row;
         const double y = MARKS_TOP + MARK_ROW * (row < MARK_ROWS ? row : 0);
         // The presses' span as a bar, a single press as a tick.
-        if (x1 - x0 >= 2)
-            d.add(box(x0, y + 2, x1 - x0, 4, {c.r, c.g, c.b, 0.5}));
+        if (x1 - x0 >= 2) d.add(box(x0, y + 2, x1 - x0, 4, {c.r, c.g, c.b, 0.5}));
         d.add(stroke_line({{x0, y}, {x0, y + 8}}, c, 1.5));
         if (row < MARK_ROWS) {
             d.add(Label{x0 + 3, y + 15, text, FONT - 1, c});
@@ -361,12 +365,14 @@ Drawing plot_drawing(const RunSeries& s) {
     rear_shading(d, steps, axis, s.end_ns);
     time_axis(d, axis);
 
-    panel_title(d, LOUDEST_TOP + 2, "Where the receiver put the sound: the loudest of its four feeds, and each one's level");
+    panel_title(d, LOUDEST_TOP + 2,
+                "Where the receiver put the sound: the loudest of its four feeds, and each one's level");
     horizontal_grid(d, FEEDS_TOP, FEEDS_BOTTOM, PLOT_FLOOR_DB, 0, 10, "dB");
     feed_lines(d, s, axis);
     frame(d, FEEDS_TOP, FEEDS_BOTTOM);
 
-    panel_title(d, LEVELS_TOP, "What the program set: its source's two mixer levels, and the right input's path");
+    panel_title(d, LEVELS_TOP,
+                "What the program set: its source's two mixer levels, and the right input's path");
     mixer_panels(d, steps, axis, s.end_ns);
     frame(d, LEVELS_TOP, LEVELS_BOTTOM);
     frame(d, PATH_TOP, PATH_BOTTOM);

@@ -14,7 +14,8 @@ constexpr int NO_SOURCE = -1;
 
 int source_of_input(uint16_t input) {
     for (int s = 0; s < 8; ++s)
-        if (MIXER_ROUTING[s][0] >= 0 && (MIXER_ROUTING[s][0] == input || MIXER_ROUTING[s][1] == input)) return s;
+        if (MIXER_ROUTING[s][0] >= 0 && (MIXER_ROUTING[s][0] == input || MIXER_ROUTING[s][1] == input))
+            return s;
     return NO_SOURCE;
 }
 

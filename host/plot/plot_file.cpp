@@ -29,10 +29,14 @@ std::string problem(const std::string& path, const std::string& why) {
 }  // namespace
 
 bool plot_format_of(const std::string& path, PlotFormat& format) {
-    if (ends_with_ignoring_case(path, ".svg")) format = PlotFormat::Svg;
-    else if (ends_with_ignoring_case(path, ".png")) format = PlotFormat::Png;
-    else if (ends_with_ignoring_case(path, ".txt")) format = PlotFormat::Text;
-    else return false;
+    if (ends_with_ignoring_case(path, ".svg"))
+        format = PlotFormat::Svg;
+    else if (ends_with_ignoring_case(path, ".png"))
+        format = PlotFormat::Png;
+    else if (ends_with_ignoring_case(path, ".txt"))
+        format = PlotFormat::Text;
+    else
+        return false;
     return true;
 }
 
@@ -61,7 +65,8 @@ bool PlotFile::write(const RunSeries& series, std::string& error) {
             return false;
         }
     } else {
-        const std::string text = format_ == PlotFormat::Svg ? drawing_svg(plot_drawing(series)) : series_text(series);
+        const std::string text =
+            format_ == PlotFormat::Svg ? drawing_svg(plot_drawing(series)) : series_text(series);
         std::fwrite(text.data(), 1, text.size(), file);  // a failure shows when the file is finished
     }
     std::string why;

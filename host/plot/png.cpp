@@ -57,7 +57,7 @@ struct Painter {
     }
     void operator()(const Label& l) const {
         cairo->select_font_face(cr, DRAWING_FONT, CAIRO_FONT_SLANT_NORMAL,
-                               l.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+                                l.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
         cairo->set_font_size(cr, l.size);
         cairo_text_extents_t ext;
         cairo->text_extents(cr, l.text.c_str(), &ext);
@@ -72,8 +72,9 @@ struct Painter {
 };
 
 cairo_status_t to_file(void* closure, const unsigned char* data, unsigned int length) {
-    return std::fwrite(data, 1, length, static_cast<std::FILE*>(closure)) == length ? CAIRO_STATUS_SUCCESS
-                                                                                      : CAIRO_STATUS_WRITE_ERROR;
+    return std::fwrite(data, 1, length, static_cast<std::FILE*>(closure)) == length
+               ? CAIRO_STATUS_SUCCESS
+               : CAIRO_STATUS_WRITE_ERROR;
 }
 
 }  // namespace

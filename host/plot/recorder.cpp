@@ -50,7 +50,8 @@ void PlotRecorder::feeds(const float* frames, size_t count, uint32_t rate_hz) {
     // The burst's last frame is no later than now, so its first no later than this.
     const emu::TimeNs latest_start = m_.now() - frames_ns(count, rate_hz);
     Stretch* stretch = stretches_.empty() ? nullptr : &stretches_.back();
-    const emu::TimeNs counted = stretch ? stretch->start_ns + frames_ns(stretch->frames, stretch->rate_hz) : 0;
+    const emu::TimeNs counted =
+        stretch ? stretch->start_ns + frames_ns(stretch->frames, stretch->rate_hz) : 0;
     if (!stretch || rate_hz != stretch->rate_hz || latest_start > counted + GAP_NS) {
         close_window();
         stretches_.push_back({latest_start, rate_hz, 0});
@@ -97,7 +98,8 @@ void PlotRecorder::merge_windows() {
             CountedWindow both = w;
             both.frames = w.frames + next.frames;
             for (size_t k = 0; k < both.mean_square.size(); ++k)
-                both.mean_square[k] = (w.mean_square[k] * w.frames + next.mean_square[k] * next.frames) / both.frames;
+                both.mean_square[k] =
+                    (w.mean_square[k] * w.frames + next.mean_square[k] * next.frames) / both.frames;
             merged.push_back(both);
             ++i;
         } else {
@@ -122,7 +124,8 @@ void PlotRecorder::soft_int(emu::TimeNs, uint8_t n, const pc::Regs& r) {
 }
 
 void PlotRecorder::far_call(emu::TimeNs t, pc::FarPtr target, const pc::Regs& r) {
-    if (!mixer_entry_.is_null() && target == mixer_entry_) series_.mixer_calls.push_back({t, r.bx, r.cx, r.dx});
+    if (!mixer_entry_.is_null() && target == mixer_entry_)
+        series_.mixer_calls.push_back({t, r.bx, r.cx, r.dx});
 }
 
 RunSeries PlotRecorder::series() const {

@@ -30,7 +30,8 @@ class PlotRecorder final : public emu::TraceSink, public SpeakerFeedsSink {
 
     // `mixer_entry`: the driver's mixer-level entry (null when no driver is loaded). Hooks itself to
     // the machine's keyboard and game port; the caller puts it on the trace and the fanout.
-    PlotRecorder(emu::Machine& m, pc::FarPtr mixer_entry, DecoderMode decoder, size_t max_windows = MAX_WINDOWS);
+    PlotRecorder(emu::Machine& m, pc::FarPtr mixer_entry, DecoderMode decoder,
+                 size_t max_windows = MAX_WINDOWS);
     ~PlotRecorder() override;
     PlotRecorder(const PlotRecorder&) = delete;
     PlotRecorder& operator=(const PlotRecorder&) = delete;

@@ -15,7 +15,7 @@ namespace host {
 
 // The receiver's four feeds over one short stretch of the card's output.
 struct LevelWindow {
-    emu::TimeNs start_ns = 0;   // machine time of the window's first frame
+    emu::TimeNs start_ns = 0;  // machine time of the window's first frame
     emu::TimeNs length_ns = 0;
     std::array<double, SPEAKER_COUNT> mean_square{};  // of each feed over the window; full scale 1.0
 };
@@ -33,12 +33,13 @@ struct InputMark {
     enum class Kind { Key, Joystick };
     Kind kind = Kind::Key;
     emu::TimeNs at_ns = 0;
-    std::string label;  // the key's script name ("Up", "5"); the stick's counts ("8 400", "8 400 sw1") or "out"
+    std::string
+        label;  // the key's script name ("Up", "5"); the stick's counts ("8 400", "8 400 sw1") or "out"
 };
 
 struct RunSeries {
-    std::string sample;       // the file the program opened through DOS; empty if none
-    uint32_t rate_hz = 0;     // the card's output rate (the first one; 0 if it played nothing)
+    std::string sample;    // the file the program opened through DOS; empty if none
+    uint32_t rate_hz = 0;  // the card's output rate (the first one; 0 if it played nothing)
     DecoderMode decoder = DecoderMode::Active;
     std::vector<LevelWindow> levels;  // in time order, without overlaps
     std::vector<MixerCall> mixer_calls;

@@ -10,7 +10,9 @@ namespace host {
 
 namespace {
 
-long long us(emu::TimeNs t) { return static_cast<long long>(t / 1000); }
+long long us(emu::TimeNs t) {
+    return static_cast<long long>(t / 1000);
+}
 
 std::string db(double mean_square) {
     if (!(mean_square > 0)) return "-inf";
@@ -34,7 +36,8 @@ std::string series_text(const RunSeries& s) {
         out += "\n";
     }
     for (const MixerCall& c : s.mixer_calls) {
-        std::snprintf(line, sizeof line, "mixer %lld %u %02X %u\n", us(c.at_ns), c.level, c.path_word, c.input);
+        std::snprintf(line, sizeof line, "mixer %lld %u %02X %u\n", us(c.at_ns), c.level, c.path_word,
+                      c.input);
         out += line;
     }
     for (const MixerStep& st : mixer_steps(s.mixer_calls)) {
@@ -43,8 +46,8 @@ std::string series_text(const RunSeries& s) {
         out += line;
     }
     for (const InputMark& m : s.marks)
-        out += std::string(m.kind == InputMark::Kind::Key ? "key " : "joy ") + std::to_string(us(m.at_ns)) + " " +
-               m.label + "\n";
+        out += std::string(m.kind == InputMark::Kind::Key ? "key " : "joy ") + std::to_string(us(m.at_ns)) +
+               " " + m.label + "\n";
     out += "end " + std::to_string(us(s.end_ns)) + "\n";
     return out;
 }

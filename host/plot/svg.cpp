@@ -36,11 +36,20 @@ std::string escaped(const std::string& text) {
     std::string s;
     for (char c : text) {
         switch (c) {
-            case '&': s += "&amp;"; break;
-            case '<': s += "&lt;"; break;
-            case '>': s += "&gt;"; break;
-            case '"': s += "&quot;"; break;
-            default: s += c;
+            case '&':
+                s += "&amp;";
+                break;
+            case '<':
+                s += "&lt;";
+                break;
+            case '>':
+                s += "&gt;";
+                break;
+            case '"':
+                s += "&quot;";
+                break;
+            default:
+                s += c;
         }
     }
     return s;
@@ -58,9 +67,10 @@ std::string points(const std::vector<Point>& ps) {
 struct Writer {
     std::string out;
     void operator()(const Box& b) {
-        out += "<rect x=\"" + num(b.x) + "\" y=\"" + num(b.y) + "\" width=\"" + num(b.w) + "\" height=\"" + num(b.h) +
-               "\"" + paint("fill", b.fill);
-        if (b.stroke_width > 0) out += paint("stroke", b.stroke) + " stroke-width=\"" + num(b.stroke_width) + "\"";
+        out += "<rect x=\"" + num(b.x) + "\" y=\"" + num(b.y) + "\" width=\"" + num(b.w) + "\" height=\"" +
+               num(b.h) + "\"" + paint("fill", b.fill);
+        if (b.stroke_width > 0)
+            out += paint("stroke", b.stroke) + " stroke-width=\"" + num(b.stroke_width) + "\"";
         out += "/>\n";
     }
     void operator()(const Polyline& p) {
@@ -75,7 +85,9 @@ struct Writer {
         out += "/>\n";
     }
     void operator()(const Label& l) {
-        const char* anchor = l.anchor == Label::Anchor::Start ? "start" : l.anchor == Label::Anchor::Middle ? "middle" : "end";
+        const char* anchor = l.anchor == Label::Anchor::Start    ? "start"
+                             : l.anchor == Label::Anchor::Middle ? "middle"
+                                                                 : "end";
         out += "<text x=\"" + num(l.x) + "\" y=\"" + num(l.y) + "\" font-size=\"" + num(l.size) + "\"" +
                paint("fill", l.colour) + " text-anchor=\"" + anchor + "\"";
         if (l.bold) out += " font-weight=\"bold\"";

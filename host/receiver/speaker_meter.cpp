@@ -134,7 +134,8 @@ void SpeakerMeter::add_block(const SpeakerFrame* frames) {
     // out beside it, and the block's highest is kept for the peak.
     const auto take = float(smoothing_), keep = 1 - take;
     const float keep_twice = keep * keep, keep_take = keep * take;
-    Float4 ms = {float(mean_square_[0]), float(mean_square_[1]), float(mean_square_[2]), float(mean_square_[3])};
+    Float4 ms = {float(mean_square_[0]), float(mean_square_[1]), float(mean_square_[2]),
+                 float(mean_square_[3])};
     Float4 highest{};
     for (size_t j = 0; j < BLOCK_FRAMES; j += 2) {
         const Float4 a = load_float4(frames[j].data()), b = load_float4(frames[j + 1].data());
@@ -244,7 +245,8 @@ std::vector<std::string> SpeakerMeter::tones() const {
     std::vector<std::string> t(size_t(ROWS), plain());
     const Speaker front[3] = {SPEAKER_LEFT, SPEAKER_CENTRE, SPEAKER_RIGHT};
     for (int i = 0; i < 3; ++i)
-        t[2].replace(size_t(2 + i * (BAR_CELLS + 1)), size_t(BAR_CELLS), bar_tones(rms_db(front[i]), peak_db(front[i])));
+        t[2].replace(size_t(2 + i * (BAR_CELLS + 1)), size_t(BAR_CELLS),
+                     bar_tones(rms_db(front[i]), peak_db(front[i])));
     t[6].replace(size_t(1 + (INNER - BAR_CELLS) / 2), size_t(BAR_CELLS),
                  bar_tones(rms_db(SPEAKER_SURROUND), peak_db(SPEAKER_SURROUND)));
     return t;
@@ -257,8 +259,10 @@ constexpr int COMPACT_DB_COLS = 5;  // " -21", right-aligned, after a blank
 
 std::string compact_db(double db) {
     char text[16];
-    if (db <= SpeakerMeter::FLOOR_DB) std::snprintf(text, sizeof text, "%*s", COMPACT_DB_COLS, "--");
-    else std::snprintf(text, sizeof text, "%*ld", COMPACT_DB_COLS, std::lround(db));
+    if (db <= SpeakerMeter::FLOOR_DB)
+        std::snprintf(text, sizeof text, "%*s", COMPACT_DB_COLS, "--");
+    else
+        std::snprintf(text, sizeof text, "%*ld", COMPACT_DB_COLS, std::lround(db));
     return text;
 }
 

@@ -155,7 +155,8 @@ void SurroundDecoder::steer_ahead(Input input, size_t frames) {
         const auto [lt, rt] = input(i);
         // Lt^2, Lt Rt, Rt Lt, Rt^2.
         const Float4 lr = {lt, rt, 0, 0};
-        sums += weight[at] * (__builtin_shufflevector(lr, lr, 0, 0, 1, 1) * __builtin_shufflevector(lr, lr, 0, 1, 0, 1));
+        sums += weight[at] *
+                (__builtin_shufflevector(lr, lr, 0, 0, 1, 1) * __builtin_shufflevector(lr, lr, 0, 1, 0, 1));
         if (++at == block_frames_) {
             glides_.push_back(end_block(sums));
             sums = Float4{};
@@ -218,8 +219,10 @@ void SurroundDecoder::band_and_delay(SpeakerFrame* feeds, size_t frames) {
 SpeakerFrame SurroundDecoder::process(float lt, float rt) {
     SpeakerFrame out;
     auto input = [lt, rt](size_t) { return std::pair{lt, rt}; };
-    if (mode_ == DecoderMode::Active) matrix<true>(input, 1, &out, 1.0f);
-    else matrix<false>(input, 1, &out, 1.0f);
+    if (mode_ == DecoderMode::Active)
+        matrix<true>(input, 1, &out, 1.0f);
+    else
+        matrix<false>(input, 1, &out, 1.0f);
     band_and_delay(&out, 1);
     return out;
 }
@@ -230,8 +233,10 @@ void SurroundDecoder::process(const int16_t* left_right, size_t frames, SpeakerF
     float* const pair = in_.data();
     for (size_t i = 0; i < 2 * frames; ++i) pair[i] = float(left_right[i]) * (1.0f / 32768);
     auto input = [pair](size_t i) { return std::pair{pair[2 * i], pair[2 * i + 1]}; };
-    if (mode_ == DecoderMode::Active) matrix<true>(input, frames, feeds, gain);
-    else matrix<false>(input, frames, feeds, gain);
+    if (mode_ == DecoderMode::Active)
+        matrix<true>(input, frames, feeds, gain);
+    else
+        matrix<false>(input, frames, feeds, gain);
     band_and_delay(feeds, frames);
 }
 

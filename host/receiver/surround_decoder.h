@@ -10,9 +10,9 @@
 // levels (mean squares) of Lt, Rt, Lt + Rt and Lt - Rt. On the circle of directions, where left, centre,
 // right and surround lie a quarter of a half-turn apart, a single source at angle phi has
 //   level(L) - level(R) = cos(2 phi),   level(L+R) - level(L-R) = sin(2 phi)   (relative to its power),
-// so phi is half the angle of that vector, and the length of that vector over the total power says how dominant it
-// is (1 for one source, 0 for a diffuse field). Toward a dominant direction the matrix cancels the
-// crosstalk: the dominant signal is panned with constant power between the two speakers next to its
+// so phi is half the angle of that vector, and the length of that vector over the total power says how
+// dominant it is (1 for one source, 0 for a diffuse field). Toward a dominant direction the matrix cancels
+// the crosstalk: the dominant signal is panned with constant power between the two speakers next to its
 // direction and taken out of the others; the rest of the signal keeps the passive matrix. The
 // correction is scaled by the dominance, so a diffuse field decodes as the passive matrix does.
 //

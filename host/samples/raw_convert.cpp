@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "host/samples/raw_sample.h"
 #include "host/dsp/sinc_resample.h"
+#include "host/samples/raw_sample.h"
 #include "host/samples/sound_file.h"
 
 namespace host {
@@ -39,8 +39,8 @@ bool convert(std::vector<float>& mono, const std::string& name, const SoundForma
     report.input_channels = format.channels;
     report.input_frames = mono.size();
     const double ratio = double(settings.rate_hz) / double(format.rate_hz);
-    const uint64_t wanted =
-        settings.length >= 0 ? uint64_t(settings.length) : uint64_t(std::llround(double(mono.size()) * ratio));
+    const uint64_t wanted = settings.length >= 0 ? uint64_t(settings.length)
+                                                 : uint64_t(std::llround(double(mono.size()) * ratio));
     if (wanted > RAW_MAX_SAMPLES) {
         error = "\"" + name + "\" would make " + std::to_string(wanted) + " samples at " +
                 std::to_string(settings.rate_hz) + " Hz, more than " + std::to_string(RAW_MAX_SAMPLES) +
@@ -48,7 +48,8 @@ bool convert(std::vector<float>& mono, const std::string& name, const SoundForma
         return false;
     }
     // Only as much as is kept is converted.
-    out = sinc_resample(mono, format.rate_hz, settings.rate_hz, settings.length >= 0 ? size_t(settings.length) : SIZE_MAX);
+    out = sinc_resample(mono, format.rate_hz, settings.rate_hz,
+                        settings.length >= 0 ? size_t(settings.length) : SIZE_MAX);
     if (settings.length >= 0) out.resize(size_t(settings.length), 0.0f);
     if (settings.normalize) {
         float peak = 0;

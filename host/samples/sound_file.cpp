@@ -1,7 +1,5 @@
 #include "host/samples/sound_file.h"
 
-#include "host/lazy/sndfile_library.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <vector>
+
+#include "host/lazy/sndfile_library.h"
 
 namespace host {
 

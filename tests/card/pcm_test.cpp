@@ -235,7 +235,8 @@ TEST(BlockPeriod, IsOneBlockOfSamplesForEverySizeChannelCountAndChannelWidth) {
     std::vector<Case> cases;
     for (const uint16_t bits : {uint16_t(8), uint16_t(12), uint16_t(16)})
         for (const uint16_t channels : {uint16_t(0), uint16_t(1)})
-            for (const uint8_t dma_channel : {uint8_t(1), uint8_t(5)}) cases.push_back({bits, channels, dma_channel});
+            for (const uint8_t dma_channel : {uint8_t(1), uint8_t(5)})
+                cases.push_back({bits, channels, dma_channel});
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.bits << "-bit, " << (c.channels ? "stereo" : "mono")
                                         << ", channel " << int(c.dma_channel));
@@ -316,7 +317,8 @@ TEST(RefusedSettings, ARefusedDmaChannelKeepsTheChannelBeforeItAndCountsInItsUni
         rig.trace.clear();
         ASSERT_EQ(pcm_start_output(), 0);
         EXPECT_EQ(rig.trace.writes_to(0x0B), std::vector<uint8_t>{0x59}) << "channel 1 programmed";
-        EXPECT_EQ(rig.trace.writes_to(0x1389), (std::vector<uint8_t>{pc::low_byte(c.count), pc::high_byte(c.count)}));
+        EXPECT_EQ(rig.trace.writes_to(0x1389),
+                  (std::vector<uint8_t>{pc::low_byte(c.count), pc::high_byte(c.count)}));
     }
 }
 

@@ -72,16 +72,19 @@ pc::Regs sample_regs() {
     return r;
 }
 
-const char* yes(bool b) { return b ? "yes" : "NO"; }
+const char* yes(bool b) {
+    return b ? "yes" : "NO";
+}
 
 void check_printf() {
-    pc::printf("printf: [%d] [%ld] [%s] [%u] [%x] [%X] [%5d] [%-5d] [%05d] [%c] [%%] [%.2s] [%+d] [%lx] [%3s]\n",
-               -42, -100000L, "text", 65535u, 0xBEEFu, 0xBEEFu, 42, 42, -42, 'Z', "abc", 7, 0x12345678L, "x");
+    pc::printf(
+        "printf: [%d] [%ld] [%s] [%u] [%x] [%X] [%5d] [%-5d] [%05d] [%c] [%%] [%.2s] [%+d] [%lx] [%3s]\n",
+        -42, -100000L, "text", 65535u, 0xBEEFu, 0xBEEFu, 42, 42, -42, 'Z', "abc", 7, 0x12345678L, "x");
 }
 
 void check_sscanf() {
-    const char* inputs[] = {"42", "-7", "  13x", "abc", "", "4294967298", "99999999999999999999",
-                            "-99999999999999999999", "+5"};
+    const char* inputs[] = {
+        "42", "-7", "  13x", "abc", "", "4294967298", "99999999999999999999", "-99999999999999999999", "+5"};
     for (const char* input : inputs) {
         int d = -1;
         long l = -1;
@@ -94,19 +97,23 @@ void check_sscanf() {
 void check_entries() {
     const pc::FarPtr isr = pc::code_address(interrupt_routine, pc::Entry::Interrupt);
     const pc::FarPtr far = pc::code_address(far_routine);
-    pc::printf("slots: %s\n", yes(pc::code_address(interrupt_routine, pc::Entry::Interrupt) == isr &&
-                                  isr.off == 0x0010 && far.off == 0x0020 &&
-                                  isr.seg == uint16_t(pc16::code_segment() + 0x10)));
+    pc::printf("slots: %s\n",
+               yes(pc::code_address(interrupt_routine, pc::Entry::Interrupt) == isr && isr.off == 0x0010 &&
+                   far.off == 0x0020 && isr.seg == uint16_t(pc16::code_segment() + 0x10)));
     const pc::FarPtr saved = vector(0x60);
     set_vector(0x60, isr);
 
     pc::Regs r = sample_regs();
     pc::int86(0x60, r);
-    pc::printf("interrupt: given %04X %04X %04X %04X %04X %04X %04X, kept %04X %04X %04X %04X %04X %04X\n", seen.ax,
-               seen.bx, seen.cx, seen.dx, seen.si, seen.di, seen.es, r.ax, r.bx, r.cx, r.dx, r.si, r.di);
+    pc::printf("interrupt: given %04X %04X %04X %04X %04X %04X %04X, kept %04X %04X %04X %04X %04X %04X\n",
+               seen.ax, seen.bx, seen.cx, seen.dx, seen.si, seen.di, seen.es, r.ax, r.bx, r.cx, r.dx, r.si,
+               r.di);
 
     uint16_t fs_after;
-    asm volatile("movw %1, %%fs\n\tint $0x60\n\tmovw %%fs, %0" : "=r"(fs_after) : "r"(uint16_t(0x1234)) : "memory");
+    asm volatile("movw %1, %%fs\n\tint $0x60\n\tmovw %%fs, %0"
+                 : "=r"(fs_after)
+                 : "r"(uint16_t(0x1234))
+                 : "memory");
     pc::printf("interrupt keeps FS: %s\n", yes(fs_after == 0x1234));
 
     r = sample_regs();
@@ -115,8 +122,9 @@ void check_entries() {
 
     r = sample_regs();
     pc::call_far(far, r);
-    pc::printf("far call: given %04X %04X %04X %04X %04X %04X %04X, back %04X %04X carry %s\n", seen.ax, seen.bx,
-               seen.cx, seen.dx, seen.si, seen.di, seen.es, r.ax, r.si, yes(r.flags & pc::FLAG_CARRY));
+    pc::printf("far call: given %04X %04X %04X %04X %04X %04X %04X, back %04X %04X carry %s\n", seen.ax,
+               seen.bx, seen.cx, seen.dx, seen.si, seen.di, seen.es, r.ax, r.si,
+               yes(r.flags & pc::FLAG_CARRY));
 
     // INT 60h with SS:SP in a block of DOS memory, as an interrupt in another program's code comes.
     const uint16_t foreign = allocate(0x40);
@@ -137,7 +145,9 @@ void check_entries() {
         :
         : "r"(foreign)
         : "ecx", "edx", "memory", "cc");
-    pc::printf("foreign stack: on a slice %s, slices given back %s\n", yes(seen_sp >= pc16::near_offset(PC16_INTERRUPT_STACK) && seen_sp < pc16::near_offset(PC16_DATA_BLOCK)),
+    pc::printf("foreign stack: on a slice %s, slices given back %s\n",
+               yes(seen_sp >= pc16::near_offset(PC16_INTERRUPT_STACK) &&
+                   seen_sp < pc16::near_offset(PC16_DATA_BLOCK)),
                yes(slices_before == pc16::near_offset(PC16_DATA_BLOCK) && pc16_foreign_sp == slices_before));
     set_vector(0x60, saved);
 
@@ -157,11 +167,13 @@ void check_machine() {
     pc::set_flags(0);
     const bool set_off = !(pc::flags() & pc::FLAG_INTERRUPT);
     pc::set_flags(pc::FLAG_INTERRUPT);
-    pc::printf("flags: cli %s, sti %s, set_flags %s\n", yes(off), yes(on), yes(set_off && (pc::flags() & pc::FLAG_INTERRUPT)));
+    pc::printf("flags: cli %s, sti %s, set_flags %s\n", yes(off), yes(on),
+               yes(set_off && (pc::flags() & pc::FLAG_INTERRUPT)));
     pc::printf("processor: 80286 or later %s\n", yes(pc::push_sp_value() == pc::stack_pointer()));
     uint16_t ds;
     asm("movw %%ds, %0" : "=r"(ds));
-    pc::printf("data block: DS+%04X:%04X\n", uint16_t(pc::data_address(0).seg - ds), pc::data_address(0x400).off);
+    pc::printf("data block: DS+%04X:%04X\n", uint16_t(pc::data_address(0).seg - ds),
+               pc::data_address(0x400).off);
 
     const uint16_t block = allocate(0x1000);
     pc::pokew(pc::far_ptr(block, 0xFFFF), 0x1234);
@@ -172,8 +184,8 @@ void check_machine() {
 
     pc::File* none = pc::fopen("NOSUCH.RAW", "rb");
     pc::File* self = pc::fopen("SEAMCHK.COM", "rb");
-    pc::printf("files: missing %s, found %s, handle above 4 %s, closed %s, write refused %s\n", yes(!none), yes(self),
-               yes(self && pc::fileno(self) > 4), yes(self && pc::fclose(self) == 0),
+    pc::printf("files: missing %s, found %s, handle above 4 %s, closed %s, write refused %s\n", yes(!none),
+               yes(self), yes(self && pc::fileno(self) > 4), yes(self && pc::fclose(self) == 0),
                yes(!pc::fopen("NEW.TXT", "w")));
 }
 

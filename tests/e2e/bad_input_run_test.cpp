@@ -24,9 +24,11 @@ const std::string VOICE = std::string(SRND_SOURCE_DIR) + "/samples/voice.raw";
 std::vector<std::string> partial_files() {
     std::vector<std::string> found;
     const std::string mine = std::filesystem::path(test::temp_path("")).filename().string();
-    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(test::temp_path("")).parent_path())) {
+    for (const auto& e :
+         std::filesystem::directory_iterator(std::filesystem::path(test::temp_path("")).parent_path())) {
         const std::string name = e.path().filename().string();
-        if (name.rfind(mine, 0) == 0 && name.find(".partial-") != std::string::npos) found.push_back(e.path());
+        if (name.rfind(mine, 0) == 0 && name.find(".partial-") != std::string::npos)
+            found.push_back(e.path());
     }
     return found;
 }
@@ -34,7 +36,8 @@ std::vector<std::string> partial_files() {
 TEST(BadInputRun, EachBadInputGetsItsStatusAndLeavesTheFilesAsTheyWere) {
     const std::string esc = test::write_temp_file("esc.txt", "0.5 key Esc\n");
     const std::string sample = test::write_temp_file("x.raw", test::read_whole_file(VOICE));
-    const std::string line_in = test::write_temp_file("li.wav", test::wav_bytes(11025, 2, std::vector<int16_t>(2000, 300)));
+    const std::string line_in =
+        test::write_temp_file("li.wav", test::wav_bytes(11025, 2, std::vector<int16_t>(2000, 300)));
     const std::string k = test::write_temp_file("k.wav", "an older recording");
     const std::string k_link = test::temp_path("k_link.wav");
     std::filesystem::remove(k_link);
@@ -49,7 +52,8 @@ TEST(BadInputRun, EachBadInputGetsItsStatusAndLeavesTheFilesAsTheyWere) {
     const std::string one_frame = test::write_temp_file("one_frame.wav", test::wav_bytes(44100, 1, {20000}));
     const std::string fast = test::write_temp_file("fast.wav", test::wav_bytes(200'000'000, 1, {1, 2, 3}));
     const std::string unknown_length = test::temp_path("unknown.flac");
-    ASSERT_FALSE(test::flac_with_claimed_length(unknown_length, 8000, std::vector<int16_t>(4000, 5000), 0).empty());
+    ASSERT_FALSE(
+        test::flac_with_claimed_length(unknown_length, 8000, std::vector<int16_t>(4000, 5000), 0).empty());
     std::string late, many;
     for (int i = 0; i < 10; ++i) late += "+999999999.999999999 key a\n";
     for (int i = 0; i < 10000; ++i) many += "0 key a 10000\n";
@@ -73,35 +77,57 @@ TEST(BadInputRun, EachBadInputGetsItsStatusAndLeavesTheFilesAsTheyWere) {
         // 2: a FLAC of unknown length (once an abort).
         {with({"--line-in=" + unknown_length}, steer), 0, "", {unknown_length}},
         // 3: a rate no sound has.
-        {with({"--line-in=" + fast}, steer), 2,
-         "srnd: cannot read line-in \"" + fast + "\": a rate of 200000000 Hz is outside 1-1000000 Hz\n", {fast}},
+        {with({"--line-in=" + fast}, steer),
+         2,
+         "srnd: cannot read line-in \"" + fast + "\": a rate of 200000000 Hz is outside 1-1000000 Hz\n",
+         {fast}},
         // 4: outputs that are inputs or each other.
-        {{"--wav=" + sample, "--script=" + esc, "--", "-K", "-F" + sample}, 2,
-         "srnd: --wav \"" + sample + "\" and -F \"" + sample + "\" name the same file\n", {sample}},
-        {{"--wav=" + line_in, "--line-in=" + line_in}, 2,
-         "srnd: --wav \"" + line_in + "\" and --line-in \"" + line_in + "\" name the same file\n", {line_in}},
-        {{"--wav=" + k, "--speakers-wav=" + k_link}, 2,
-         "srnd: --wav \"" + k + "\" and --speakers-wav \"" + k_link + "\" name the same file\n", {k}},
-        {{"--trace=" + old_trace, "--wav=" + old_wav, "--plot=" + old_plot, "--script=" + bad_script}, 2,
-         "srnd: script \"" + bad_script + "\", line 1: unknown key", {old_trace, old_wav, old_plot}},
+        {{"--wav=" + sample, "--script=" + esc, "--", "-K", "-F" + sample},
+         2,
+         "srnd: --wav \"" + sample + "\" and -F \"" + sample + "\" name the same file\n",
+         {sample}},
+        {{"--wav=" + line_in, "--line-in=" + line_in},
+         2,
+         "srnd: --wav \"" + line_in + "\" and --line-in \"" + line_in + "\" name the same file\n",
+         {line_in}},
+        {{"--wav=" + k, "--speakers-wav=" + k_link},
+         2,
+         "srnd: --wav \"" + k + "\" and --speakers-wav \"" + k_link + "\" name the same file\n",
+         {k}},
+        {{"--trace=" + old_trace, "--wav=" + old_wav, "--plot=" + old_plot, "--script=" + bad_script},
+         2,
+         "srnd: script \"" + bad_script + "\", line 1: unknown key",
+         {old_trace, old_wav, old_plot}},
         {{"--plot=" + esc, "--script=" + esc}, 2, "srnd: --plot \"" + esc + "\" and --script", {esc}},
-        {{"--listen-wav=" + k_link, "--hrtf=" + k}, 2,
-         "srnd: --listen-wav \"" + k_link + "\" and --hrtf \"" + k + "\" name the same file\n", {k}},
+        {{"--listen-wav=" + k_link, "--hrtf=" + k},
+         2,
+         "srnd: --listen-wav \"" + k_link + "\" and --hrtf \"" + k + "\" name the same file\n",
+         {k}},
         {{"--wav=" + esc, "--script=" + esc}, 2, "srnd: --wav \"" + esc + "\" and --script", {esc}},
         {{"--trace=" + esc, "--script=" + esc}, 2, "srnd: --trace \"" + esc + "\" and --script", {esc}},
         // 5: a FIFO is no sample file, and is not waited on.
         {{"--script=" + esc, "--", "-K", "-F" + fifo}, 0, "", {}},
         {{"--line-in=" + fifo}, 2, "srnd: cannot read line-in \"" + fifo + "\": not a regular file\n", {}},
-        {{"--hrtf=" + fifo}, 2,
-         "srnd: cannot read the head-related impulse responses \"" + fifo + "\": not a regular file\n", {}},
+        {{"--hrtf=" + fifo},
+         2,
+         "srnd: cannot read the head-related impulse responses \"" + fifo + "\": not a regular file\n",
+         {}},
         // 6: times that would overflow.
-        {{"--script=" + late_script}, 2, "srnd: script \"" + late_script + "\", line 1: bad time", {late_script}},
+        {{"--script=" + late_script},
+         2,
+         "srnd: script \"" + late_script + "\", line 1: bad time",
+         {late_script}},
         // 7: a hundred million presses in 140 KB: played lazily, so the run reaches its timeout.
         {{"--script=" + many_script, "--timeout=0.05", "--", "-K"}, 124, "srnd: timeout", {}},
         // 8: a recording that cannot be written.
-        {{"--wav=/dev/full", "--script=" + esc, "--", "-K", "-F" + VOICE}, 74, "srnd: writing \"/dev/full\": ", {}},
-        {{"--trace=/dev/full", "--wav=" + old_wav, "--plot=" + old_plot, "--script=" + esc, "--", "-K"}, 74,
-         "srnd: writing trace \"/dev/full\": No space left on device\n", {old_wav, old_plot}},
+        {{"--wav=/dev/full", "--script=" + esc, "--", "-K", "-F" + VOICE},
+         74,
+         "srnd: writing \"/dev/full\": ",
+         {}},
+        {{"--trace=/dev/full", "--wav=" + old_wav, "--plot=" + old_plot, "--script=" + esc, "--", "-K"},
+         74,
+         "srnd: writing trace \"/dev/full\": No space left on device\n",
+         {old_wav, old_plot}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -127,9 +153,9 @@ TEST(BadInputRun, EachBadInputGetsItsStatusAndLeavesTheFilesAsTheyWere) {
     EXPECT_TRUE(std::filesystem::is_symlink(k_link));
 
     // And a good run replaces what was there.
-    const test::SrndRun good = test::run_srnd({"--clock=virtual", "--console=text", "--audio=none",
-                                               "--trace=" + old_trace, "--wav=" + old_wav, "--script=" + esc,
-                                               "--", "-K", "-F" + VOICE});
+    const test::SrndRun good =
+        test::run_srnd({"--clock=virtual", "--console=text", "--audio=none", "--trace=" + old_trace,
+                        "--wav=" + old_wav, "--script=" + esc, "--", "-K", "-F" + VOICE});
     ASSERT_EQ(good.status, 0) << good.err;
     EXPECT_NE(test::read_whole_file(old_trace).find(" exit 0"), std::string::npos);
     SF_INFO info{};
@@ -145,9 +171,9 @@ TEST(BadInputRun, AKilledRecordingPlaysUpToItsLastSecond) {
     const std::string wav = test::temp_path("killed.wav");
     std::filesystem::remove(wav);
     for (const std::string& p : partial_files()) std::filesystem::remove(p);
-    const pid_t pid = test::start_srnd({"--clock=real", "--console=text", "--audio=none", "--wav=" + wav, "--",
-                                        "-K", "-F" + VOICE},
-                                       test::temp_path("stdout"), test::temp_path("stderr"));
+    const pid_t pid = test::start_srnd(
+        {"--clock=real", "--console=text", "--audio=none", "--wav=" + wav, "--", "-K", "-F" + VOICE},
+        test::temp_path("stdout"), test::temp_path("stderr"));
     ASSERT_GT(pid, 0);
     // Until the recording has run a while: the partial file holds more than two seconds' header.
     std::vector<std::string> partial;

@@ -29,7 +29,8 @@ std::vector<MixerCall> mixer_calls(const std::string& trace) {
         w >> target >> ax >> bx >> cx >> dx;
         if (entry.empty()) entry = target;
         if (target != entry) continue;
-        calls.push_back({double(t) / 1e6, std::stoi(bx, nullptr, 16), std::stoi(cx, nullptr, 16), std::stoi(dx, nullptr, 16)});
+        calls.push_back({double(t) / 1e6, std::stoi(bx, nullptr, 16), std::stoi(cx, nullptr, 16),
+                         std::stoi(dx, nullptr, 16)});
     }
     return calls;
 }
@@ -38,14 +39,16 @@ TEST(JoystickRun, TheStickSteersTheSoundEighteenTimesASecond) {
     std::ostringstream script;
     script << "0.5 joy 400 300 1\n"   // the corner, with a button: calibrates
            << "1.0 joy 400 300 0\n";  // released
-    for (int i = 0; i <= 20; ++i) script << 1.5 + i * 0.1 << " joy " << i * 20 << " 148\n";  // left to right, just above the centre
+    for (int i = 0; i <= 20; ++i)
+        script << 1.5 + i * 0.1 << " joy " << i * 20 << " 148\n";  // left to right, just above the centre
     for (int i = 0; i <= 20; ++i) script << 4.0 + i * 0.07 << " joy 200 " << i * 15 << "\n";  // top to bottom
     script << "5.5 joy 200 250\n+0.2 screen\n6.0 key Esc\n";
     const std::string script_path = test::write_temp_file("script", script.str());
     const std::string trace_path = test::temp_path("trace");
     const std::string log_path = test::temp_path("screens");
-    const test::SrndRun run = test::run_srnd({"--clock=virtual", "--console=text", "--script=" + script_path,
-                                              "--trace=" + trace_path, "--screen-log=" + log_path, "--", "-M5"});
+    const test::SrndRun run =
+        test::run_srnd({"--clock=virtual", "--console=text", "--script=" + script_path,
+                        "--trace=" + trace_path, "--screen-log=" + log_path, "--", "-M5"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("Please position the Joystick in the bottom right corner."), std::string::npos);
 

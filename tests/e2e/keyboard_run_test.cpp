@@ -36,8 +36,10 @@ std::vector<std::vector<std::string>> read_screens(const std::string& text) {
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
-        if (line.rfind("=== screen ", 0) == 0) screens.emplace_back();
-        else if (!screens.empty()) screens.back().push_back(line);
+        if (line.rfind("=== screen ", 0) == 0)
+            screens.emplace_back();
+        else if (!screens.empty())
+            screens.back().push_back(line);
     }
     return screens;
 }
@@ -62,8 +64,9 @@ TEST(KeyboardRun, KeysSteerTheSoundThroughTheDriverAndTheStatusBlockFollows) {
                                                      "2.5 key Esc\n");
     const std::string trace_path = test::temp_path("trace");
     const std::string log_path = test::temp_path("screens");
-    const test::SrndRun run = test::run_srnd({"--clock=virtual", "--console=text", "--script=" + script,
-                                              "--trace=" + trace_path, "--screen-log=" + log_path, "--", "-K"});
+    const test::SrndRun run =
+        test::run_srnd({"--clock=virtual", "--console=text", "--script=" + script, "--trace=" + trace_path,
+                        "--screen-log=" + log_path, "--", "-K"});
     ASSERT_EQ(run.status, 0) << run.err;
 
     const auto screens = read_screens(test::read_whole_file(log_path));
@@ -89,12 +92,13 @@ TEST(KeyboardRun, KeysSteerTheSoundThroughTheDriverAndTheStatusBlockFollows) {
         long after_us;
         std::vector<int> left, right;
     };
-    for (const Expect& e : {Expect{1'000'000, {87, 0x40, 6}, {65, 0x40, 13}},
-                            Expect{1'500'000, {87, 0x40, 6}, {65, 0x40, 13}},
-                            Expect{2'000'000, {87, 0x40, 1}, {65, 0x40, 8}}}) {
+    for (const Expect& e :
+         {Expect{1'000'000, {87, 0x40, 6}, {65, 0x40, 13}}, Expect{1'500'000, {87, 0x40, 6}, {65, 0x40, 13}},
+          Expect{2'000'000, {87, 0x40, 1}, {65, 0x40, 8}}}) {
         std::vector<TraceLine> after;
         for (const auto& c : calls)
-            if (c.fields[0] == mixer_entry && c.t_us >= e.after_us && c.t_us < e.after_us + 400'000) after.push_back(c);
+            if (c.fields[0] == mixer_entry && c.t_us >= e.after_us && c.t_us < e.after_us + 400'000)
+                after.push_back(c);
         ASSERT_EQ(after.size(), 2u) << "at " << e.after_us;
         EXPECT_EQ(level_path_input(after[0]), e.left);
         EXPECT_EQ(level_path_input(after[1]), e.right);
@@ -116,42 +120,52 @@ TEST(KeyboardRun, KeysSteerTheSoundThroughTheDriverAndTheStatusBlockFollows) {
 // The status block is redrawn on every pass of the loop; the text console writes a line of it only
 // when its text changes, while --console=cp437 keeps every byte the program wrote.
 TEST(KeyboardRun, TheTextConsoleWritesTheStatusBlockOnlyWhenItChanges) {
-    const std::string script = test::write_temp_file("script", "1.0 key Up\n1.5 key Up\n2.0 key 0\n3.0 key Esc\n");
+    const std::string script =
+        test::write_temp_file("script", "1.0 key Up\n1.5 key Up\n2.0 key 0\n3.0 key Esc\n");
     auto lines_with = [](const std::string& text, const std::string& what) {
         std::vector<std::string> found;
         std::istringstream in(text);
         for (std::string line; std::getline(in, line);)
-            if (line.find(what) != std::string::npos) found.push_back(line.substr(0, line.find_last_not_of(" \r") + 1));
+            if (line.find(what) != std::string::npos)
+                found.push_back(line.substr(0, line.find_last_not_of(" \r") + 1));
         return found;
     };
-    const test::SrndRun text = test::run_srnd({"--clock=virtual", "--console=text", "--script=" + script, "--", "-K"});
+    const test::SrndRun text =
+        test::run_srnd({"--clock=virtual", "--console=text", "--script=" + script, "--", "-K"});
     ASSERT_EQ(text.status, 0) << text.err;
     EXPECT_EQ(lines_with(text.out, "Joystick:"),
-              (std::vector<std::string>{"Joystick:   x=128 y=128", "Joystick:   x=128 y=127", "Joystick:   x=128 y=126"}));
+              (std::vector<std::string>{"Joystick:   x=128 y=128", "Joystick:   x=128 y=127",
+                                        "Joystick:   x=128 y=126"}));
     EXPECT_EQ(lines_with(text.out, "Mixer channel"),
               (std::vector<std::string>{"Mixer channel is Tonalux PCM (5)", "Mixer channel is FM (0)"}));
-    EXPECT_NE(text.out.find("Taking input from the keyboard only"), std::string::npos) << "the text before the block as it came";
+    EXPECT_NE(text.out.find("Taking input from the keyboard only"), std::string::npos)
+        << "the text before the block as it came";
 
-    const test::SrndRun cp437 = test::run_srnd({"--clock=virtual", "--console=cp437", "--script=" + script, "--", "-K"});
+    const test::SrndRun cp437 =
+        test::run_srnd({"--clock=virtual", "--console=cp437", "--script=" + script, "--", "-K"});
     ASSERT_EQ(cp437.status, 0) << cp437.err;
     EXPECT_GT(lines_with(cp437.out, "Joystick:").size(), 100u) << "every redraw, byte for byte";
 }
 
 TEST(KeyboardRun, WithoutTheDriverTheSetupFails) {
-    const test::SrndRun run = test::run_srnd({"--clock=virtual", "--console=text", "--driver=none", "--", "-K"});
+    const test::SrndRun run =
+        test::run_srnd({"--clock=virtual", "--console=text", "--driver=none", "--", "-K"});
     EXPECT_EQ(run.status, 255);
-    EXPECT_NE(run.out.find("Cannot find TXSOUND.SYS\r\nUnable to setup the sound routines!\r\n"), std::string::npos)
+    EXPECT_NE(run.out.find("Cannot find TXSOUND.SYS\r\nUnable to setup the sound routines!\r\n"),
+              std::string::npos)
         << run.out;
 }
 
 TEST(KeyboardRun, ADriverTooOldIsNoUsableDriver) {
-    const test::SrndRun run = test::run_srnd({"--clock=virtual", "--console=text", "--driver=1.02", "--", "-K"});
+    const test::SrndRun run =
+        test::run_srnd({"--clock=virtual", "--console=text", "--driver=1.02", "--", "-K"});
     EXPECT_EQ(run.status, 255);
     EXPECT_NE(run.out.find("Cannot find TXSOUND.SYS"), std::string::npos);
 }
 
 TEST(KeyboardRun, TooLittleMemoryFailsTheSetupWithoutAMessageOfItsOwn) {
-    const test::SrndRun run = test::run_srnd({"--clock=virtual", "--console=text", "--memory=128", "--", "-K"});
+    const test::SrndRun run =
+        test::run_srnd({"--clock=virtual", "--console=text", "--memory=128", "--", "-K"});
     EXPECT_EQ(run.status, 255);
     EXPECT_NE(run.out.find("\r\n\r\nUnable to setup the sound routines!\r\n"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("TXSOUND"), std::string::npos);
@@ -178,8 +192,10 @@ TEST(BreakBeforePlayback, ABreakDuringTheCalibrationClosesTheLayerBeforeTheEnd) 
 }
 
 TEST(BreakBeforePlayback, DuringPlaybackTheBreakIsIgnored) {
-    const std::string script = test::write_temp_file("script", "1.0 key Ctrl-C\n1.5 key Ctrl-Break\n2.0 key Esc\n");
-    const test::SrndRun run = test::run_srnd({"--clock=virtual", "--console=text", "--script=" + script, "--", "-K"});
+    const std::string script =
+        test::write_temp_file("script", "1.0 key Ctrl-C\n1.5 key Ctrl-Break\n2.0 key Esc\n");
+    const test::SrndRun run =
+        test::run_srnd({"--clock=virtual", "--console=text", "--script=" + script, "--", "-K"});
     EXPECT_EQ(run.status, 0) << run.err;
 }
 

@@ -26,16 +26,18 @@ double energy(const Wav& w, int channel, double from_s, double to_s) {
     return b > a ? sum / double(b - a) : 0;
 }
 
-double db(double ratio) { return 10 * std::log10(ratio); }
+double db(double ratio) {
+    return 10 * std::log10(ratio);
+}
 
 TEST(KeysMoveTheSound, FromFrontCentreToTheRearAndToTheFrontLeft) {
     const std::string sample = std::string(SRND_SOURCE_DIR) + "/samples/voice.raw";
     const std::string script = test::write_temp_file("script", "1.0 key a\n2.0 key Up\n3.0 key Esc\n");
     const std::string out = test::temp_path("out.wav"), speakers = test::temp_path("speakers.wav");
     const std::string trace = test::temp_path("trace");
-    const test::SrndRun run = test::run_srnd({"--clock=virtual", "--console=text", "--audio=none", "--wav=" + out,
-                                              "--speakers-wav=" + speakers, "--trace=" + trace,
-                                              "--script=" + script, "--", "-K", "-F" + sample});
+    const test::SrndRun run = test::run_srnd(
+        {"--clock=virtual", "--console=text", "--audio=none", "--wav=" + out, "--speakers-wav=" + speakers,
+         "--trace=" + trace, "--script=" + script, "--", "-K", "-F" + sample});
     ASSERT_EQ(run.status, 0) << run.err;
 
     // The card's output: the file's samples as 16-bit frames, equal on both sides while the preset
@@ -62,7 +64,8 @@ TEST(KeysMoveTheSound, FromFrontCentreToTheRearAndToTheFrontLeft) {
     ASSERT_EQ(sp.channels, 4);
     enum { L, C, R, S };
     auto feeds = [&](double a, double b) {
-        return std::vector<double>{energy(sp, L, a, b), energy(sp, C, a, b), energy(sp, R, a, b), energy(sp, S, a, b)};
+        return std::vector<double>{energy(sp, L, a, b), energy(sp, C, a, b), energy(sp, R, a, b),
+                                   energy(sp, S, a, b)};
     };
     const auto preset = feeds(0.2, 1.0), rear = feeds(1.2, 2.0), front_left = feeds(2.2, 3.0);
     EXPECT_GT(db(preset[C] / preset[S]), 15) << "the preset: front centre";
@@ -92,14 +95,16 @@ TEST(LineIn, AFileInTheJackIsHeardOnceSourceTwoIsPositioned) {
         SNDFILE* f = sf_open(tone.c_str(), SFM_WRITE, &info);
         ASSERT_NE(f, nullptr);
         std::vector<float> s(22050);
-        for (size_t i = 0; i < s.size(); ++i) s[i] = 0.5f * float(std::sin(2 * M_PI * 441.0 * double(i) / 22050));
+        for (size_t i = 0; i < s.size(); ++i)
+            s[i] = 0.5f * float(std::sin(2 * M_PI * 441.0 * double(i) / 22050));
         sf_writef_float(f, s.data(), sf_count_t(s.size()));
         sf_close(f);
     }
     const std::string out = test::temp_path("out.wav");
     const std::string script = test::write_temp_file("script", "0.5 key a\n2.0 key Esc\n");
-    const test::SrndRun run = test::run_srnd({"--clock=virtual", "--console=text", "--audio=none", "--line-in=" + tone,
-                                              "--wav=" + out, "--script=" + script, "--", "-K", "-M2"});
+    const test::SrndRun run =
+        test::run_srnd({"--clock=virtual", "--console=text", "--audio=none", "--line-in=" + tone,
+                        "--wav=" + out, "--script=" + script, "--", "-K", "-M2"});
     ASSERT_EQ(run.status, 0) << run.err;
     const Wav card = read_wav_file(out);
     ASSERT_EQ(card.channels, 2);
@@ -122,11 +127,12 @@ TEST(KeysMoveTheSound, TheFilesAreTheSameWhicheverThreadMakesThem) {
     std::string files[2][3];
     for (int plotted = 0; plotted < 2; ++plotted) {
         const std::string tag = plotted ? "_plotted" : "";
-        const std::string card = test::temp_path("card" + tag + ".wav"), feeds = test::temp_path("feeds" + tag + ".wav"),
+        const std::string card = test::temp_path("card" + tag + ".wav"),
+                          feeds = test::temp_path("feeds" + tag + ".wav"),
                           heard = test::temp_path("heard" + tag + ".wav");
-        std::vector<std::string> args = {"--clock=virtual", "--console=text", "--audio=none", "--listen=speakers",
-                                         "--wav=" + card, "--speakers-wav=" + feeds, "--listen-wav=" + heard,
-                                         "--script=" + script};
+        std::vector<std::string> args = {
+            "--clock=virtual", "--console=text",          "--audio=none",          "--listen=speakers",
+            "--wav=" + card,   "--speakers-wav=" + feeds, "--listen-wav=" + heard, "--script=" + script};
         if (plotted) args.push_back("--plot=" + test::temp_path("plot.txt"));
         for (const char* a : {"--", "-K", "-F"}) args.push_back(a);
         args.back() += sample;

@@ -28,8 +28,8 @@ Recorded run_listening(const std::string& mode) {
     const std::string heard = test::temp_path("heard_" + mode + ".wav"), feeds = test::temp_path("feeds.wav"),
                       card = test::temp_path("card.wav");
     Recorded r;
-    r.run = test::run_srnd({"--listen=" + mode, "--listen-wav=" + heard, "--speakers-wav=" + feeds, "--wav=" + card,
-                            "--script=" + script, "--", "-K",
+    r.run = test::run_srnd({"--listen=" + mode, "--listen-wav=" + heard, "--speakers-wav=" + feeds,
+                            "--wav=" + card, "--script=" + script, "--", "-K",
                             "-F" + std::string(SRND_SOURCE_DIR) + "/samples/voice.raw"});
     r.heard = test::read_wav_file(heard);
     r.feeds = test::read_wav_file(feeds);
@@ -39,7 +39,8 @@ Recorded run_listening(const std::string& mode) {
 
 TEST(ListenRun, OnHeadphonesTheEarsFollowTheFeedsPhaseByPhase) {
     if (!std::filesystem::exists(host::Hrtf::DEFAULT_PATH))
-        GTEST_SKIP() << "no measured set at " << host::Hrtf::DEFAULT_PATH << " (Debian's libmysofa1 ships it)";
+        GTEST_SKIP() << "no measured set at " << host::Hrtf::DEFAULT_PATH
+                     << " (Debian's libmysofa1 ships it)";
     const Recorded r = run_listening("headphones");
     ASSERT_EQ(r.run.status, 0) << r.run.err;
     EXPECT_EQ(r.run.err, "");
@@ -110,7 +111,8 @@ TEST(ListenRun, BadListeningOptionsAreBadInput) {
         {{"--listen=surround"}, "srnd: --listen: \"surround\" is not auto, card, speakers or headphones\n"},
         {{"--hrtf=" + not_sofa},
          "srnd: cannot read the head-related impulse responses \"" + not_sofa + "\": not a SOFA file\n"},
-        {{"--listen-wav=/nonexistent-dir/h.wav"}, "srnd: cannot write \"/nonexistent-dir/h.wav\": No such file or directory\n"},
+        {{"--listen-wav=/nonexistent-dir/h.wav"},
+         "srnd: cannot write \"/nonexistent-dir/h.wav\": No such file or directory\n"},
         {{"--listen-wav=" + not_sofa, "--wav=" + not_sofa},
          "srnd: --wav \"" + not_sofa + "\" and --listen-wav \"" + not_sofa + "\" name the same file\n"},
     };

@@ -54,11 +54,16 @@ Series read_series(const std::string& text) {
         std::string rest;
         std::getline(in >> std::ws, rest);
         std::istringstream r(rest);
-        if (kind == "title") s.title = rest;
-        else if (kind == "sample") s.sample = rest;
-        else if (kind == "decoder") s.decoder = rest;
-        else if (kind == "rate") r >> s.rate;
-        else if (kind == "end") r >> s.end_us;
+        if (kind == "title")
+            s.title = rest;
+        else if (kind == "sample")
+            s.sample = rest;
+        else if (kind == "decoder")
+            s.decoder = rest;
+        else if (kind == "rate")
+            r >> s.rate;
+        else if (kind == "end")
+            r >> s.end_us;
         else if (kind == "level") {
             Level l{};
             std::string db[4];
@@ -102,15 +107,17 @@ std::vector<Call> driver_calls_in_trace(const std::string& trace) {
     return calls;
 }
 
-double db_of(double mean_square) { return mean_square > 0 ? 10 * std::log10(mean_square) : -1000; }
+double db_of(double mean_square) {
+    return mean_square > 0 ? 10 * std::log10(mean_square) : -1000;
+}
 
 // The scripted run of these tests: keys move the voice, a change of source, a joystick move.
 const char* const SCRIPT =
-    "0.5 key Up\n"        // front: both inputs on the play-only path
-    "1.0 key Left 20\n"   // towards the left, 20 ms apart
-    "2.5 key Down\n"      // at the centre: the right input on the play-and-record path, the rear
-    "4.0 key 0\n"         // source 0: the program now sets FM's inputs; the PCM's keep their levels
-    "5.0 joy 100 300\n"   // moves the stick (the keyboard-only program does not read it)
+    "0.5 key Up\n"       // front: both inputs on the play-only path
+    "1.0 key Left 20\n"  // towards the left, 20 ms apart
+    "2.5 key Down\n"     // at the centre: the right input on the play-and-record path, the rear
+    "4.0 key 0\n"        // source 0: the program now sets FM's inputs; the PCM's keep their levels
+    "5.0 joy 100 300\n"  // moves the stick (the keyboard-only program does not read it)
     "6.0 key Esc\n";
 
 class PlotRun : public ::testing::Test {
@@ -121,10 +128,9 @@ class PlotRun : public ::testing::Test {
         speakers_ = test::temp_path("speakers.wav");
         trace_ = test::temp_path("trace");
         const std::string plot = test::temp_path("plot.txt");
-        const test::SrndRun run = test::run_srnd({"--clock=virtual", "--console=text", "--audio=none",
-                                                  "--speakers-wav=" + speakers_, "--trace=" + trace_,
-                                                  "--plot=" + plot, "--script=" + script, "--", "-K",
-                                                  "-F" + sample});
+        const test::SrndRun run = test::run_srnd(
+            {"--clock=virtual", "--console=text", "--audio=none", "--speakers-wav=" + speakers_,
+             "--trace=" + trace_, "--plot=" + plot, "--script=" + script, "--", "-K", "-F" + sample});
         ASSERT_EQ(run.status, 0) << run.err;
         series_ = read_series(test::read_whole_file(plot));
     }
@@ -139,7 +145,8 @@ TEST_F(PlotRun, TitleNamesTheSampleTheRateTheDecoderAndTheSources) {
     EXPECT_NE(series_.title.find("voice.raw"), std::string::npos);
     EXPECT_NE(series_.title.find("11048 Hz"), std::string::npos);
     EXPECT_NE(series_.title.find("active decoder"), std::string::npos);
-    EXPECT_NE(series_.title.find("mixer source 5 Tonalux PCM \u2192 0 FM"), std::string::npos) << series_.title;
+    EXPECT_NE(series_.title.find("mixer source 5 Tonalux PCM \u2192 0 FM"), std::string::npos)
+        << series_.title;
     EXPECT_NEAR(double(series_.end_us), 6.0e6, 1000) << "the run ends at the Esc";
 }
 
@@ -179,7 +186,8 @@ TEST_F(PlotRun, LevelsPerPhaseMatchTheSpeakersFileOfTheSameRun) {
         ASSERT_GT(length, 0) << p.what;
         // The same stretch of the file.
         const size_t fa = size_t(std::llround(double(a_us - first_us) * 1e-6 * wav.rate));
-        const size_t fb = std::min(wav.frames(), size_t(std::llround(double(b_us - first_us) * 1e-6 * wav.rate)));
+        const size_t fb =
+            std::min(wav.frames(), size_t(std::llround(double(b_us - first_us) * 1e-6 * wav.rate)));
         ASSERT_GT(fb, fa) << p.what;
         double series_db[4], file_db[4];
         for (int k = 0; k < 4; ++k) {
@@ -271,18 +279,20 @@ TEST(PlotFile, ARunThatEndsEarlyStillGetsItsPictureUpToTheEnd) {
         const std::string svg = test::temp_path(std::string(clock) + ".svg");
         const std::string png = test::temp_path(std::string(clock) + ".png");
         // The pictures themselves once; in real time (0.8 s of the wall clock a run) the numbers.
-        const std::vector<std::string> plots =
-            std::string(clock) == "virtual" ? std::vector<std::string>{txt, svg, png} : std::vector<std::string>{txt};
+        const std::vector<std::string> plots = std::string(clock) == "virtual"
+                                                   ? std::vector<std::string>{txt, svg, png}
+                                                   : std::vector<std::string>{txt};
         for (const std::string& plot : plots) {
-            const test::SrndRun run =
-                test::run_srnd({std::string("--clock=") + clock, "--console=text", "--audio=none", "--timeout=0.8",
-                                "--plot=" + plot, "--script=" + script, "--", "-K", "-F" + sample});
+            const test::SrndRun run = test::run_srnd({std::string("--clock=") + clock, "--console=text",
+                                                      "--audio=none", "--timeout=0.8", "--plot=" + plot,
+                                                      "--script=" + script, "--", "-K", "-F" + sample});
             EXPECT_EQ(run.status, 124) << clock << " " << plot << ": " << run.err;
         }
         const Series s = read_series(test::read_whole_file(txt));
         EXPECT_NEAR(double(s.end_us), 0.8e6, 1000) << clock;
         ASSERT_FALSE(s.levels.empty()) << clock;
-        EXPECT_GT(s.levels.back().t_us + s.levels.back().length_us, 0.75e6) << clock << ": sound up to the end";
+        EXPECT_GT(s.levels.back().t_us + s.levels.back().length_us, 0.75e6)
+            << clock << ": sound up to the end";
         ASSERT_EQ(s.marks.size(), 1u) << clock << ": the Esc never came";
         EXPECT_EQ(s.marks[0].label, "Up");
         EXPECT_NEAR(double(s.marks[0].t_us), 0.5e6, 1) << clock;
@@ -298,9 +308,9 @@ TEST(PlotFile, AFaultStillLeavesThePictureOfTheRunSoFar) {
     // Virtual time, the script's last key gone: the program's wait can never end (status 125).
     const std::string script = test::write_temp_file("script", "0.5 key Up\n");
     const std::string txt = test::temp_path("plot.txt");
-    const test::SrndRun run =
-        test::run_srnd({"--clock=virtual", "--console=text", "--audio=none", "--plot=" + txt, "--script=" + script,
-                        "--", "-K", "-F" + std::string(SRND_SOURCE_DIR) + "/samples/voice.raw"});
+    const test::SrndRun run = test::run_srnd({"--clock=virtual", "--console=text", "--audio=none",
+                                              "--plot=" + txt, "--script=" + script, "--", "-K",
+                                              "-F" + std::string(SRND_SOURCE_DIR) + "/samples/voice.raw"});
     EXPECT_EQ(run.status, 125) << run.err;
     const Series s = read_series(test::read_whole_file(txt));
     EXPECT_NEAR(double(s.end_us), 0.5e6, 1000);

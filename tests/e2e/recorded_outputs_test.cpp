@@ -4,7 +4,6 @@
 // behaviour be intended, the new hashes are printed below the failure.
 #include <gtest/gtest.h>
 #include <sndfile.h>
-
 #include <unistd.h>
 
 #include <cstdint>
@@ -85,13 +84,28 @@ TEST(RecordedOutputs, StayTheSameBitForBit) {
     ASSERT_FALSE(line_in.empty());
     std::string joystick = "0.5 joy 400 300 1\n1.0 joy 400 300 0\n";
     for (int i = 0; i <= 30; ++i)
-        joystick += std::to_string(1.2 + i * 0.05) + " joy " + std::to_string(i * 13) + " " + std::to_string(300 - i * 9) + "\n";
+        joystick += std::to_string(1.2 + i * 0.05) + " joy " + std::to_string(i * 13) + " " +
+                    std::to_string(300 - i * 9) + "\n";
     joystick += "3.0 key Esc\n";
     const std::vector<Recorded> cases = {
-        {"keys move the voice, on DMA channel 5", KEYS, {}, {"-K", voice}, 0x6da41dd1795231e4, 0x4b7efabd23a2ae76},
-        {"the joystick steers once per tick", joystick.c_str(), {}, {"-M5", voice}, 0xabc5410f17fd82d0, 0x3056e24d68b11112},
-        {"mixer writes in the middle of blocks, 20 ms apart", "0.5 key a\n0.8 key Left 60\n2.0 key Down 40\n3.0 key Esc\n",
-         {}, {"-K", drums}, 0x1825c1f753756393, 0x2946e1297c1373f},
+        {"keys move the voice, on DMA channel 5",
+         KEYS,
+         {},
+         {"-K", voice},
+         0x6da41dd1795231e4,
+         0x4b7efabd23a2ae76},
+        {"the joystick steers once per tick",
+         joystick.c_str(),
+         {},
+         {"-M5", voice},
+         0xabc5410f17fd82d0,
+         0x3056e24d68b11112},
+        {"mixer writes in the middle of blocks, 20 ms apart",
+         "0.5 key a\n0.8 key Left 60\n2.0 key Down 40\n3.0 key Esc\n",
+         {},
+         {"-K", drums},
+         0x1825c1f753756393,
+         0x2946e1297c1373f},
         {"DMA channel 0", KEYS, {"--dma=0"}, {"-K", voice}, 0x6da41dd1795231e4, 0x251bdbb02f5dace2},
         {"DMA channel 1", KEYS, {"--dma=1"}, {"-K", voice}, 0x6da41dd1795231e4, 0xe556e9b2853103f2},
         {"DMA channel 2", KEYS, {"--dma=2"}, {"-K", voice}, 0x6da41dd1795231e4, 0x55e713191d4e3423},
@@ -101,21 +115,49 @@ TEST(RecordedOutputs, StayTheSameBitForBit) {
         {"rate 4000", KEYS, {}, {"-K", "-R4000", voice}, 0x5f24fc0090e827b4, 0x62c90d8624284d6a},
         {"rate 22050", KEYS, {}, {"-K", "-R22050", voice}, 0xd985a0667d86af82, 0x30a54535a8dd3750},
         {"rate 44100", KEYS, {}, {"-K", "-R44100", voice}, 0x6e05b9646ea41355, 0xb2a288d04f5c0a09},
-        {"a rate the card refuses", KEYS, {}, {"-K", "-R50000", voice}, 0x4d6d2932205c2035, 0x92c7dcea20b6fc2b},
-        {"8-bit samples (a model 0 board) on byte channel 1", KEYS, {"--card-model=0", "--dma=1"}, {"-K", voice}, 0xd74e05c36c277940, 0x7bc1582a50a2060b},
-        {"8-bit samples two to a word on channel 5, mixer writes mid-block", "0.5 key a\n0.8 key Left 60\n2.0 key Down 40\n3.0 key Esc\n",
-         {"--card-model=0"}, {"-K", drums}, 0x8005974292bf5616, 0x42486575f79e8adf},
-        {"stopped at once after the start", "0.2 key a\n0.25 key Esc\n", {}, {"-K", voice}, 0x9c828b2c24496d80, 0x5e35f95d53e146a5},
+        {"a rate the card refuses",
+         KEYS,
+         {},
+         {"-K", "-R50000", voice},
+         0x4d6d2932205c2035,
+         0x92c7dcea20b6fc2b},
+        {"8-bit samples (a model 0 board) on byte channel 1",
+         KEYS,
+         {"--card-model=0", "--dma=1"},
+         {"-K", voice},
+         0xd74e05c36c277940,
+         0x7bc1582a50a2060b},
+        {"8-bit samples two to a word on channel 5, mixer writes mid-block",
+         "0.5 key a\n0.8 key Left 60\n2.0 key Down 40\n3.0 key Esc\n",
+         {"--card-model=0"},
+         {"-K", drums},
+         0x8005974292bf5616,
+         0x42486575f79e8adf},
+        {"stopped at once after the start",
+         "0.2 key a\n0.25 key Esc\n",
+         {},
+         {"-K", voice},
+         0x9c828b2c24496d80,
+         0x5e35f95d53e146a5},
         {"sources switched: the voice stops, the line-in starts, and back",
-         "0.5 key a\n1.0 key 2\n1.7 key 1\n2.2 key 2\n2.5 key Esc\n", {"--line-in=" + line_in}, {"-K", voice}, 0x3d05a6694c58e45d, 0x83b173c6f8bf6f2e},
-        {"--line-in on source 2", "0.5 key a\n1.0 key Right 30\n2.0 key Esc\n", {"--line-in=" + line_in}, {"-K", "-M2"}, 0xd177b477c70cf8a1, 0xb1fcbadd8680dca3},
+         "0.5 key a\n1.0 key 2\n1.7 key 1\n2.2 key 2\n2.5 key Esc\n",
+         {"--line-in=" + line_in},
+         {"-K", voice},
+         0x3d05a6694c58e45d,
+         0x83b173c6f8bf6f2e},
+        {"--line-in on source 2",
+         "0.5 key a\n1.0 key Right 30\n2.0 key Esc\n",
+         {"--line-in=" + line_in},
+         {"-K", "-M2"},
+         0xd177b477c70cf8a1,
+         0xb1fcbadd8680dca3},
     };
     for (const Recorded& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string script = test::write_temp_file("script", c.script);
         const std::string wav = test::temp_path("card.wav"), trace = test::temp_path("trace");
-        std::vector<std::string> args = {"--clock=virtual", "--console=text", "--audio=none", "--wav=" + wav,
-                                         "--trace=" + trace, "--script=" + script};
+        std::vector<std::string> args = {"--clock=virtual", "--console=text",   "--audio=none",
+                                         "--wav=" + wav,    "--trace=" + trace, "--script=" + script};
         args.insert(args.end(), c.host_options.begin(), c.host_options.end());
         args.push_back("--");
         args.insert(args.end(), c.program_args.begin(), c.program_args.end());

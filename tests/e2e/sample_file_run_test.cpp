@@ -23,8 +23,8 @@ int wav_rate(const std::string& path) {
 TEST(SampleFileRun, ARateTheCardRefusesPlaysAtTheClockTheOpenLeft) {
     const std::string out = test::temp_path("out.wav");
     const std::string script = test::write_temp_file("script", "1.0 key Esc\n");
-    const test::SrndRun run = test::run_srnd({"--clock=virtual", "--console=text", "--audio=none", "--wav=" + out,
-                                              "--script=" + script, "--", "-K", "-R50000",
+    const test::SrndRun run = test::run_srnd({"--clock=virtual", "--console=text", "--audio=none",
+                                              "--wav=" + out, "--script=" + script, "--", "-K", "-R50000",
                                               "-F" + std::string(SRND_SOURCE_DIR) + "/samples/voice.raw"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("Using 50000 sample rate"), std::string::npos);
@@ -38,8 +38,8 @@ TEST(SampleFileRun, FilesThatCannotBeReadAreReportedAndTheRunGoesOn) {
     chmod(unreadable.c_str(), 0);
     const std::string control = "a\x1b[31mb\x07.raw";  // an escape sequence and a bell in the name
     const std::string script = test::write_temp_file("script", "0.5 key Esc\n");
-    for (const std::string& name :
-         {dir, std::string("/nonexistent/x.raw"), std::string(""), unreadable, control, std::string("/dev/zero")}) {
+    for (const std::string& name : {dir, std::string("/nonexistent/x.raw"), std::string(""), unreadable,
+                                    control, std::string("/dev/zero")}) {
         SCOPED_TRACE(name);
         const test::SrndRun run = test::run_srnd({"--clock=virtual", "--console=text", "--audio=none",
                                                   "--script=" + script, "--", "-K", "-F" + name});
@@ -49,8 +49,8 @@ TEST(SampleFileRun, FilesThatCannotBeReadAreReportedAndTheRunGoesOn) {
         if (name == unreadable && geteuid() == 0) continue;  // root reads it all the same
         EXPECT_NE(run.out.find("Unable to open the input file!!!"), std::string::npos);
     }
-    const test::SrndRun shown = test::run_srnd(
-        {"--clock=virtual", "--console=text", "--audio=none", "--script=" + script, "--", "-K", "-F" + control});
+    const test::SrndRun shown = test::run_srnd({"--clock=virtual", "--console=text", "--audio=none",
+                                                "--script=" + script, "--", "-K", "-F" + control});
     EXPECT_NE(shown.out.find("a\u2190[31mb.raw"), std::string::npos)
         << "the escape shown as its CP437 glyph; the bell rings (silently here), as the BIOS teletype does";
 }

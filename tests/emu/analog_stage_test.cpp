@@ -20,8 +20,8 @@ struct Capture : emu::AudioOut {
     }
 };
 
-std::array<emu::MixerInputSetting, emu::MIXER_INPUTS> pcm_mixer(uint8_t left, bool left_play_only, uint8_t right,
-                                                                  bool right_play_only) {
+std::array<emu::MixerInputSetting, emu::MIXER_INPUTS> pcm_mixer(uint8_t left, bool left_play_only,
+                                                                uint8_t right, bool right_play_only) {
     std::array<emu::MixerInputSetting, emu::MIXER_INPUTS> mixer{};
     mixer[emu::PCM_LEFT_INPUT] = {left, left_play_only};
     mixer[emu::PCM_RIGHT_INPUT] = {right, right_play_only};
@@ -85,10 +85,11 @@ TEST(AnalogStage, LineInFeedsInputs3And10) {
 // The output stage's 16 bits: full scale is 32767, halves round away from zero, anything beyond
 // is clipped, and a NaN from the jack is silence.
 TEST(AnalogStage, TheLineInIsRoundedHalfAwayClippedAndANaNIsSilence) {
-    const float in[] = {0.5f,  -0.5f, 1.0f,  -1.0f,   2.0f,     -2.0f, -32768.0f / 32767.0f, INFINITY,
-                        -INFINITY, NAN, 0.0f, -0.0f, 1.0f / 65534.0f, -1.0f / 65534.0f, 3.0f / 65534.0f};
-    const int16_t expected[] = {16384, -16384, 32767, -32767, 32767, -32768, -32768, 32767,
-                                -32768, 0,     0,      0,     1,      -1,     2};
+    const float in[] = {0.5f,           -0.5f,     1.0f, -1.0f, 2.0f,  -2.0f,           -32768.0f / 32767.0f,
+                        INFINITY,       -INFINITY, NAN,  0.0f,  -0.0f, 1.0f / 65534.0f, -1.0f / 65534.0f,
+                        3.0f / 65534.0f};
+    const int16_t expected[] = {16384,  -16384, 32767, -32767, 32767, -32768, -32768, 32767,
+                                -32768, 0,      0,     0,      1,     -1,     2};
     emu::AnalogStage stage;
     Capture out;
     stage.set_output(&out);
@@ -121,10 +122,11 @@ TEST(AnalogStage, ASpanWithoutLineInIsTheFrameByFrameMixToTheBit) {
     }
     const size_t spans[] = {1, 2, 3, 1023, 1024, 1025, 700, 5};
     for (const uint8_t level : {uint8_t(1), uint8_t(13), uint8_t(65), uint8_t(87), uint8_t(100)}) {
-        for (const auto& [left_play_only, right_play_only] : {std::pair{true, true}, std::pair{true, false},
-                                                              std::pair{false, true}, std::pair{false, false}}) {
-            SCOPED_TRACE(::testing::Message() << "level " << int(level) << ", play only " << left_play_only << "/"
-                                              << right_play_only);
+        for (const auto& [left_play_only, right_play_only] :
+             {std::pair{true, true}, std::pair{true, false}, std::pair{false, true},
+              std::pair{false, false}}) {
+            SCOPED_TRACE(::testing::Message() << "level " << int(level) << ", play only " << left_play_only
+                                              << "/" << right_play_only);
             const auto mixer = pcm_mixer(level, left_play_only, uint8_t(101 - level), right_play_only);
             emu::AnalogStage span, by_frame;
             Capture span_out, frame_out;

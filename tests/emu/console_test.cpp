@@ -177,20 +177,21 @@ TEST_F(ConsoleTest, HookedOrNotTheScreenGetsEachCharacterWithInterruptsAsTheBios
         SCOPED_TRACE(hooked ? "INT 10h hooked" : "the BIOS's own INT 10h");
         std::string seen;
         const pc::FarPtr bios_video = m.vector(0x10);
-        const pc::FarPtr hook = m.add_routine(emu::Owner::Program, emu::layout::PROGRAM_CODE_SEG, "test video hook",
-                                              [&seen, bios_video](pc::Regs& r) {
-                                                  if (pc::high_byte(r.ax) == 0x0E) seen += char(pc::low_byte(r.ax));
+        const pc::FarPtr hook = m.add_routine(emu::Owner::Program, emu::layout::PROGRAM_CODE_SEG,
+                                              "test video hook", [&seen, bios_video](pc::Regs& r) {
+                                                  if (pc::high_byte(r.ax) == 0x0E)
+                                                      seen += char(pc::low_byte(r.ax));
                                                   pc::call_int(bios_video, r);
                                               });
         size_t drawn_at_interrupt = std::string::npos;
         int interrupts = 0;
-        const pc::FarPtr irq3 = m.add_routine(emu::Owner::Program, emu::layout::PROGRAM_CODE_SEG, "test IRQ 3",
-                                              [&](pc::Regs&) {
-                                                  ++interrupts;
-                                                  drawn_at_interrupt = screen_row(2).size();
-                                                  m.raise_irq(3, false);
-                                                  pc::outb(0x20, 0x20);
-                                              });
+        const pc::FarPtr irq3 =
+            m.add_routine(emu::Owner::Program, emu::layout::PROGRAM_CODE_SEG, "test IRQ 3", [&](pc::Regs&) {
+                ++interrupts;
+                drawn_at_interrupt = screen_row(2).size();
+                m.raise_irq(3, false);
+                pc::outb(0x20, 0x20);
+            });
         const pc::FarPtr old_irq3 = m.vector(0x0B);
         m.set_vector(0x0B, irq3);
         if (hooked) m.set_vector(0x10, hook);
@@ -290,7 +291,10 @@ TEST(ConsoleRuns, AStringDrawnInRunsLeavesWhatByteByByteLeaves) {
     } cases[] = {
         {"plain text", "status line", data, 3, 0, 1},
         {"CR LF lines", "one\r\ntwo\r\nthree", data, 3, 0, 3},
-        {"bell and backspace", "ab\x07\x08" "c\x08\x08\x08\x08X", data, 3, 0, 1},
+        {"bell and backspace",
+         "ab\x07\x08"
+         "c\x08\x08\x08\x08X",
+         data, 3, 0, 1},
         {"wrap at the last column", "wxyz\r\n", data, 5, 78, 1},
         {"scrolling at the bottom", "last\r\n\n\nend", data, 24, 0, 4},
         {"code page 437 and control glyphs", std::string("\x1b\xb3\x01\xdb\x7f", 5), data, 0, 0, 1},
@@ -301,9 +305,11 @@ TEST(ConsoleRuns, AStringDrawnInRunsLeavesWhatByteByByteLeaves) {
         {"blocks that end at the row's end", "0123456789ABCDEFnext", data, 6, 64, 1},
         {"high and low drawn bytes in a block",
          std::string("\x80\xff\x0e\x0f\x10\xb3\xdb\xfe\x0b\x0cmore", 14), data, 7, 3, 1},
-        {"the string in video memory, overwritten as drawn", "abcdefgh\r\nijk", pc::far_ptr(0xB800, 0x0000), 0, 2, 13},
+        {"the string in video memory, overwritten as drawn", "abcdefgh\r\nijk", pc::far_ptr(0xB800, 0x0000),
+         0, 2, 13},
         {"the string in the BIOS data area", "ab", pc::far_ptr(0x0040, 0x00A0), 1, 1, 2},
-        {"a string that wraps its segment", "wrapped\r\n", pc::far_ptr(emu::layout::ARENA_SEG + 0x100, 0xFFFC), 2, 0, 9},
+        {"a string that wraps its segment", "wrapped\r\n",
+         pc::far_ptr(emu::layout::ARENA_SEG + 0x100, 0xFFFC), 2, 0, 9},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -316,7 +322,8 @@ TEST(ConsoleRuns, AStringDrawnInRunsLeavesWhatByteByByteLeaves) {
         EXPECT_EQ(runs.runs.size(), c.runs);
         for (const std::string& run : runs.runs) {
             const size_t line_feed = run.find('\n');
-            EXPECT_TRUE(line_feed == std::string::npos || line_feed == run.size() - 1) << "a line feed ends a run: " << run;
+            EXPECT_TRUE(line_feed == std::string::npos || line_feed == run.size() - 1)
+                << "a line feed ends a run: " << run;
         }
     }
     // Each run is handed on before any of it is drawn, after everything before it is.

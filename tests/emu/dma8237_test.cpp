@@ -243,8 +243,8 @@ TEST_F(DmaTest, StatusRequestBitsShowDreqLinesAndSoftwareRequests) {
     // The controller is disabled so that the software requests stay pending.
     struct Case {
         const char* name;
-        std::vector<int> dreq;          // channels whose DREQ line is high
-        std::vector<uint8_t> requests;  // request register writes (second controller)
+        std::vector<int> dreq;                // channels whose DREQ line is high
+        std::vector<uint8_t> requests;        // request register writes (second controller)
         uint8_t first_status, second_status;  // bits 4-7
     };
     const Case cases[] = {
@@ -278,8 +278,10 @@ TEST_F(DmaTest, ASoftwareRequestMovesDataAsADeviceRequestDoes) {
     bool device_attached = true;
     m.dma.on_dack = [&](int ch, emu::DmaCycle type, uint16_t& data) {
         if (!device_attached) return;
-        if (type == emu::DmaCycle::DeviceToMemory) data = device_gives++;
-        else device_got.push_back({ch, data});
+        if (type == emu::DmaCycle::DeviceToMemory)
+            data = device_gives++;
+        else
+            device_got.push_back({ch, data});
     };
     struct Case {
         const char* name;
@@ -293,14 +295,42 @@ TEST_F(DmaTest, ASoftwareRequestMovesDataAsADeviceRequestDoes) {
         bool masked_after;
     };
     const Case cases[] = {
-        {"read transfer on a masked channel 1: to terminal count, then masked", 1, 0x88, 2, true,
-         {{1, 0x11}, {1, 0x22}, {1, 0x33}}, {0x11, 0x22, 0x33, 0x44}, true, true},
-        {"read transfer, auto-initialise: once through, the channel stays open", 1, 0x98, 1, true,
-         {{1, 0x11}, {1, 0x22}}, {0x11, 0x22, 0x33, 0x44}, false, false},
-        {"write transfer on channel 6: the device's words into memory", 6, 0x84, 1, true, {},
-         {0x00, 0x00, 0x01, 0x00}, true, true},
-        {"write transfer with nothing on DACK writes the open bus", 2, 0x84, 1, false, {},
-         {0xFF, 0xFF, 0x33, 0x44}, false, true},
+        {"read transfer on a masked channel 1: to terminal count, then masked",
+         1,
+         0x88,
+         2,
+         true,
+         {{1, 0x11}, {1, 0x22}, {1, 0x33}},
+         {0x11, 0x22, 0x33, 0x44},
+         true,
+         true},
+        {"read transfer, auto-initialise: once through, the channel stays open",
+         1,
+         0x98,
+         1,
+         true,
+         {{1, 0x11}, {1, 0x22}},
+         {0x11, 0x22, 0x33, 0x44},
+         false,
+         false},
+        {"write transfer on channel 6: the device's words into memory",
+         6,
+         0x84,
+         1,
+         true,
+         {},
+         {0x00, 0x00, 0x01, 0x00},
+         true,
+         true},
+        {"write transfer with nothing on DACK writes the open bus",
+         2,
+         0x84,
+         1,
+         false,
+         {},
+         {0xFF, 0xFF, 0x33, 0x44},
+         false,
+         true},
         {"verify moves nothing", 0, 0x80, 3, true, {}, {0x11, 0x22, 0x33, 0x44}, true, true},
     };
     for (const Case& c : cases) {
@@ -317,7 +347,8 @@ TEST_F(DmaTest, ASoftwareRequestMovesDataAsADeviceRequestDoes) {
         if (c.mask_first) out(p.mask, uint8_t(p.local | 4));  // the request is not masked
         out(word ? 0xD2 : 0x09, uint8_t(p.local | 4));
         EXPECT_EQ(device_got, c.got);
-        for (size_t i = 0; i < c.memory.size(); ++i) EXPECT_EQ(m.memory.read8(0x60000 + uint32_t(i)), c.memory[i]) << i;
+        for (size_t i = 0; i < c.memory.size(); ++i)
+            EXPECT_EQ(m.memory.read8(0x60000 + uint32_t(i)), c.memory[i]) << i;
         EXPECT_EQ(tc, std::vector<int>{c.channel});
         const emu::Dma8237& chip = word ? m.dma.second : m.dma.first;
         EXPECT_EQ(chip.software_requests(), 0) << "terminal count clears the request";

@@ -75,7 +75,8 @@ TEST(DmaRun, GivesWhatSingleCyclesGiveAndStopsBeforeWhatTheyReport) {
         runs.dma.on_page_wrap = [&](int, uint32_t at) { wrap_runs.push_back(at); };
         singles.dma.on_page_wrap = [&](int, uint32_t at) { wrap_singles.push_back(at); };
         for (int k = 0; k < 2; ++k) {
-            EXPECT_EQ(runs.dma.transfer(c.channel, after_run), singles.dma.transfer(c.channel, after_singles));
+            EXPECT_EQ(runs.dma.transfer(c.channel, after_run),
+                      singles.dma.transfer(c.channel, after_singles));
             EXPECT_EQ(after_run, after_singles);
         }
         EXPECT_EQ(wrap_runs, wrap_singles);

@@ -4,7 +4,7 @@
 namespace {
 
 class DosMemoryTest : public test::MachineTest {
-protected:
+  protected:
     pc::Regs call(uint16_t ax, uint16_t bx = 0, uint16_t es = 0) {
         pc::Regs r;
         r.ax = ax;
@@ -50,7 +50,7 @@ TEST_F(DosMemoryTest, FreeingSomethingThatIsNoBlockIsRefused) {
 }
 
 class SmallMemoryTest : public test::MachineTest {
-protected:
+  protected:
     static emu::MachineSettings small() {
         auto s = test::virtual_settings();
         s.memory_kib = 128;

@@ -8,7 +8,7 @@
 namespace {
 
 class InterruptTest : public test::MachineTest {
-protected:
+  protected:
     explicit InterruptTest(emu::MachineSettings s = test::virtual_settings()) : MachineTest(s) {}
     // Installs a routine on the vector of `irq` that logs its entry (and optionally more).
     void hook(int irq, std::function<void()> body = nullptr) {
@@ -22,8 +22,10 @@ protected:
                                       }));
     }
     void unmask(int irq) {
-        if (irq < 8) m.io.write(0x21, uint8_t(m.io.read(0x21) & ~(1 << irq)));
-        else m.io.write(0xA1, uint8_t(m.io.read(0xA1) & ~(1 << (irq - 8))));
+        if (irq < 8)
+            m.io.write(0x21, uint8_t(m.io.read(0x21) & ~(1 << irq)));
+        else
+            m.io.write(0xA1, uint8_t(m.io.read(0xA1) & ~(1 << (irq - 8))));
     }
     // A device requests: its line goes high and stays high until the handler services it (an
     // 8259 forgets an edge-triggered request whose line drops before the acknowledge).
@@ -42,7 +44,7 @@ protected:
 // What a forgotten end of interrupt does to the 8259s, seen with the machine's rule checks as
 // warnings (strict, the first return without EOI stops the run).
 class LenientInterruptTest : public InterruptTest {
-protected:
+  protected:
     static emu::MachineSettings lenient() {
         emu::MachineSettings s = test::virtual_settings();
         s.strict = false;
@@ -174,7 +176,8 @@ TEST_F(InterruptTest, BusLine2ArrivesAsIrq9AtTheIrq2VectorThroughTheBios) {
     m.set_vector(0x0A, m.add_routine(emu::Owner::Program, emu::layout::PROGRAM_CODE_SEG, "IRQ 2 handler",
                                      [this, &calls](pc::Regs&) {
                                          ++calls;
-                                         EXPECT_FALSE(m.pics.in_service(9)) << "the BIOS ended it at the slave";
+                                         EXPECT_FALSE(m.pics.in_service(9))
+                                             << "the BIOS ended it at the slave";
                                          EXPECT_TRUE(m.pics.in_service(2));
                                          m.raise_irq(9, false);
                                          m.io.write(0x20, 0x20);

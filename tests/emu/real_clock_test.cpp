@@ -1,12 +1,11 @@
 // The real clock on a wall clock of the test's own: when the host sleeps, for how long, and that
 // running ahead changes when the host works but nothing the machine computes.
-#include "emu/clock.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
+#include "emu/clock.h"
 #include "emu/machine.h"
 
 namespace {
@@ -21,14 +20,14 @@ constexpr size_t TICKS = 18;             // the system timer's in that time
 // a program with nothing else to do for one second of machine time, on a wall clock that only the
 // host's sleeps move.
 struct IdleSecond {
-    std::vector<TimeNs> fired;         // machine time of each block end
-    std::vector<TimeNs> waits;         // each sleep the host asked for (0: a look for input)
-    TimeNs furthest_ahead_ns = -1;     // machine time past the wall clock, at a block end
-    TimeNs most_behind_ns = 0;         // wall clock past machine time, at a block end
+    std::vector<TimeNs> fired;      // machine time of each block end
+    std::vector<TimeNs> waits;      // each sleep the host asked for (0: a look for input)
+    TimeNs furthest_ahead_ns = -1;  // machine time past the wall clock, at a block end
+    TimeNs most_behind_ns = 0;      // wall clock past machine time, at a block end
     // With an audio pacer's steps (step_ns > 0):
-    TimeNs step_late_ns = 0;           // wall clock past a step's machine time when it came
+    TimeNs step_late_ns = 0;              // wall clock past a step's machine time when it came
     bool blocks_before_step_done = true;  // at each step, every block end due before it was handled
-    size_t most_events_a_turn = 0;     // block ends and steps handled in one poll or one tick
+    size_t most_events_a_turn = 0;        // block ends and steps handled in one poll or one tick
 };
 
 IdleSecond idle_one_second(TimeNs ahead_ns, TimeNs head_start_ns = 0, TimeNs step_ns = 0) {

@@ -49,8 +49,10 @@ TEST_F(RoutineEntryTest, AnInterruptRoutineGetsRegistersOfItsOwnAndTheInterrupte
         seen = sample_regs();
         pc::Regs r = sample_regs();
         pc::sti();
-        if (chained) pc::call_int(at, r);
-        else pc::int86(0x60, r);
+        if (chained)
+            pc::call_int(at, r);
+        else
+            pc::int86(0x60, r);
         EXPECT_EQ(seen.ax, 0);
         EXPECT_EQ(seen.bx, 0);
         EXPECT_EQ(seen.es, 0);

@@ -34,7 +34,7 @@ TEST(SchedulerTest, TheHostWakesForTheSystemTimersRisingEdgesOnly) {
     const emu::TimeNs tick = emu::clock_periods_ns(emu::BIOS_TICK_DIVISOR, emu::PIT_CLOCK_HZ);
     const emu::TimeNs half = emu::clock_periods_ns(emu::BIOS_TICK_DIVISOR / 2, emu::PIT_CLOCK_HZ);
     EXPECT_EQ(m.scheduler.next_wake(), tick);
-    m.scheduler.advance_to(tick);  // IRQ 0 rises
+    m.scheduler.advance_to(tick);                    // IRQ 0 rises
     EXPECT_EQ(m.scheduler.next_due(), tick + half);  // the falling edge, still on the time line
     EXPECT_EQ(m.scheduler.next_wake(), 2 * tick);
 }

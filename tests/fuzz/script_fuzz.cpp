@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     emu::TimeNs last = 0;
     uint64_t events = 0;
-    constexpr emu::TimeNs END = host::SCRIPT_MAX_SECONDS * emu::NS_PER_SECOND +
-                                host::SCRIPT_MAX_COUNT * host::SCRIPT_KEY_INTERVAL_NS;
+    constexpr emu::TimeNs END =
+        host::SCRIPT_MAX_SECONDS * emu::NS_PER_SECOND + host::SCRIPT_MAX_COUNT * host::SCRIPT_KEY_INTERVAL_NS;
     // Enough of the timeline to meet every line's first event and many repeats.
     for (host::ScriptTimeline t(script); !t.done() && events < 200000; ++events) {
         const host::ScriptAction a = t.take();

@@ -22,10 +22,11 @@ TEST(ActivityWatch, CalibrationThenPlaybackAsTheMachineSeesThem) {
     std::vector<host::Activity> seen;
     std::vector<std::unique_ptr<emu::Timer>> looks;
     for (emu::TimeNs at : look_at) {
-        looks.push_back(std::make_unique<emu::Timer>(rig.m.scheduler, "look", [&] { seen.push_back(watch.look(rig.m)); }));
+        looks.push_back(std::make_unique<emu::Timer>(rig.m.scheduler, "look",
+                                                     [&] { seen.push_back(watch.look(rig.m)); }));
         looks.back()->schedule_at(at);
     }
-    rig.press_at(SECOND, {0x011B});      // ESC: no stick, the calibration is skipped
+    rig.press_at(SECOND, {0x011B});                       // ESC: no stick, the calibration is skipped
     rig.press_at(2 * SECOND + SECOND * 3 / 4, {0x011B});  // ESC: the end
     std::string name = "SRND", source = "-M5";  // an argument, so that no information pages come first
     char* argv[] = {name.data(), source.data(), nullptr};

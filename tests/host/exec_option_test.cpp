@@ -16,8 +16,10 @@ TEST(ExecOption, ProgramsThatCannotRunAreBadInputWithNothingRun) {
         std::string message;
     };
     const Case cases[] = {
-        {{"--exec=/nonexistent/SRND.COM"}, "srnd: cannot open program \"/nonexistent/SRND.COM\": No such file or directory\n"},
-        {{"--exec=" + empty, "--trace=" + trace}, "srnd: --exec: \"" + empty + "\": the program file is empty\n"},
+        {{"--exec=/nonexistent/SRND.COM"},
+         "srnd: cannot open program \"/nonexistent/SRND.COM\": No such file or directory\n"},
+        {{"--exec=" + empty, "--trace=" + trace},
+         "srnd: --exec: \"" + empty + "\": the program file is empty\n"},
         {{"--exec=" + PORTS_COM, "--", "-Fmy voice.raw"},
          "srnd: the argument \"-Fmy voice.raw\" holds a blank, which DOS's command line cannot carry\n"},
         {{"--exec=" + PORTS_COM, "--cpu=8086"},
@@ -37,8 +39,8 @@ TEST(ExecOption, ProgramsThatCannotRunAreBadInputWithNothingRun) {
 
 TEST(ExecOption, TheProgramsConsoleStatusAndTrace) {
     const std::string trace = test::temp_path("trace.txt");
-    const test::SrndRun r =
-        test::run_srnd_once({"--exec=" + PORTS_COM, "--clock=virtual", "--console=cp437", "--trace=" + trace});
+    const test::SrndRun r = test::run_srnd_once(
+        {"--exec=" + PORTS_COM, "--clock=virtual", "--console=cp437", "--trace=" + trace});
     EXPECT_EQ(r.status, 0xB8) << r.err;
     EXPECT_EQ(r.out, "ports\r\n");
     const std::string t = test::read_whole_file(trace);

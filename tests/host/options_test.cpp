@@ -44,8 +44,8 @@ host::ParsedOptions parse(const std::vector<std::string>& args, host::Surroundin
 }
 
 TEST(Options, ValuesAndDefaults) {
-    const auto off_terminal =
-        parse({"--script=s.txt", "--trace=t.txt", "--screen-log=l.txt", "--plot=run.SVG", "--timeout=1.5", "-K"});
+    const auto off_terminal = parse(
+        {"--script=s.txt", "--trace=t.txt", "--screen-log=l.txt", "--plot=run.SVG", "--timeout=1.5", "-K"});
     ASSERT_EQ(off_terminal.error, "");
     const host::Options& o = off_terminal.options;
     EXPECT_EQ(o.console, host::ConsoleMode::Text);
@@ -70,8 +70,8 @@ TEST(Options, ValuesAndDefaults) {
         {{false, false}, host::ConsoleMode::Text, emu::ClockMode::Virtual},
     };
     for (const auto& d : defaults) {
-        SCOPED_TRACE(testing::Message() << "stdin terminal " << d.where.stdin_is_terminal << ", stdout terminal "
-                                        << d.where.stdout_is_terminal);
+        SCOPED_TRACE(testing::Message() << "stdin terminal " << d.where.stdin_is_terminal
+                                        << ", stdout terminal " << d.where.stdout_is_terminal);
         const auto parsed = parse({}, d.where);
         ASSERT_EQ(parsed.error, "");
         EXPECT_EQ(parsed.options.console, d.console);
@@ -97,11 +97,17 @@ TEST(Options, BadOptionsAreRefused) {
         const char* mentions;
     };
     const Case cases[] = {
-        {{"--colour=red"}, "--colour"}, {{"--console=vga"}, "vga"},         {{"--clock=fast"}, "fast"},
-        {{"--timeout=soon"}, "soon"},   {{"--timeout=0"}, "--timeout"},     {{"--timeout=-3"}, "--timeout"},
-        {{"--script"}, "--script"},     {{"--console=screen"}, "terminal"},  // standard input and output are
-                                                                             // not terminals here
-        {{"--plot=run.jpg"}, ".svg, .png or .txt"}, {{"--plot=.svg"}, "--plot"},
+        {{"--colour=red"}, "--colour"},
+        {{"--console=vga"}, "vga"},
+        {{"--clock=fast"}, "fast"},
+        {{"--timeout=soon"}, "soon"},
+        {{"--timeout=0"}, "--timeout"},
+        {{"--timeout=-3"}, "--timeout"},
+        {{"--script"}, "--script"},
+        {{"--console=screen"}, "terminal"},  // standard input and output are
+                                             // not terminals here
+        {{"--plot=run.jpg"}, ".svg, .png or .txt"},
+        {{"--plot=.svg"}, "--plot"},
     };
     for (const Case& c : cases) {
         const auto r = parse(c.args);

@@ -24,7 +24,8 @@ TEST(RunFiles, TheProgramsSampleFileIsItsLastFOption) {
         {{"-F"}, ""},
         {{}, ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(host::program_sample_file(c.args), c.file) << testing::PrintToString(c.args);
+    for (const Case& c : cases)
+        EXPECT_EQ(host::program_sample_file(c.args), c.file) << testing::PrintToString(c.args);
 }
 
 }  // namespace

@@ -248,7 +248,8 @@ TEST(SrndBinary, TerminatingSignalsStopTheRun) {
         SCOPED_TRACE(c.line);
         const std::string name = std::to_string(c.signal);
         const std::string out = test::temp_path("stdout" + name), err = test::temp_path("stderr" + name);
-        const pid_t pid = test::start_srnd({"--clock=real", "--console=cp437", "--audio=none", "-H"}, out, err);
+        const pid_t pid =
+            test::start_srnd({"--clock=real", "--console=cp437", "--audio=none", "-H"}, out, err);
         ASSERT_GT(pid, 0);
         // Once the first page is out, the program is waiting.
         for (int i = 0; i < 500 && test::read_whole_file(out).find(PROMPT) == std::string::npos; ++i)

@@ -17,7 +17,7 @@
 namespace {
 
 class StreamTest : public test::MachineTest {
-protected:
+  protected:
     StreamTest() {
         app_load_image();
         stream_load_image();
@@ -63,7 +63,7 @@ TEST_F(StreamTest, SixtyFourRefillsCoverTheBufferAndWrapToBlockZero) {
 }
 
 class LoadTest : public StreamTest {
-protected:
+  protected:
     std::string write_file(const std::string& name, size_t bytes) {
         const auto path = test::temp_path(name);
         std::ofstream f(path, std::ios::binary);
@@ -103,7 +103,8 @@ TEST_F(LoadTest, FileSizesAroundTheHeaderAndTheStore) {
         EXPECT_EQ(stream_load_samples(), 64);
         // The header read leaves the header in the first bytes when nothing follows it.
         for (uint32_t i = 0; i < 32 && i < 16382; ++i) {
-            const uint8_t want = i < c.first_from_file ? file_byte(32 + i) : (i < c.bytes ? file_byte(i) : 0x80);
+            const uint8_t want =
+                i < c.first_from_file ? file_byte(32 + i) : (i < c.bytes ? file_byte(i) : 0x80);
             ASSERT_EQ(store(i), want) << "store byte " << i;
         }
         for (uint32_t i : {32u, 99u, 100u, 5000u, 16381u}) {

@@ -10,15 +10,15 @@
 // What cannot be the same:
 //   - where a hardware interrupt falls among the program's own events: the timer's tick, the
 //     card's block interrupt and the keyboard's come at machine times, and the program reaches its
-//     next event at other times in the two builds. The comparison lets an interrupt's events (from its "irq" line to
-//     its handler's last event) come before or after some of the program's own, and nothing else:
+//     next event at other times in the two builds. The comparison lets an interrupt's events (from its "irq"
+//     line to its handler's last event) come before or after some of the program's own, and nothing else:
 //     every event is there, in the same order within the program and within each handler.
 //   - SRND.COM's first DOS call, 4Ah shrinking its block to 810h paragraphs: DOS gives a .COM all
 //     memory, while the host build's machine lays out the same block for the built-in program.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -30,8 +30,8 @@ namespace test {
 namespace {
 
 // Every host option that names a file the run writes: the second run writes its own beside it.
-const char* const OUTPUT_FILE_OPTIONS[] = {"--trace=", "--wav=", "--speakers-wav=", "--listen-wav=",
-                                           "--screen-log=", "--plot="};
+const char* const OUTPUT_FILE_OPTIONS[] = {
+    "--trace=", "--wav=", "--speakers-wav=", "--listen-wav=", "--screen-log=", "--plot="};
 
 // The second run's file beside the first's, its extension kept (--plot goes by it).
 std::string exec_twin_path(const std::string& path) {
@@ -45,7 +45,8 @@ std::string exec_twin_path(const std::string& path) {
 bool is_device(const std::string& path) {
     std::error_code ec;
     const std::filesystem::file_status st = std::filesystem::status(path, ec);
-    return std::filesystem::exists(st) && !std::filesystem::is_regular_file(st) && !std::filesystem::is_directory(st);
+    return std::filesystem::exists(st) && !std::filesystem::is_regular_file(st) &&
+           !std::filesystem::is_directory(st);
 }
 
 std::string without_machine_times(const std::string& err) {
@@ -134,7 +135,8 @@ void expect_same_trace(const std::string& host_path, const std::string& exec_pat
     where << "the traces part at event " << i + 1 << " of " << host.size() << " (host) and " << exec.size()
           << " (--exec):\n";
     for (size_t k = i >= 3 ? i - 3 : 0; k < i + 6 && k < std::max(host.size(), exec.size()); ++k)
-        where << (k < host.size() ? host[k] : "-") << "    |    " << (k < exec.size() ? exec[k] : "-") << "\n";
+        where << (k < host.size() ? host[k] : "-") << "    |    " << (k < exec.size() ? exec[k] : "-")
+              << "\n";
     ADD_FAILURE() << where.str();
 }
 
@@ -156,13 +158,14 @@ void expect_same_card_frames(const std::string& host_path, const std::string& ex
         << host_frames << " frames against " << exec_frames;
     size_t run = 0, longest = 0, differing = 0;
     for (size_t f = 0; f < std::min(host_frames, exec_frames); ++f) {
-        const bool same = host.compare(h + f * frame_bytes, frame_bytes, exec, e + f * frame_bytes, frame_bytes) == 0;
+        const bool same =
+            host.compare(h + f * frame_bytes, frame_bytes, exec, e + f * frame_bytes, frame_bytes) == 0;
         run = same ? 0 : run + 1;
         differing += !same;
         longest = std::max(longest, run);
     }
-    EXPECT_LE(longest, 2 * ms) << "frames differ for longer than a register write's shift, of "
-                               << differing << " differing in all, in " << host_path;
+    EXPECT_LE(longest, 2 * ms) << "frames differ for longer than a register write's shift, of " << differing
+                               << " differing in all, in " << host_path;
 }
 
 }  // namespace
@@ -177,7 +180,8 @@ void expect_exec_twin_agrees(const std::vector<std::string>& args, const SrndRun
     for (const std::string& a : args) {
         std::string arg = a;
         for (const char* option : OUTPUT_FILE_OPTIONS)
-            if (a.rfind(option, 0) == 0 && a.size() > std::strlen(option) && !is_device(a.substr(std::strlen(option)))) {
+            if (a.rfind(option, 0) == 0 && a.size() > std::strlen(option) &&
+                !is_device(a.substr(std::strlen(option)))) {
                 files.emplace_back(option, a.substr(std::strlen(option)));
                 arg = option + exec_twin_path(a.substr(std::strlen(option)));
             }
@@ -207,8 +211,8 @@ void expect_exec_twin_agrees(const std::vector<std::string>& args, const SrndRun
             expect_same_card_frames(path, twin);
         // The receiver's feeds (--speakers-wav) and what is listened to (--listen-wav) come from
         // the card's output through the decoder's filters, which spread a frame's shift over their
-        // whole response: the card's frames are the comparison. The picture (--plot) draws those feeds and the mixer's changes at their
-        // machine times.
+        // whole response: the card's frames are the comparison. The picture (--plot) draws those feeds and
+        // the mixer's changes at their machine times.
     }
 }
 

@@ -3,9 +3,8 @@
 namespace test {
 
 void MachineTest::press_at(emu::TimeNs at, emu::Keystroke key) {
-    key_timers_.push_back(std::make_unique<emu::Timer>(m.scheduler, "test key", [this, key] {
-        m.keyboard().press(key);
-    }));
+    key_timers_.push_back(
+        std::make_unique<emu::Timer>(m.scheduler, "test key", [this, key] { m.keyboard().press(key); }));
     key_timers_.back()->schedule_at(at);
     if (at > last_key_at_) last_key_at_ = at;
     m.input_may_come = [this] { return m.now() < last_key_at_; };

@@ -21,7 +21,7 @@ inline emu::MachineSettings virtual_settings() {
 }
 
 class MachineTest : public ::testing::Test {
-protected:
+  protected:
     explicit MachineTest(emu::MachineSettings s = virtual_settings()) : m(s), bind(m) {
         m.dos().on_console_run = [this](const uint8_t* bytes, size_t n) {
             console.append(reinterpret_cast<const char*>(bytes), n);
@@ -40,7 +40,7 @@ protected:
     emu::SeamBinding bind;
     std::string console;
 
-private:
+  private:
     std::vector<std::unique_ptr<emu::Timer>> key_timers_;
     emu::TimeNs last_key_at_ = -1;
 };

@@ -10,7 +10,7 @@
 namespace test {
 
 class ProgramTest : public MachineTest {
-protected:
+  protected:
     ProgramTest();
     // Runs the program's entry with "SRND" and `args` as its command line. The strings stay alive
     // with the fixture, as the program may keep pointers into them.
@@ -26,7 +26,7 @@ protected:
 
     std::vector<emu::TimeNs> console_at;  // machine time of each console byte
 
-private:
+  private:
     void set_command_line(const std::vector<std::string>& args);
     std::vector<std::string> args_;
     std::vector<char*> argv_;

@@ -32,7 +32,8 @@ struct Block {
 struct CardRig {
     explicit CardRig(emu::MachineSettings s = test::virtual_settings()) : m(s) {}
 
-    TonaluxCard& fit(int dma_channel, int irq = 7, size_t dac_capacity = emu::TonaluxSettings{}.dac_capacity_frames) {
+    TonaluxCard& fit(int dma_channel, int irq = 7,
+                     size_t dac_capacity = emu::TonaluxSettings{}.dac_capacity_frames) {
         emu::TonaluxSettings s;
         s.dma_channel = uint8_t(dma_channel);
         s.irq = uint8_t(irq);
@@ -202,7 +203,7 @@ TEST(Pcm, TheBufferCounterCountsDmaCyclesOrTwelveBitBytes) {
         int channel, bits;
         uint16_t count;
     };
-    const Case cases[] = {{1, 8, 1024}, {5, 8, 512},  {1, 16, 1024}, {5, 16, 512}, {1, 12, 1024},
+    const Case cases[] = {{1, 8, 1024},  {5, 8, 512},  {1, 16, 1024}, {5, 16, 512}, {1, 12, 1024},
                           {5, 12, 1024}, {1, 16, 301}, {5, 8, 301},   {3, 8, 2},    {6, 16, 1},
                           {7, 8, 1},     {6, 12, 301}, {7, 12, 2}};
     for (const Case& c : cases) {
@@ -431,8 +432,8 @@ TEST(Pcm, TheOutputIsTheDacsFramesThroughTheMixerWithOrWithoutAHistory) {
         bool mono;
         uint16_t count;
     };
-    const Case cases[] = {{5, 16, false, 301}, {5, 16, true, 512}, {5, 12, false, 1024}, {1, 8, false, 301},
-                          {1, 8, true, 1024},  {1, 16, false, 512}, {5, 8, false, 301},  {6, 12, true, 301},
+    const Case cases[] = {{5, 16, false, 301}, {5, 16, true, 512},  {5, 12, false, 1024}, {1, 8, false, 301},
+                          {1, 8, true, 1024},  {1, 16, false, 512}, {5, 8, false, 301},   {6, 12, true, 301},
                           {2, 12, false, 301}, {7, 8, true, 301}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "channel " << c.channel << ", " << c.bits << "-bit, "
@@ -485,7 +486,9 @@ TEST(Pcm, TheOutputIsTheDacsFramesThroughTheMixerWithOrWithoutAHistory) {
         // Each frame was converted at the rate-clock edge of its last sample, to the nanosecond.
         const int64_t first_edge = edge_at(kept[0].at_ns), edges_per_frame = c.mono ? 54 : 108;
         for (size_t k = 0; k < kept.size(); ++k)
-            ASSERT_EQ(kept[k].at_ns, (first_edge + int64_t(k) * edges_per_frame) * emu::NS_PER_SECOND / RATE_HZ) << k;
+            ASSERT_EQ(kept[k].at_ns,
+                      (first_edge + int64_t(k) * edges_per_frame) * emu::NS_PER_SECOND / RATE_HZ)
+                << k;
         emu::AnalogStage one_by_one;
         Heard expected;
         one_by_one.set_output(&expected);

@@ -22,7 +22,7 @@ std::vector<uint8_t> program_file(const std::string& name) {
 constexpr emu::TimeNs TIMING_286 = 500;
 
 class CpuTest : public test::MachineTest {
-protected:
+  protected:
     ~CpuTest() override {
         m.trace = nullptr;
         trace_file.reset();
@@ -210,11 +210,11 @@ TEST_F(CpuTest, ExeLoadedWithItsRelocations) {
 // FFFF:0010 is 0000:0000 with A20 off: a write there lands in the vector table, and the trace
 // sees the vector change.
 TEST_F(CpuTest, AWriteAboveOneMebibyteWrapsIntoTheVectorTable) {
-    const std::vector<uint8_t> wrap{0xB8, 0xFF, 0xFF,                    // mov ax, FFFFh
-                                    0x8E, 0xC0,                          // mov es, ax
+    const std::vector<uint8_t> wrap{0xB8, 0xFF, 0xFF,                          // mov ax, FFFFh
+                                    0x8E, 0xC0,                                // mov es, ax
                                     0x26, 0xC7, 0x06, 0x10, 0x00, 0x34, 0x12,  // mov word [es:0010h], 1234h
-                                    0xB8, 0x00, 0x4C,                    // mov ax, 4C00h
-                                    0xCD, 0x21};                         // int 21h
+                                    0xB8, 0x00, 0x4C,                          // mov ax, 4C00h
+                                    0xCD, 0x21};                               // int 21h
     const pc::FarPtr old = m.vector(0);
     EXPECT_EQ(exec(wrap).status, 0);
     EXPECT_EQ(m.vector(0), pc::far_ptr(old.seg, 0x1234));
@@ -225,12 +225,13 @@ TEST_F(CpuTest, AWriteAboveOneMebibyteWrapsIntoTheVectorTable) {
 
 TEST_F(CpuTest, AnAddressPastRealModeIsAFault) {
     const std::vector<uint8_t> far{0x66, 0xBB, 0x00, 0x00, 0x20, 0x00,  // mov ebx, 200000h
-                                   0x67, 0x8A, 0x03};                    // mov al, [ebx]
+                                   0x67, 0x8A, 0x03};                   // mov al, [ebx]
     try {
         exec(far);
         FAIL() << "ran on";
     } catch (const emu::MachineFault& f) {
-        EXPECT_NE(std::string(f.what()).find("beyond what real mode addresses"), std::string::npos) << f.what();
+        EXPECT_NE(std::string(f.what()).find("beyond what real mode addresses"), std::string::npos)
+            << f.what();
     }
 }
 
@@ -244,11 +245,13 @@ TEST(ProgramImage, FilesDosWouldNotLoad) {
         {"empty", {}, "the program file is empty"},
         {"COM over 64 KiB", std::vector<uint8_t>(0xFF00, 0x90), "a .COM program holds at most 65278 bytes"},
         {"MZ cut short", {'M', 'Z', 0, 0}, "the EXE header is cut short"},
-        {"MZ longer than the file", [] {
+        {"MZ longer than the file",
+         [] {
              std::vector<uint8_t> f(0x20, 0);
              f[0] = 'M', f[1] = 'Z', f[4] = 4, f[8] = 2;
              return f;
-         }(), "the EXE header does not match the file"},
+         }(),
+         "the EXE header does not match the file"},
     };
     for (const Case& c : cases) {
         emu::ProgramImage image;

@@ -101,7 +101,8 @@ TEST(AudioDeviceTest, FramesOfTwoFourAndSixChannelsReachTheCallbackInOrder) {
         for (int i = 0; i < 300 && !seen; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         device.close();
         ASSERT_TRUE(seen);
-        for (unsigned k = 0; k < channels; ++k) EXPECT_NEAR(first_sounding[k], 0.1f * float(k + 1), 1e-3) << k;
+        for (unsigned k = 0; k < channels; ++k)
+            EXPECT_NEAR(first_sounding[k], 0.1f * float(k + 1), 1e-3) << k;
     }
 }
 
@@ -113,8 +114,10 @@ TEST(AudioDeviceTest, ABacklogIsDroppedNotPlayedLate) {
     std::atomic<size_t> sounding{0}, silent_after{0};
     device.on_callback = [&](const float* frames, size_t count) {
         for (size_t i = 0; i < count; ++i) {
-            if (frames[2 * i] != 0) ++sounding;
-            else if (sounding > 0) ++silent_after;
+            if (frames[2 * i] != 0)
+                ++sounding;
+            else if (sounding > 0)
+                ++silent_after;
         }
     };
     std::string error;
@@ -142,9 +145,12 @@ TEST(AudioDeviceTest, TheSoundForAnUnderrunsSilenceIsDroppedAtOnce) {
     device.on_callback = [&](const float* frames, size_t count) {
         for (size_t i = 0; i < count; ++i) {
             const float x = frames[2 * i];
-            if (x == A) a_seen = true;
-            else if (x == B) ++b_played;
-            else if (a_seen && x == 0.0f) ++silent_after_a;
+            if (x == A)
+                a_seen = true;
+            else if (x == B)
+                ++b_played;
+            else if (a_seen && x == 0.0f)
+                ++silent_after_a;
         }
     };
     std::string error;
@@ -186,7 +192,8 @@ TEST(AudioDeviceTest, TheFramesFollowTheRateTheDeviceReallyPullsAt) {
     int64_t written = 0;  // card frames
     for (auto at = start; at - start < std::chrono::milliseconds(1500); at += std::chrono::milliseconds(5)) {
         std::this_thread::sleep_until(at);
-        const int64_t upto = (std::chrono::steady_clock::now() - start) / std::chrono::nanoseconds(1) * 11025 / 1'000'000'000;
+        const int64_t upto =
+            (std::chrono::steady_clock::now() - start) / std::chrono::nanoseconds(1) * 11025 / 1'000'000'000;
         frames.assign(size_t(2 * (upto - written)), 0.1f);
         device.write(frames.data(), size_t(upto - written), 11025);
         written = upto;
@@ -221,10 +228,12 @@ TEST(AudioDeviceTest, DevicesAreListedAndAnUnknownNameIsBadInput) {
     EXPECT_EQ(list.out, want);
     EXPECT_EQ(list.err, "");
 
-    const test::SrndRun unknown = test::run_srnd({"--clock=real", "--audio-device=No Such Device", "--", "-K"});
+    const test::SrndRun unknown =
+        test::run_srnd({"--clock=real", "--audio-device=No Such Device", "--", "-K"});
     EXPECT_EQ(unknown.status, 2);
     EXPECT_EQ(unknown.err,
-              "srnd: --audio-device: no output device is called \"No Such Device\" (--audio-device=list shows them)\n");
+              "srnd: --audio-device: no output device is called \"No Such Device\" (--audio-device=list "
+              "shows them)\n");
     EXPECT_EQ(unknown.out, "");
 }
 

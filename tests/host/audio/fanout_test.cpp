@@ -132,7 +132,8 @@ TEST(AudioFanoutTest, WhatIsHeardIsNamedAndSaysWhetherItTakesTheFeeds) {
         std::string status;
         auto fanout = host::make_audio_fanout(o, false, error, nullptr, &status);
         ASSERT_TRUE(fanout) << error;
-        EXPECT_NE(fanout->meter_rows().front().find(c.heading), std::string::npos) << fanout->meter_rows().front();
+        EXPECT_NE(fanout->meter_rows().front().find(c.heading), std::string::npos)
+            << fanout->meter_rows().front();
         EXPECT_EQ(fanout->feeds_taken(), c.feeds_taken);
         EXPECT_EQ(status, "no audio (virtual clock)");
         ASSERT_TRUE(fanout->finish(error)) << error;
@@ -281,7 +282,8 @@ TEST(AudioFanoutTest, FailuresOnTheWorkerAreReportedAndKeepTheOldFile) {
         {
             std::unique_ptr<test::FileSizeLimit> limit;
             if (c.fill_up) limit = std::make_unique<test::FileSizeLimit>(100 * 1000);
-            for (size_t i = 0; i < 60; ++i) fanout->write(spans[i].first.data(), spans[i].first.size() / 2, 11048);
+            for (size_t i = 0; i < 60; ++i)
+                fanout->write(spans[i].first.data(), spans[i].first.size() / 2, 11048);
             if (c.folder_in_the_way) {
                 std::filesystem::create_directory(fresh);
                 test::write_temp_file("fresh.wav/inside", "x");

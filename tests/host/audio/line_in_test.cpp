@@ -73,8 +73,8 @@ TEST(LineIn, ARunOfFramesIsTheFramesOneByOne) {
         size_t frames;
         uint32_t rate_hz;
     };
-    for (const Run& run : {Run{1, 8000}, Run{3, 8000}, Run{10, 8000}, Run{0, 8000}, Run{5, 16000}, Run{20, 16000},
-                           Run{4, 8000}, Run{2, 0}, Run{9, 8000}}) {
+    for (const Run& run : {Run{1, 8000}, Run{3, 8000}, Run{10, 8000}, Run{0, 8000}, Run{5, 16000},
+                           Run{20, 16000}, Run{4, 8000}, Run{2, 0}, Run{9, 8000}}) {
         SCOPED_TRACE(::testing::Message() << run.frames << " frames at " << run.rate_hz << " Hz");
         std::vector<float> left(run.frames, 9.0f), right(run.frames, 9.0f);
         by_run.next(left.data(), right.data(), run.frames, run.rate_hz);

@@ -23,8 +23,10 @@ TEST(AudioOptionsTest, EveryValueAndTheDefaults) {
     EXPECT_EQ(o.wav_file, "card.wav");
     EXPECT_EQ(o.speakers_wav_file, "room.wav");
     EXPECT_EQ(o.listen, host::ListenMode::Auto);
-    for (auto [value, mode] : {std::pair{"card", host::ListenMode::Card}, {"speakers", host::ListenMode::Speakers},
-                               {"headphones", host::ListenMode::Headphones}, {"auto", host::ListenMode::Auto}}) {
+    for (auto [value, mode] : {std::pair{"card", host::ListenMode::Card},
+                               {"speakers", host::ListenMode::Speakers},
+                               {"headphones", host::ListenMode::Headphones},
+                               {"auto", host::ListenMode::Auto}}) {
         EXPECT_EQ(host::read_audio_option("--listen", value, o), "");
         EXPECT_EQ(o.listen, mode);
     }

@@ -39,7 +39,8 @@ TEST(AudioPacerTest, CardOutputComesOnceAPeriodInsteadOfOnceABlock) {
 TEST(AudioPacerTest, StepsComeALeadBeforeTheDevicesNextPull) {
     constexpr emu::TimeNs period = 10'000'000;
     EXPECT_EQ(host::next_pace_in_ns(nullptr, period), period);
-    EXPECT_EQ(host::next_pace_in_ns([](emu::TimeNs) { return emu::TimeNs(-1); }, period), period);  // not pulled yet
+    EXPECT_EQ(host::next_pace_in_ns([](emu::TimeNs) { return emu::TimeNs(-1); }, period),
+              period);  // not pulled yet
     emu::TimeNs asked = 0;
     const host::NextPull in_7ms = [&asked](emu::TimeNs at_least) {
         asked = at_least;

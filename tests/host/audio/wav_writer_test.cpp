@@ -82,7 +82,8 @@ TEST(WavWriterTest, FloatSamplesRoundHalfAwayFromZeroAtEveryMagnitude) {
             samples.insert(samples.end(), {half, std::nextafter(half, 0.0f), std::nextafter(half, 2 * half),
                                            float(sign * whole / 32768)});
         }
-    samples.insert(samples.end(), {32767.5f / 32768, -32768.5f / 32768, 1e30f, -1e30f, INFINITY, -INFINITY, NAN});
+    samples.insert(samples.end(),
+                   {32767.5f / 32768, -32768.5f / 32768, 1e30f, -1e30f, INFINITY, -INFINITY, NAN});
     std::vector<int16_t> expected;
     for (float x : samples) {
         const double v = std::isnan(x) ? -32768 : std::clamp(double(x) * 32768, -32768.0, 32767.0);

@@ -26,11 +26,13 @@ TEST(HostLine, TheWayOnInEachState) {
         const char* way_on;
     } cases[] = {
         {Activity::Other, true, false, false, "a key goes on · Ctrl-] quits"},
-        {Activity::Calibrating, true, false, false, "no joystick: ESC skips, or run with -K or --joystick=mouse"},
+        {Activity::Calibrating, true, false, false,
+         "no joystick: ESC skips, or run with -K or --joystick=mouse"},
         {Activity::Calibrating, true, true, false, "move the stick, then a fire button · ESC skips"},
         {Activity::Playing, true, false, false, "ESC ends · Ctrl-] quits"},
         {Activity::Playing, true, true, false, "ESC ends · Ctrl-] quits"},
-        {Activity::Playing, true, false, true, "Ctrl-C is ignored while the sound plays: ESC ends · Ctrl-] quits"},
+        {Activity::Playing, true, false, true,
+         "Ctrl-C is ignored while the sound plays: ESC ends · Ctrl-] quits"},
         {Activity::Playing, false, false, false, "keys come from the script only · Ctrl-C stops"},
         {Activity::Calibrating, false, true, false, "keys come from the script only · Ctrl-C stops"},
     };
@@ -78,7 +80,9 @@ TEST(HostLine, SoundAndClockOnTheRightAndWhatGivesWayWhenNarrow) {
         EXPECT_EQ(line.rfind(c.left, 0), 0u) << line;
         const std::string right = c.right;
         const std::string rest = trimmed(line).substr(std::string(c.left).size());
-        EXPECT_EQ(rest.find_first_not_of(' ') == std::string::npos ? "" : rest.substr(rest.find_first_not_of(' ')), right);
+        EXPECT_EQ(
+            rest.find_first_not_of(' ') == std::string::npos ? "" : rest.substr(rest.find_first_not_of(' ')),
+            right);
         if (!right.empty()) {
             EXPECT_GE(rest.size() - right.size(), 2u) << "two blanks at least between";
         }

@@ -58,8 +58,9 @@ TEST(Layout, EveryWindowSize) {
         for (int i = 0; i < 3; ++i)
             for (int j = i + 1; j < 3; ++j) {
                 const Area &a = parts[i], &b = parts[j];
-                const bool apart = a.rows == 0 || b.rows == 0 || a.top + a.rows <= b.top || b.top + b.rows <= a.top ||
-                                   a.left + a.cols <= b.left || b.left + b.cols <= a.left;
+                const bool apart = a.rows == 0 || b.rows == 0 || a.top + a.rows <= b.top ||
+                                   b.top + b.rows <= a.top || a.left + a.cols <= b.left ||
+                                   b.left + b.cols <= a.left;
                 EXPECT_TRUE(apart) << "parts " << i << " and " << j << " overlap";
             }
     }

@@ -14,10 +14,13 @@ class RedrawFilterTest : public test::MachineTest, public ::testing::WithParamIn
         if (GetParam()) {
             m.dos().on_console_output = nullptr;
             m.dos().on_console_run = [this](const uint8_t* bytes, size_t n) {
-                filter.run(m.bios(), std::string_view(reinterpret_cast<const char*>(bytes), n), bytes[n - 1] == '\n', out);
+                filter.run(m.bios(), std::string_view(reinterpret_cast<const char*>(bytes), n),
+                           bytes[n - 1] == '\n', out);
             };
         } else {
-            m.dos().on_console_output = [this](uint8_t byte) { filter.byte(m.bios(), byte, std::string(1, char(byte)), out); };
+            m.dos().on_console_output = [this](uint8_t byte) {
+                filter.byte(m.bios(), byte, std::string(1, char(byte)), out);
+            };
         }
     }
     void print(const char* s) { pc::printf("%s", s); }

@@ -50,7 +50,8 @@ TEST(DrawnCells, NothingPastTheWindowsEdge) {
     const DrawnCell a{U'A', 0, 0};
     EXPECT_FALSE(drawn.change(0, 0, a)) << "no window yet";
     drawn.forget(2, 3);
-    for (const auto& [row, col] : {std::pair{-1, 0}, std::pair{0, -1}, std::pair{2, 0}, std::pair{0, 3}, std::pair{5, 7}})
+    for (const auto& [row, col] :
+         {std::pair{-1, 0}, std::pair{0, -1}, std::pair{2, 0}, std::pair{0, 3}, std::pair{5, 7}})
         EXPECT_FALSE(drawn.change(row, col, a)) << row << "," << col;
     drawn.forget(-1, 4);
     EXPECT_EQ(drawn.rows(), 0);

@@ -41,12 +41,14 @@ TEST(ConsoleText, NoRawControlByteReachesATerminal) {
 TEST(ConsoleText, ARunPassesAsItIsUpToItsFirstByteWithAnotherHostForm) {
     for (int b = 0; b < 256; ++b) {
         const auto byte = static_cast<uint8_t>(b);
-        const bool own = convert(std::string(1, char(byte)), host::ConsoleMode::Text, false) == std::string(1, char(byte));
+        const bool own =
+            convert(std::string(1, char(byte)), host::ConsoleMode::Text, false) == std::string(1, char(byte));
         for (size_t count : {size_t(1), size_t(7), size_t(8), size_t(9), size_t(21)})
             for (size_t at = 0; at < count; ++at) {
                 std::string run(count, 'a');
                 run[at] = char(byte);
-                const size_t prefix = host::own_host_form_prefix(reinterpret_cast<const uint8_t*>(run.data()), count);
+                const size_t prefix =
+                    host::own_host_form_prefix(reinterpret_cast<const uint8_t*>(run.data()), count);
                 EXPECT_EQ(prefix, own ? count : at) << "byte " << b << " at " << at << " of " << count;
             }
     }

@@ -32,11 +32,13 @@ Filters awkward_filters(std::mt19937& gen) {
 }
 
 // The frames out of a convolver given `filters`, fed in uneven pieces (one longer than a chunk).
-std::vector<float> convolve(host::DirectConvolver::Vectors vectors, const Filters& filters, const std::vector<float>& in) {
+std::vector<float> convolve(host::DirectConvolver::Vectors vectors, const Filters& filters,
+                            const std::vector<float>& in) {
     host::DirectConvolver c(INPUTS, OUTPUTS, vectors);
     for (unsigned i = 0; i < INPUTS; ++i)
         for (unsigned o = 0; o < OUTPUTS; ++o)
-            if (!filters.taps[i][o].empty()) c.set_filter(i, o, filters.taps[i][o].data(), filters.taps[i][o].size());
+            if (!filters.taps[i][o].empty())
+                c.set_filter(i, o, filters.taps[i][o].data(), filters.taps[i][o].size());
     std::vector<float> out(OUTPUTS * FRAMES, 99.0f);
     const size_t pieces[] = {1, 118, 5, 700, 31, 64};
     for (size_t at = 0, k = 0; at < FRAMES; at += pieces[k % std::size(pieces)], ++k) {

@@ -34,8 +34,9 @@ TEST(InverseFilterTest, FlattensTheResponseWithinTheCapAndAddsNoDelay) {
     for (double f = 0.02; f < 0.48; f += 0.02) {
         const double mean = 10 * std::log10(0.5 * (std::pow(10, gain_db(convolved(ear_a, eq), f) / 10) +
                                                    std::pow(10, gain_db(convolved(ear_b, eq), f) / 10)));
-        const double before = 10 * std::log10(0.5 * (std::pow(10, gain_db(ear_a, f) / 10) +
-                                                      std::pow(10, gain_db(ear_b, f) / 10)));
+        const double before =
+            10 *
+            std::log10(0.5 * (std::pow(10, gain_db(ear_a, f) / 10) + std::pow(10, gain_db(ear_b, f) / 10)));
         if (before > -19)
             EXPECT_NEAR(mean, 0, 1) << "at " << f << " cycles per sample";
         else

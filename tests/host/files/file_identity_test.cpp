@@ -34,7 +34,7 @@ TEST(FileIdentity, AnOutputThatIsAnInputOrAnotherOutputIsFound) {
         {{"--wav", link, Use::Output}, {"--line-in", a, Use::Input}, true},
         {{"--wav", a, Use::Output}, {"--speakers-wav", hard, Use::Output}, true},
         {{"--trace", fresh, Use::Output}, {"--wav", respelled, Use::Output}, true},  // neither exists yet
-        {{"--script", a, Use::Input}, {"-F", a, Use::Input}, false},  // reading twice is fine
+        {{"--script", a, Use::Input}, {"-F", a, Use::Input}, false},                 // reading twice is fine
         {{"--wav", a, Use::Output}, {"--speakers-wav", b, Use::Output}, false},
         {{"--wav", fresh, Use::Output}, {"-F", b, Use::Input}, false},
         {{"--wav", "/dev/null", Use::Output}, {"--trace", "/dev/null", Use::Output}, false},

@@ -1,9 +1,9 @@
+#include "host/options.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "host/options.h"
 
 namespace {
 

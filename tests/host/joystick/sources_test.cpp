@@ -212,10 +212,8 @@ TEST(ControllerNodes, AnInputUsbOrHidrawNodeMeansOneMayBePluggedIn) {
         bool may_be;
     };
     const Case cases[] = {
-        {"nothing", {"null", "tty0", "input_not"}, false},
-        {"an empty input folder", {"input/"}, false},
-        {"an event node", {"input/event3"}, true},
-        {"a USB bus", {"bus/usb/001"}, true},
+        {"nothing", {"null", "tty0", "input_not"}, false}, {"an empty input folder", {"input/"}, false},
+        {"an event node", {"input/event3"}, true},         {"a USB bus", {"bus/usb/001"}, true},
         {"a raw HID node", {"null", "hidraw0"}, true},
     };
     for (const Case& c : cases) {
@@ -224,7 +222,8 @@ TEST(ControllerNodes, AnInputUsbOrHidrawNodeMeansOneMayBePluggedIn) {
         std::filesystem::create_directories(dev);
         for (const std::string& f : c.files) {
             const std::filesystem::path path = dev / f;
-            if (f.back() == '/') std::filesystem::create_directories(path);
+            if (f.back() == '/')
+                std::filesystem::create_directories(path);
             else {
                 std::filesystem::create_directories(path.parent_path());
                 std::ofstream{path};

@@ -39,12 +39,16 @@ test::SrndRun run_without(const std::string& hidden, const std::vector<std::stri
     test::SrndRun run = test::run_srnd_once(args, "_without");
     ::unsetenv("LD_PRELOAD");
     ::unsetenv("SRND_TEST_HIDDEN_LIBRARIES");
-    if (asan) ::setenv("ASAN_OPTIONS", asan_before.c_str(), 1); else ::unsetenv("ASAN_OPTIONS");
+    if (asan)
+        ::setenv("ASAN_OPTIONS", asan_before.c_str(), 1);
+    else
+        ::unsetenv("ASAN_OPTIONS");
     return run;
 }
 
-const std::string ALL = "libsndfile.so.1,libfftw3f.so.3,libfftw3.so.3,libmysofa.so.1,libx86emu.so.3,libSDL2-2.0.so.0,"
-                        "libcairo.so.2,libfontconfig.so.1";
+const std::string ALL =
+    "libsndfile.so.1,libfftw3f.so.3,libfftw3.so.3,libmysofa.so.1,libx86emu.so.3,libSDL2-2.0.so.0,"
+    "libcairo.so.2,libfontconfig.so.1";
 
 TEST(LazyLibraries, ARunThatNeedsNoneRunsWithoutThem) {
     if (!test::demo_program_present()) GTEST_SKIP() << "the demo program is not in this tree";
@@ -54,7 +58,8 @@ TEST(LazyLibraries, ARunThatNeedsNoneRunsWithoutThem) {
     const std::string wav = test::temp_path("lazy_card.wav"), speakers = test::temp_path("lazy_speakers.wav");
     for (const std::vector<std::string>& program :
          {std::vector<std::string>{"--script=" + pages, "--", "-H"},
-          std::vector<std::string>{"--script=" + keys, "--wav=" + wav, "--speakers-wav=" + speakers, "--", "-K", "-F" + voice}}) {
+          std::vector<std::string>{"--script=" + keys, "--wav=" + wav, "--speakers-wav=" + speakers, "--",
+                                   "-K", "-F" + voice}}) {
         std::vector<std::string> args{"--clock=virtual", "--console=text", "--audio=none"};
         args.insert(args.end(), program.begin(), program.end());
         const test::SrndRun run = run_without(ALL, args);
@@ -84,10 +89,16 @@ TEST(LazyLibraries, ARunThatNeedsAMissingOneSaysWhichAndStopsBeforeItStarts) {
         std::string says;               // in the one line on standard error
     };
     const std::vector<Case> cases{
-        {"libsndfile.so.1", {"--wav=" + wav, "--line-in=" + line_in}, "\"" + line_in + "\": cannot load libsndfile: "},
+        {"libsndfile.so.1",
+         {"--wav=" + wav, "--line-in=" + line_in},
+         "\"" + line_in + "\": cannot load libsndfile: "},
         {"libmysofa.so.1", {"--listen=headphones", "--listen-wav=" + wav}, "cannot load libmysofa: "},
-        {"libfftw3f.so.3", {"--listen=headphones", "--listen-wav=" + wav}, "cannot load FFTW (single precision): "},
-        {"libfftw3.so.3", {"--listen=headphones", "--listen-wav=" + wav}, "cannot load FFTW (double precision): "},
+        {"libfftw3f.so.3",
+         {"--listen=headphones", "--listen-wav=" + wav},
+         "cannot load FFTW (single precision): "},
+        {"libfftw3.so.3",
+         {"--listen=headphones", "--listen-wav=" + wav},
+         "cannot load FFTW (double precision): "},
         {"libx86emu.so.3", {"--exec=" + program}, "--exec: cannot load libx86emu: "},
     };
     for (const Case& c : cases) {

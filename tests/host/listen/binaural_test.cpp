@@ -23,8 +23,8 @@ std::shared_ptr<host::Hrtf> default_hrtf() {
     return hrtf;
 }
 
-#define NEED_DEFAULT_HRTF(hrtf)                                                                        \
-    if (!(hrtf))                                                                                       \
+#define NEED_DEFAULT_HRTF(hrtf) \
+    if (!(hrtf))                \
     GTEST_SKIP() << "no measured set at " << host::Hrtf::DEFAULT_PATH << " (Debian's libmysofa1 ships it)"
 
 // `signal` on one feed, the others silent; left/right out.

@@ -15,14 +15,16 @@
 namespace {
 
 // libmysofa's easy path over the whole set, as the reference.
-std::vector<host::EarResponses> whole_set_responses(uint32_t rate_hz, const std::vector<double>& azimuths_deg) {
+std::vector<host::EarResponses> whole_set_responses(uint32_t rate_hz,
+                                                    const std::vector<double>& azimuths_deg) {
     std::ifstream in(host::Hrtf::DEFAULT_PATH, std::ios::binary);
     std::ostringstream all;
     all << in.rdbuf();
     const std::string data = all.str();
     int taps = 0, err = 0;
     std::unique_ptr<MYSOFA_EASY, decltype(host::mysofa().close)> easy(
-        host::mysofa().open_data(data.data(), long(data.size()), float(rate_hz), &taps, &err), host::mysofa().close);
+        host::mysofa().open_data(data.data(), long(data.size()), float(rate_hz), &taps, &err),
+        host::mysofa().close);
     EXPECT_TRUE(easy && err == MYSOFA_OK);
     std::vector<host::EarResponses> out;
     if (!easy) return out;
@@ -32,8 +34,8 @@ std::vector<host::EarResponses> whole_set_responses(uint32_t rate_hz, const std:
         const auto length = static_cast<size_t>(taps);
         std::vector<float> left(length), right(length);
         float delay_left = 0, delay_right = 0;
-        host::mysofa().getfilter_float(easy.get(), where[0], where[1], where[2], left.data(), right.data(), &delay_left,
-                               &delay_right);
+        host::mysofa().getfilter_float(easy.get(), where[0], where[1], where[2], left.data(), right.data(),
+                                       &delay_left, &delay_right);
         host::EarResponses r;
         r.left.assign(size_t(std::lround(std::max(0.0f, delay_left) * float(rate_hz))), 0.0f);
         r.right.assign(size_t(std::lround(std::max(0.0f, delay_right) * float(rate_hz))), 0.0f);
@@ -46,7 +48,8 @@ std::vector<host::EarResponses> whole_set_responses(uint32_t rate_hz, const std:
 
 TEST(HrtfTest, ResponsesForAFewDirectionsAreTheWholeSetsToTheBit) {
     if (!std::filesystem::exists(host::Hrtf::DEFAULT_PATH))
-        GTEST_SKIP() << "no measured set at " << host::Hrtf::DEFAULT_PATH << " (Debian's libmysofa1 ships it)";
+        GTEST_SKIP() << "no measured set at " << host::Hrtf::DEFAULT_PATH
+                     << " (Debian's libmysofa1 ships it)";
     host::Hrtf hrtf;
     std::string error;
     ASSERT_TRUE(hrtf.load(host::Hrtf::DEFAULT_PATH, error)) << error;

@@ -110,7 +110,8 @@ TEST(ResponseCache, TheUsersCacheFolderFollowsXdg) {
 
 TEST(ResponseCache, ARendererServedFromTheCacheHasTheResponsesItWouldPrepare) {
     if (!std::filesystem::exists(host::Hrtf::DEFAULT_PATH))
-        GTEST_SKIP() << "no measured set at " << host::Hrtf::DEFAULT_PATH << " (Debian's libmysofa1 ships it)";
+        GTEST_SKIP() << "no measured set at " << host::Hrtf::DEFAULT_PATH
+                     << " (Debian's libmysofa1 ships it)";
     const std::string sofa = test::temp_path("copy.sofa");
     std::filesystem::copy_file(host::Hrtf::DEFAULT_PATH, sofa);
     auto hrtf = std::make_shared<host::Hrtf>();

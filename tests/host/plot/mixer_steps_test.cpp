@@ -9,15 +9,21 @@ constexpr emu::TimeNs MS = 1'000'000;
 TEST(MixerSteps, FollowTheSourceWhoseInputsTheProgramSets) {
     const std::vector<host::MixerCall> calls{
         // The setup's preset: source 5's pair at 100 on play only, then inputs 2 and 9 (no source).
-        {1, 100, 0x40, 6}, {2, 100, 0x40, 13}, {3, 100, 0x00, 2}, {4, 100, 0x00, 9},
+        {1, 100, 0x40, 6},
+        {2, 100, 0x40, 13},
+        {3, 100, 0x00, 2},
+        {4, 100, 0x00, 9},
         // A key: the pair set again, the right input on the play-and-record path.
-        {10 * MS, 87, 0x40, 6}, {10 * MS + 4, 65, 0x00, 13},
+        {10 * MS, 87, 0x40, 6},
+        {10 * MS + 4, 65, 0x00, 13},
         // The same again changes nothing.
-        {20 * MS, 87, 0x40, 6}, {20 * MS + 4, 65, 0x00, 13},
+        {20 * MS, 87, 0x40, 6},
+        {20 * MS + 4, 65, 0x00, 13},
         // An input the driver refuses.
         {25 * MS, 50, 0x40, 16},
         // Source 0: FM's inputs 1 and 8, never set before (level 0 until their calls come).
-        {30 * MS, 90, 0x40, 1}, {30 * MS + 4, 55, 0x40, 8},
+        {30 * MS, 90, 0x40, 1},
+        {30 * MS + 4, 55, 0x40, 8},
         // Back to 5: its inputs kept what they had.
         {40 * MS, 87, 0x40, 6},
     };
@@ -28,8 +34,9 @@ TEST(MixerSteps, FollowTheSourceWhoseInputsTheProgramSets) {
         bool play_only;
     };
     const Want want[] = {
-        {1, 5, 100, 0, true},   {2, 5, 100, 100, true},           {10 * MS, 5, 87, 100, true},
-        {10 * MS + 4, 5, 87, 65, false}, {30 * MS, 0, 90, 0, true}, {30 * MS + 4, 0, 90, 55, true},
+        {1, 5, 100, 0, true},        {2, 5, 100, 100, true},
+        {10 * MS, 5, 87, 100, true}, {10 * MS + 4, 5, 87, 65, false},
+        {30 * MS, 0, 90, 0, true},   {30 * MS + 4, 0, 90, 55, true},
         {40 * MS, 5, 87, 65, false},
     };
     const std::vector<host::MixerStep> steps = host::mixer_steps(calls);

@@ -27,8 +27,11 @@ TEST(Picture, TitleAndNamesSurviveAnyFileName) {
     EXPECT_EQ(host::plot_title(small_series("samples/voice.raw")),
               "samples/voice.raw \u00b7 11048 Hz \u00b7 active decoder \u00b7 mixer source 5 Tonalux PCM");
     host::RunSeries silent;
-    EXPECT_EQ(host::plot_title(silent), "no sample \u00b7 no sound \u00b7 active decoder \u00b7 mixer source not set");
-    EXPECT_EQ(host::printable_utf8("st\xc3\xa4rke\n\xff<x>.raw"), "st\xc3\xa4rke?" "?<x>.raw");
+    EXPECT_EQ(host::plot_title(silent),
+              "no sample \u00b7 no sound \u00b7 active decoder \u00b7 mixer source not set");
+    EXPECT_EQ(host::printable_utf8("st\xc3\xa4rke\n\xff<x>.raw"),
+              "st\xc3\xa4rke?"
+              "?<x>.raw");
 
     const std::string svg = host::drawing_svg(host::plot_drawing(small_series("a&b<\"x\">\x01.raw")));
     EXPECT_NE(svg.find("a&amp;b&lt;&quot;x&quot;&gt;?.raw"), std::string::npos);
@@ -40,9 +43,14 @@ TEST(Picture, TitleAndNamesSurviveAnyFileName) {
 TEST(Picture, KeysInARowAreOneMark) {
     using Kind = host::InputMark::Kind;
     const std::vector<host::InputMark> marks{
-        {Kind::Key, 0, "Left"},           {Kind::Key, 20 * MS, "Left"},      {Kind::Key, 40 * MS, "Left"},
-        {Kind::Key, 60 * MS, "Right"},    {Kind::Key, 500 * MS, "Right"},    {Kind::Joystick, 510 * MS, "1 2"},
-        {Kind::Joystick, 540 * MS, "3 4"}, {Kind::Key, 545 * MS, "Esc"},
+        {Kind::Key, 0, "Left"},
+        {Kind::Key, 20 * MS, "Left"},
+        {Kind::Key, 40 * MS, "Left"},
+        {Kind::Key, 60 * MS, "Right"},
+        {Kind::Key, 500 * MS, "Right"},
+        {Kind::Joystick, 510 * MS, "1 2"},
+        {Kind::Joystick, 540 * MS, "3 4"},
+        {Kind::Key, 545 * MS, "Esc"},
     };
     const std::vector<host::MarkGroup> groups = host::group_marks(marks);
     ASSERT_EQ(groups.size(), 5u);
@@ -60,7 +68,8 @@ TEST(Picture, KeysInARowAreOneMark) {
 TEST(Picture, TheSeriesAsText) {
     const std::string text = host::series_text(small_series("v.raw"));
     EXPECT_EQ(text.rfind("title v.raw \u00b7 11048 Hz", 0), 0u);
-    EXPECT_NE(text.find("\nlevel 0 10000 -20.000 -10.000 -30.000 -inf\n"), std::string::npos) << text.substr(0, 300);
+    EXPECT_NE(text.find("\nlevel 0 10000 -20.000 -10.000 -30.000 -inf\n"), std::string::npos)
+        << text.substr(0, 300);
     EXPECT_NE(text.find("\nmixer 500000 65 00 13\n"), std::string::npos);
     EXPECT_NE(text.find("\nstep 500000 5 87 65 00\n"), std::string::npos);
     EXPECT_NE(text.find("\nkey 500000 Down\nend 1000000\n"), std::string::npos);
@@ -76,7 +85,8 @@ TEST(Picture, PngThroughCairo) {
     ASSERT_EQ(std::fread(head, 1, sizeof head, f), sizeof head);
     std::fclose(f);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(head) + 1, 3), "PNG");
-    const unsigned width = unsigned(head[16]) << 24 | unsigned(head[17]) << 16 | unsigned(head[18]) << 8 | head[19];
+    const unsigned width =
+        unsigned(head[16]) << 24 | unsigned(head[17]) << 16 | unsigned(head[18]) << 8 | head[19];
     EXPECT_EQ(width, 1200u) << "the drawing's width at scale 1";
 }
 

@@ -17,8 +17,8 @@
 namespace {
 
 using host::Speaker;
-using host::SpeakerFrame;
 using host::SPEAKER_COUNT;
+using host::SpeakerFrame;
 
 class FrameByFrameDecoder {
   public:
@@ -55,7 +55,8 @@ class FrameByFrameDecoder {
   private:
     static constexpr float INV_SQRT2 = float(std::numbers::sqrt2 / 2);
     static constexpr double HALF_SQRT2 = std::numbers::sqrt2 / 2;
-    static constexpr float PASSIVE[SPEAKER_COUNT][2] = {{1, 0}, {INV_SQRT2, INV_SQRT2}, {0, 1}, {INV_SQRT2, -INV_SQRT2}};
+    static constexpr float PASSIVE[SPEAKER_COUNT][2] = {
+        {1, 0}, {INV_SQRT2, INV_SQRT2}, {0, 1}, {INV_SQRT2, -INV_SQRT2}};
     static constexpr double FEED_DIRECTION[SPEAKER_COUNT][2] = {
         {1, 0}, {HALF_SQRT2, HALF_SQRT2}, {0, 1}, {HALF_SQRT2, -HALF_SQRT2}};
 
@@ -106,7 +107,8 @@ int16_t pcm(double x) {
 
 // A mono signal panned to `angle(t)` on the circle of directions (0 left, pi/4 centre, pi/2 right,
 // -pi/4 surround): Lt = cos, Rt = sin, which puts the surround's signal out of phase.
-Stereo panned(uint32_t rate, const std::function<double(double)>& mono, const std::function<double(double)>& angle) {
+Stereo panned(uint32_t rate, const std::function<double(double)>& mono,
+              const std::function<double(double)>& angle) {
     Stereo s;
     for (uint32_t i = 0; i < 2 * rate; ++i) {
         const double t = double(i) / rate, x = mono(t), a = angle(t);
@@ -147,11 +149,15 @@ const Signal SIGNALS[] = {
     {"500 Hz tone at the back", [](uint32_t r) { return panned(r, tone(500), at(-PI / 4)); }},
     {"700 Hz tone between left and centre", [](uint32_t r) { return panned(r, tone(700), at(PI / 8)); }},
     // Once round the circle in two seconds, through every speaker.
-    {"a tone moving round", [](uint32_t r) { return panned(r, tone(440), [](double t) { return PI / 2 * t; }); }},
+    {"a tone moving round",
+     [](uint32_t r) { return panned(r, tone(440), [](double t) { return PI / 2 * t; }); }},
     {"a syllable-like burst moving front to back",
      [](uint32_t r) {
          return panned(
-             r, [](double t) { return (0.6 + 0.4 * std::sin(2 * PI * 4 * t)) * 0.5 * std::sin(2 * PI * 220 * t); },
+             r,
+             [](double t) {
+                 return (0.6 + 0.4 * std::sin(2 * PI * 4 * t)) * 0.5 * std::sin(2 * PI * 220 * t);
+             },
              [](double t) { return PI / 4 - PI / 4 * t; });
      }},
     // What a key does in the demo: the sound jumps from one place to another.
@@ -159,7 +165,8 @@ const Signal SIGNALS[] = {
      [](uint32_t r) { return panned(r, tone(330), [](double t) { return t < 1.05 ? PI / 4 : PI / 8; }); }},
     {"a tone starting out of silence on the right",
      [](uint32_t r) {
-         return panned(r, [](double t) { return t < 0.55 ? 0.0 : tone(600)(t); }, at(PI / 2));
+         return panned(
+             r, [](double t) { return t < 0.55 ? 0.0 : tone(600)(t); }, at(PI / 2));
      }},
     {"diffuse noise", [](uint32_t r) { return noise(r, 0); }},
     {"half-correlated noise", [](uint32_t r) { return noise(r, 0.5); }},
@@ -170,7 +177,8 @@ constexpr uint32_t RATES[] = {11025, 22050, 48000};
 
 // Each feed's energy in 100 ms windows, the first 200 ms (the filters, the delay and the steering
 // settling) left out.
-std::vector<std::array<double, SPEAKER_COUNT>> window_energies(const std::vector<SpeakerFrame>& feeds, uint32_t rate) {
+std::vector<std::array<double, SPEAKER_COUNT>> window_energies(const std::vector<SpeakerFrame>& feeds,
+                                                               uint32_t rate) {
     std::vector<std::array<double, SPEAKER_COUNT>> windows;
     const size_t window = rate / 10;
     for (size_t from = rate / 5; from + window <= feeds.size(); from += window) {
@@ -194,7 +202,8 @@ TEST(DecoderBlocksTest, FeedsWithinATenthOfADecibelOfSteeringEveryFrame) {
             const size_t frames = in.size() / 2;
             FrameByFrameDecoder reference(rate);
             std::vector<SpeakerFrame> expected(frames), got(frames);
-            for (size_t i = 0; i < frames; ++i) expected[i] = reference.process(in[2 * i] / 32768.0f, in[2 * i + 1] / 32768.0f);
+            for (size_t i = 0; i < frames; ++i)
+                expected[i] = reference.process(in[2 * i] / 32768.0f, in[2 * i + 1] / 32768.0f);
             host::SurroundDecoder decoder(host::DecoderMode::Active, rate);
             for (size_t at = 0; at < frames; at += 256)
                 decoder.process(in.data() + 2 * at, std::min<size_t>(256, frames - at), got.data() + at);
@@ -226,7 +235,8 @@ TEST(DecoderBlocksTest, TheFeedsDoNotDependOnHowTheStreamIsCut) {
         const size_t frames = in.size() / 2;
         std::vector<SpeakerFrame> one_by_one(frames);
         host::SurroundDecoder a(mode, rate);
-        for (size_t i = 0; i < frames; ++i) one_by_one[i] = a.process(in[2 * i] / 32768.0f, in[2 * i + 1] / 32768.0f);
+        for (size_t i = 0; i < frames; ++i)
+            one_by_one[i] = a.process(in[2 * i] / 32768.0f, in[2 * i + 1] / 32768.0f);
         for (size_t cut : {size_t(1), size_t(7), size_t(44), size_t(1024)}) {
             SCOPED_TRACE(cut);
             host::SurroundDecoder b(mode, rate);

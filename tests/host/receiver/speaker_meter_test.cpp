@@ -95,8 +95,10 @@ TEST(SpeakerMeterTest, BarLengthFollowsTheLevelAndMarksThePeak) {
 std::vector<std::string> glyphs(const std::string& row) {
     std::vector<std::string> g;
     for (unsigned char c : row)
-        if ((c & 0xC0) != 0x80) g.emplace_back(1, char(c));
-        else g.back() += char(c);
+        if ((c & 0xC0) != 0x80)
+            g.emplace_back(1, char(c));
+        else
+            g.back() += char(c);
     return g;
 }
 
@@ -128,9 +130,12 @@ TEST(SpeakerMeterTest, CompactLineAndColourTonesMatchTheGlyphs) {
             const bool unlit = g[c] == "·";
             // Block elements, U+2580-U+259F: E2 96 80-9F.
             const bool lit = g[c].size() == 3 && g[c][0] == '\xE2' && g[c][1] == '\x96';
-            if (unlit) EXPECT_EQ(tones[r][c], 'd') << rows[r] << " column " << c;
-            else if (lit) EXPECT_NE(std::string("gyr").find(tones[r][c]), std::string::npos) << rows[r] << " " << c;
-            else EXPECT_EQ(tones[r][c], '.') << rows[r] << " column " << c;
+            if (unlit)
+                EXPECT_EQ(tones[r][c], 'd') << rows[r] << " column " << c;
+            else if (lit)
+                EXPECT_NE(std::string("gyr").find(tones[r][c]), std::string::npos) << rows[r] << " " << c;
+            else
+                EXPECT_EQ(tones[r][c], '.') << rows[r] << " column " << c;
         }
     }
     EXPECT_EQ(m.tones()[2].substr(2, 8), "gggggyyr") << "the left bar, full";
@@ -165,7 +170,8 @@ TEST(SpeakerMeterTest, RunsOfFramesReadAsFrameByFrame) {
                 EXPECT_NEAR(in_runs.peak_db(s), one_by_one.peak_db(s), 0.1);
             }
         }
-        EXPECT_LE(in_runs.rms_db(host::SPEAKER_LEFT), host::SpeakerMeter::FLOOR_DB);  // the silence at the end
+        EXPECT_LE(in_runs.rms_db(host::SPEAKER_LEFT),
+                  host::SpeakerMeter::FLOOR_DB);  // the silence at the end
     }
 }
 

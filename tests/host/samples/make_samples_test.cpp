@@ -29,8 +29,8 @@ TEST(MakeSamples, WritesTheShippedSamplesIntoANewFolderFromAnywhere) {
 
 TEST(MakeSamples, AFolderThatCannotBeMadeIsAFailure) {
     const std::string file = test::write_temp_file("a_file", "x");
-    const std::string command = test::shell_quoted(MAKE_SAMPLES_BINARY) + " " + test::shell_quoted(file + "/sub") +
-                                " >/dev/null 2>&1";
+    const std::string command = test::shell_quoted(MAKE_SAMPLES_BINARY) + " " +
+                                test::shell_quoted(file + "/sub") + " >/dev/null 2>&1";
     const int raw = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1);
 }

@@ -114,7 +114,8 @@ TEST(RawConvertTest, ErrorsSayWhatAndWhere) {
     write_wav(slow, 1, 1, std::vector<int16_t>(1000, 1000));
     s.rate_hz = 96000;
     EXPECT_FALSE(host::convert_to_raw(slow, out, s, error));
-    EXPECT_EQ(error, "\"" + slow + "\" would make 96000000 samples at 96000 Hz, more than 33554432 (give --length)");
+    EXPECT_EQ(error,
+              "\"" + slow + "\" would make 96000000 samples at 96000 Hz, more than 33554432 (give --length)");
     s.length = 16384;
     EXPECT_TRUE(host::convert_to_raw(slow, out, s, error)) << error;
     EXPECT_EQ(read_bytes(out).size(), 32u + 16384);

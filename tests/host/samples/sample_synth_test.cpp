@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/samples/raw_sample.h"
 #include "host/receiver/surround_decoder.h"
+#include "host/samples/raw_sample.h"
 #include "support/temp_files.h"
 
 namespace {

@@ -23,7 +23,9 @@ Read read_file(const std::string& path) {
     Read r;
     r.ok = host::read_sound_file(
         path, r.format,
-        [&r](const float* f, size_t n, int channels) { r.samples.insert(r.samples.end(), f, f + n * size_t(channels)); },
+        [&r](const float* f, size_t n, int channels) {
+            r.samples.insert(r.samples.end(), f, f + n * size_t(channels));
+        },
         r.error);
     return r;
 }
@@ -91,7 +93,8 @@ TEST(SoundFile, MemoryReadsLikeTheFile) {
     EXPECT_EQ(format.rate_hz, 22050u);
     EXPECT_EQ(format.channels, 2);
     EXPECT_EQ(got.size(), 4u);
-    EXPECT_FALSE(host::read_sound_memory(bytes.data(), 20, "cut", format, [](const float*, size_t, int) {}, error));
+    EXPECT_FALSE(host::read_sound_memory(
+        bytes.data(), 20, "cut", format, [](const float*, size_t, int) {}, error));
     EXPECT_EQ(error.rfind("\"cut\": ", 0), 0u) << error;
 }
 
