@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/srnd_process.h"
+#include "support/text_count.h"
 #include "support/wav_file.h"
 
 namespace {
@@ -278,10 +279,10 @@ TEST(PlotFile, ARunThatEndsEarlyStillGetsItsPictureUpToTheEnd) {
         const std::string txt = test::temp_path(std::string(clock) + ".txt");
         const std::string svg = test::temp_path(std::string(clock) + ".svg");
         const std::string png = test::temp_path(std::string(clock) + ".png");
-        // The pictures themselves once; in real time (0.8 s of the wall clock a run) the numbers.
+        // The PNG once; in real time (0.8 s of the wall clock a run) the numbers and the SVG.
         const std::vector<std::string> plots = std::string(clock) == "virtual"
                                                    ? std::vector<std::string>{txt, svg, png}
-                                                   : std::vector<std::string>{txt};
+                                                   : std::vector<std::string>{txt, svg};
         for (const std::string& plot : plots) {
             const test::SrndRun run = test::run_srnd({std::string("--clock=") + clock, "--console=text",
                                                       "--audio=none", "--timeout=0.8", "--plot=" + plot,
@@ -296,11 +297,15 @@ TEST(PlotFile, ARunThatEndsEarlyStillGetsItsPictureUpToTheEnd) {
         ASSERT_EQ(s.marks.size(), 1u) << clock << ": the Esc never came";
         EXPECT_EQ(s.marks[0].label, "Up");
         EXPECT_NEAR(double(s.marks[0].t_us), 0.5e6, 1) << clock;
-        if (plots.size() == 1) continue;
         const std::string picture = test::read_whole_file(svg);
         EXPECT_EQ(picture.rfind("<?xml", 0), 0u) << clock;
         EXPECT_NE(picture.find("</svg>\n"), std::string::npos) << clock;
-        EXPECT_EQ(test::read_whole_file(png).substr(1, 3), "PNG") << clock;
+        // The sound never stopped: each feed is one line, though its 10 ms windows are wider than
+        // the picture's two pixels in so short a run.
+        EXPECT_EQ(test::count_of(picture, "stroke-width=\"1.8\""), 4u) << clock;
+        if (plots.size() == 3) {
+            EXPECT_EQ(test::read_whole_file(png).substr(1, 3), "PNG") << clock;
+        }
     }
 }
 
