@@ -76,7 +76,8 @@ TEST(StreamSetup, FailuresSayWhatTheyHaveAndLeaveTheLayerOpen) {
         rig.run([&] {
             pc::Regs r;
             r.ax = 0x4800;
-            r.bx = uint16_t(rig.m.dos().largest_free_paragraphs() - 8192);  // leave less than 131072 bytes
+            r.bx = uint16_t(rig.m.dos().memory_arena().largest_free_paragraphs() -
+                            8192);  // leave less than 131072 bytes
             pc::int86(0x21, r);
             result = stream_setup();
             pcm_close();
