@@ -22,28 +22,13 @@ void interrupt_routine(pc::Regs& regs) {
     regs.ax = 0xBEEF;  // dropped: an interrupt gives the interrupted registers back
 }
 
-pc::FarPtr vector(uint8_t n) {
-    pc::Regs r;
-    r.ax = uint16_t(0x3500 | n);
-    pc::int86(0x21, r);
-    return pc::far_ptr(r.es, r.bx);
-}
-
-void set_vector(uint8_t n, pc::FarPtr to) {
-    pc::Regs r;
-    r.ax = uint16_t(0x2500 | n);
-    r.dx = to.off;
-    r.ds = to.seg;
-    pc::int86(0x21, r);
-}
-
 const char* yes(bool b) {
     return b ? "yes" : "NO";
 }
 
 void check_entry_code() {
-    const pc::FarPtr saved = vector(0x60);
-    set_vector(0x60, pc::code_address(interrupt_routine, pc::Entry::Interrupt));
+    const pc::FarPtr saved = dos_vector(0x60);
+    dos_set_vector(0x60, pc::code_address(interrupt_routine, pc::Entry::Interrupt));
 
     uint16_t fs_after;
     asm volatile("movw %1, %%fs\n\tint $0x60\n\tmovw %%fs, %0"
@@ -79,7 +64,7 @@ void check_entry_code() {
                yes(seen_sp >= pc16::near_offset(PC16_INTERRUPT_STACK) &&
                    seen_sp < pc16::near_offset(PC16_DATA_BLOCK)),
                yes(slices_before == pc16::near_offset(PC16_DATA_BLOCK) && pc16_foreign_sp == slices_before));
-    set_vector(0x60, saved);
+    dos_set_vector(0x60, saved);
 }
 
 // The command tail's first word, cut in place in the PSP; "SEAMCHK.COM" without one.

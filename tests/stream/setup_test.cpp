@@ -100,9 +100,9 @@ TEST(StreamMemory, BlocksComeFromDosWithAParagraphToSpareAndGoBackWhole) {
         uint16_t free_before = 0, free_while_held = 0;
         pc::FarPtr first, again;
         rig.run([&] {
-            free_before = rig.m.dos().largest_free_paragraphs();
+            free_before = rig.m.dos().memory_arena().largest_free_paragraphs();
             first = stream_alloc(c.bytes);
-            free_while_held = rig.m.dos().largest_free_paragraphs();
+            free_while_held = rig.m.dos().memory_arena().largest_free_paragraphs();
             stream_free(first);
             again = stream_alloc(c.bytes);
         });
@@ -112,7 +112,8 @@ TEST(StreamMemory, BlocksComeFromDosWithAParagraphToSpareAndGoBackWhole) {
     }
     test::SoundRig rig;
     pc::FarPtr refused{1, 1};
-    rig.run([&] { refused = stream_alloc(uint32_t(rig.m.dos().largest_free_paragraphs()) * 16); });
+    rig.run(
+        [&] { refused = stream_alloc(uint32_t(rig.m.dos().memory_arena().largest_free_paragraphs()) * 16); });
     EXPECT_TRUE(refused.is_null()) << "one paragraph more than DOS has";
 }
 

@@ -28,21 +28,6 @@ void break_handler(int) {
     breaks_handled = uint16_t(breaks_handled + 1);
 }
 
-pc::FarPtr vector(uint8_t n) {
-    pc::Regs r;
-    r.ax = uint16_t(0x3500 | n);
-    pc::int86(0x21, r);
-    return pc::far_ptr(r.es, r.bx);
-}
-
-void set_vector(uint8_t n, pc::FarPtr to) {
-    pc::Regs r;
-    r.ax = uint16_t(0x2500 | n);
-    r.dx = to.off;
-    r.ds = to.seg;
-    pc::int86(0x21, r);
-}
-
 uint16_t allocate(uint16_t paragraphs) {
     pc::Regs r;
     r.ax = 0x4800;
@@ -101,8 +86,8 @@ void check_entries() {
                far.off, uint16_t(pc::data_address(0).seg - isr.seg),
                yes(pc::code_address(recording_routine, pc::Entry::Interrupt) == isr &&
                    pc::code_address(recording_routine, pc::Entry::FarCall) == far && far.seg == isr.seg));
-    const pc::FarPtr saved = vector(0x60);
-    set_vector(0x60, isr);
+    const pc::FarPtr saved = dos_vector(0x60);
+    dos_set_vector(0x60, isr);
     for (int chained = 0; chained < 2; ++chained) {
         seen = sample_regs();
         pc::Regs r = sample_regs();
@@ -115,7 +100,7 @@ void check_entries() {
         print_regs(", kept", r);
         pc::printf(", IF back %s\n", yes(pc::flags() & pc::FLAG_INTERRUPT));
     }
-    set_vector(0x60, saved);
+    dos_set_vector(0x60, saved);
 
     seen = pc::Regs{};
     pc::Regs r = sample_regs();
@@ -125,13 +110,13 @@ void check_entries() {
 
     // The timer's hardware interrupt in a routine of the program, chained on to the BIOS's; the
     // wait asks the BIOS for the time of day, which lets an emulated clock go straight to the tick.
-    previous_timer = vector(0x08);
-    set_vector(0x08, pc::code_address(timer_routine, pc::Entry::Interrupt));
+    previous_timer = dos_vector(0x08);
+    dos_set_vector(0x08, pc::code_address(timer_routine, pc::Entry::Interrupt));
     for (uint32_t guard = 0; timer_ticks < 3 && guard < 10000000u; ++guard) {
         pc::Regs time_of_day;
         pc::int86(0x1A, time_of_day);
     }
-    set_vector(0x08, previous_timer);
+    dos_set_vector(0x08, previous_timer);
     pc::printf("timer: %s\n", timer_ticks >= 3 ? "3 ticks" : "no ticks");
 }
 
@@ -155,7 +140,7 @@ void check_machine() {
                yes(pc::peekw(probe) == 0xA55A && pc::data_block()[0x3FF] == 0xA5),
                pc::data_address(0x400).off, 0x400);
     pc::printf("PSP: INT 20h at 0 %s, break vector saved %s\n", yes(pc::psp_word(0) == 0x20CD),
-               yes(pc::far_ptr(pc::psp_word(0x10), pc::psp_word(0x0E)) == vector(0x23)));
+               yes(pc::far_ptr(pc::psp_word(0x10), pc::psp_word(0x0E)) == dos_vector(0x23)));
 
     const uint16_t block = allocate(0x1000);
     pc::pokew(pc::far_ptr(block, 0xFFFF), 0x1234);
@@ -167,18 +152,18 @@ void check_machine() {
 
 // The console break's dispositions: each one's INT 23h routine, and the start's vector given back.
 void check_signal() {
-    const pc::FarPtr at_start = vector(0x23);
+    const pc::FarPtr at_start = dos_vector(0x23);
     const pc::FarPtr routines = pc::code_address(recording_routine);
     const bool ignore = pc::signal(pc::SIGNAL_INTERRUPT, pc::signal_ignore()) == pc::signal_default() &&
-                        vector(0x23).seg == routines.seg;
+                        dos_vector(0x23).seg == routines.seg;
     pc::Regs r;
     pc::int86(0x23, r);
     const bool handler = pc::signal(pc::SIGNAL_INTERRUPT, break_handler) == pc::signal_ignore() &&
-                         vector(0x23).seg == routines.seg;
+                         dos_vector(0x23).seg == routines.seg;
     pc::int86(0x23, r);
     pc::int86(0x23, r);
-    const bool back =
-        pc::signal(pc::SIGNAL_INTERRUPT, pc::signal_default()) == break_handler && vector(0x23) == at_start;
+    const bool back = pc::signal(pc::SIGNAL_INTERRUPT, pc::signal_default()) == break_handler &&
+                      dos_vector(0x23) == at_start;
     pc::printf("signal: ignored %s, handled %s (%u breaks), back to the start's %s\n", yes(ignore),
                yes(handler), unsigned(breaks_handled), yes(back));
 }
@@ -192,6 +177,21 @@ void check_files(const char* existing_file) {
 }
 
 }  // namespace
+
+pc::FarPtr dos_vector(uint8_t n) {
+    pc::Regs r;
+    r.ax = uint16_t(0x3500 | n);
+    pc::int86(0x21, r);
+    return pc::far_ptr(r.es, r.bx);
+}
+
+void dos_set_vector(uint8_t n, pc::FarPtr to) {
+    pc::Regs r;
+    r.ax = uint16_t(0x2500 | n);
+    r.dx = to.off;
+    r.ds = to.seg;
+    pc::int86(0x21, r);
+}
 
 void seam_check(const char* existing_file) {
     check_printf();
