@@ -17,7 +17,7 @@ skip() {
     echo "SKIPPED: $1"
     exit 77
 }
-command -v dosbox >/dev/null || skip "dosbox is not installed (./build.sh installs it)"
+command -v dosbox >/dev/null || skip "dosbox is not installed (./build.sh test installs it)"
 [ -f "$srnd_com" ] || skip "no SRND.COM (the compiler cannot build 16-bit code)"
 
 # name (the output file's), exit code, the program's arguments
