@@ -44,14 +44,14 @@ std::string help_entry(const std::string& label, const std::string& text) {
 std::string option_entries() {
     std::string out;
     std::string section;
-    for (const OptionSpec& spec : host_options()) {
-        if (spec.section != section) {
-            section = spec.section;
+    for (const OptionSpec& entry : host_options()) {
+        if (entry.section != section) {
+            section = entry.section;
             out += "\n" + section + ":\n";
         }
-        for (const auto& [word, help] : spec.word_help) out += help_entry(spec.name + "=" + word, help);
-        if (!spec.help.empty())
-            out += help_entry(spec.value.empty() ? spec.name : spec.name + "=" + spec.value, spec.help);
+        for (const auto& [word, help] : entry.word_help) out += help_entry(entry.name + "=" + word, help);
+        if (!entry.help.empty())
+            out += help_entry(entry.value.empty() ? entry.name : entry.name + "=" + entry.value, entry.help);
     }
     return out;
 }

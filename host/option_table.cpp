@@ -191,9 +191,9 @@ std::vector<OptionSpec> all_options() {
     const std::pair<const char*, std::vector<OptionSpec>> sections[] = {
         {"", run_options()}, {"The machine", machine_options()}, {"The sound", sound_options()}};
     for (const auto& [heading, options] : sections)
-        for (OptionSpec spec : options) {
-            spec.section = heading;
-            all.push_back(std::move(spec));
+        for (OptionSpec entry : options) {
+            entry.section = heading;
+            all.push_back(std::move(entry));
         }
     return all;
 }
@@ -206,8 +206,8 @@ const std::vector<OptionSpec>& host_options() {
 }
 
 const OptionSpec* find_host_option(std::string_view name) {
-    for (const OptionSpec& spec : host_options())
-        if (spec.name == name) return &spec;
+    for (const OptionSpec& entry : host_options())
+        if (entry.name == name) return &entry;
     return nullptr;
 }
 

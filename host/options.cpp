@@ -18,21 +18,21 @@ struct HostCli {
     HostCli() {
         app.set_help_flag("--help");
         app.allow_extras(false);
-        for (const OptionSpec& spec : host_options()) {
-            if (spec.name == "--help") continue;  // CLI11's own, which answers before any complaint
-            if (spec.kind == OptionKind::Flag) {
-                options.emplace_back(&spec, app.add_flag(spec.name));
+        for (const OptionSpec& entry : host_options()) {
+            if (entry.name == "--help") continue;  // CLI11's own, which answers before any complaint
+            if (entry.kind == OptionKind::Flag) {
+                options.emplace_back(&entry, app.add_flag(entry.name));
                 continue;
             }
-            CLI::Option* option = app.add_option(spec.name);
+            CLI::Option* option = app.add_option(entry.name);
             option->expected(1)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
             option->check(CLI::Validator(
-                [&spec](std::string& value) {
+                [&entry](std::string& value) {
                     Options scratch;
-                    return spec.take(value, scratch);
+                    return entry.take(value, scratch);
                 },
-                spec.value));
-            options.emplace_back(&spec, option);
+                entry.value));
+            options.emplace_back(&entry, option);
         }
     }
 };
@@ -123,23 +123,23 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Surrounding
     } catch (const CLI::ArgumentMismatch& e) {
         const std::string what = e.what();
         const std::string name = what.substr(0, what.find(':'));
-        const OptionSpec* spec = find_host_option(name);
-        return fail(name + ": needs a value (" + name + "=" + (spec ? spec->value : "VALUE") + ")");
+        const OptionSpec* entry = find_host_option(name);
+        return fail(name + ": needs a value (" + name + "=" + (entry ? entry->value : "VALUE") + ")");
     } catch (const CLI::ParseError& e) {
         return fail(e.what());
     }
     Options& o = result.options;
     // In the table's order: a later entry may build on an earlier one's setting.
-    for (const auto& [spec, option] : cli.options) {
+    for (const auto& [entry, option] : cli.options) {
         if (option->count() == 0) continue;
-        if (spec->kind == OptionKind::Flag) {
-            spec->take("", o);
+        if (entry->kind == OptionKind::Flag) {
+            entry->take("", o);
             continue;
         }
         const std::vector<std::string>& values = option->results();
-        if (values.size() > 1) result.warnings.push_back(repeated(spec->name, values));
-        if (std::string bad = spec->take(values.back(), o); !bad.empty())
-            return fail(spec->name + ": " + bad);
+        if (values.size() > 1) result.warnings.push_back(repeated(entry->name, values));
+        if (std::string bad = entry->take(values.back(), o); !bad.empty())
+            return fail(entry->name + ": " + bad);
     }
     if (o.version) return result;
     if (std::string bad = judge_together(cli, where, o); !bad.empty()) return fail(bad);

@@ -22,9 +22,9 @@ std::vector<NamedFile> run_files(const Options& o) {
     // The inputs first, then the outputs, each in the table's order: a clash names the output first.
     std::vector<NamedFile> files;
     for (const NamedFile::Use use : {NamedFile::Use::Input, NamedFile::Use::Output}) {
-        for (const OptionSpec& spec : host_options())
-            if (spec.kind == OptionKind::File && spec.use == use && !spec.path(o).empty())
-                files.push_back({spec.name, spec.path(o), use});
+        for (const OptionSpec& entry : host_options())
+            if (entry.kind == OptionKind::File && entry.use == use && !entry.path(o).empty())
+                files.push_back({entry.name, entry.path(o), use});
         if (use == NamedFile::Use::Input)
             if (std::string sample = program_sample_file(o.program_args); !sample.empty())
                 files.push_back({"-F", std::move(sample), use});

@@ -37,7 +37,7 @@ std::set<std::string> options_in_tables(const std::string& markdown) {
 
 TEST(OptionTable, TheReadmesTablesListEveryOptionAndNoOther) {
     std::set<std::string> table;
-    for (const host::OptionSpec& spec : host::host_options()) table.insert(spec.name);
+    for (const host::OptionSpec& entry : host::host_options()) table.insert(entry.name);
     EXPECT_EQ(options_in_tables("| `--a=x\\|y`, `--b` | `--c` |\n| x | `--d` |\n"),
               (std::set<std::string>{"--a", "--b"}));  // the reading itself
     // A README without a table of options has nothing to hold to the table.
@@ -58,15 +58,15 @@ TEST(OptionTable, TheReadmesTablesListEveryOptionAndNoOther) {
 
 TEST(OptionTable, EveryEntryIsWhole) {
     std::set<std::string> names;
-    for (const host::OptionSpec& spec : host::host_options()) {
-        SCOPED_TRACE(spec.name);
-        EXPECT_TRUE(names.insert(spec.name).second) << "twice in the table";
-        EXPECT_EQ(spec.name.rfind("--", 0), 0u);
-        EXPECT_TRUE(spec.take != nullptr);
-        EXPECT_EQ(spec.kind == host::OptionKind::File, spec.path != nullptr);
-        EXPECT_EQ(spec.kind == host::OptionKind::Flag, spec.value.empty());
-        EXPECT_FALSE(spec.help.empty() && spec.word_help.empty()) << "no words in the help";
-        EXPECT_NE(host::usage_text().find(spec.name), std::string::npos);
+    for (const host::OptionSpec& entry : host::host_options()) {
+        SCOPED_TRACE(entry.name);
+        EXPECT_TRUE(names.insert(entry.name).second) << "twice in the table";
+        EXPECT_EQ(entry.name.rfind("--", 0), 0u);
+        EXPECT_TRUE(entry.take != nullptr);
+        EXPECT_EQ(entry.kind == host::OptionKind::File, entry.path != nullptr);
+        EXPECT_EQ(entry.kind == host::OptionKind::Flag, entry.value.empty());
+        EXPECT_FALSE(entry.help.empty() && entry.word_help.empty()) << "no words in the help";
+        EXPECT_NE(host::usage_text().find(entry.name), std::string::npos);
     }
 }
 
@@ -76,11 +76,11 @@ TEST(OptionTable, EveryFileOptionIsInTheRunsFiles) {
     std::vector<std::string> args;
     std::vector<host::NamedFile> expected;
     for (const host::NamedFile::Use use : {host::NamedFile::Use::Input, host::NamedFile::Use::Output}) {
-        for (const host::OptionSpec& spec : host::host_options())
-            if (spec.kind == host::OptionKind::File && spec.use == use) {
-                const std::string path = spec.name.substr(2) + (spec.name == "--plot" ? ".svg" : ".file");
-                args.push_back(spec.name + "=" + path);
-                expected.push_back({spec.name, path, use});
+        for (const host::OptionSpec& entry : host::host_options())
+            if (entry.kind == host::OptionKind::File && entry.use == use) {
+                const std::string path = entry.name.substr(2) + (entry.name == "--plot" ? ".svg" : ".file");
+                args.push_back(entry.name + "=" + path);
+                expected.push_back({entry.name, path, use});
             }
         if (use == host::NamedFile::Use::Input) expected.push_back({"-F", "voice.raw", use});
     }
