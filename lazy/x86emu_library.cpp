@@ -1,6 +1,6 @@
-#include "host/lazy/x86emu_library.h"
+#include "lazy/x86emu_library.h"
 
-#include "host/lazy/shared_library.h"
+#include "lazy/shared_library.h"
 
 namespace host {
 

@@ -1,6 +1,6 @@
-#include "host/lazy/sdl_library.h"
+#include "lazy/sdl_library.h"
 
-#include "host/lazy/shared_library.h"
+#include "lazy/shared_library.h"
 
 namespace host {
 

@@ -1,6 +1,6 @@
-#include "host/lazy/fftw_library.h"
+#include "lazy/fftw_library.h"
 
-#include "host/lazy/shared_library.h"
+#include "lazy/shared_library.h"
 
 namespace host {
 
