@@ -2,8 +2,7 @@
 
 #include <array>
 
-#include "app/mixer_routing.h"
-#include "app/status.h"
+#include "emu/card/mixer_sources.h"
 
 namespace host {
 
@@ -11,10 +10,13 @@ namespace {
 
 constexpr int NO_SOURCE = -1;
 
+using emu::TONALUX_MIXER_SOURCES;
+
 int source_of_input(uint16_t input) {
-    for (int s = 0; s < 8; ++s)
-        if (MIXER_ROUTING[s][0] >= 0 && (MIXER_ROUTING[s][0] == input || MIXER_ROUTING[s][1] == input))
-            return s;
+    for (int s = 0; s < 8; ++s) {
+        const emu::MixerSourceWiring& w = TONALUX_MIXER_SOURCES[s];
+        if (w.left_input >= 0 && (w.left_input == input || w.right_input == input)) return s;
+    }
     return NO_SOURCE;
 }
 
@@ -33,8 +35,8 @@ bool MixerFollower::take(const MixerCall& c) {
 
 bool MixerFollower::step(emu::TimeNs at_ns, MixerStep& out) const {
     if (source_ == NO_SOURCE) return false;
-    const InputState& left = inputs_[size_t(MIXER_ROUTING[source_][0])];
-    const InputState& right = inputs_[size_t(MIXER_ROUTING[source_][1])];
+    const InputState& left = inputs_[size_t(TONALUX_MIXER_SOURCES[source_].left_input)];
+    const InputState& right = inputs_[size_t(TONALUX_MIXER_SOURCES[source_].right_input)];
     out = {at_ns, source_, left.level, right.level, (right.path_word & PLAY_ONLY_BIT) != 0};
     return true;
 }
@@ -58,7 +60,7 @@ std::vector<MixerStep> mixer_steps(const std::vector<MixerCall>& calls) {
 
 std::string mixer_source_title(int source) {
     if (source < 0 || source > 7) return "?";
-    return std::to_string(source) + " " + MIXER_SOURCE_NAMES[source];
+    return std::to_string(source) + " " + TONALUX_MIXER_SOURCES[source].name;
 }
 
 }  // namespace host
