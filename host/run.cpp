@@ -255,6 +255,12 @@ bool assemble(const Options& o, RunInputs& in, RunOutputs& out, RunParts& parts,
     return true;
 }
 
+// In virtual time the script is the only input: say what would let the run go on.
+std::string no_input_hint(const Options& o) {
+    return std::string(o.script_file.empty() ? "no --script gives it keys" : "the script has no keys left") +
+           ": add them (a line like \"5 key Esc\"), or --timeout=SECONDS to let it run that long";
+}
+
 emu::Machine::ProgramEnd run_built_in_program(const Options& o, emu::Machine& machine) {
     // The program's command line, alive for the whole run.
     std::vector<std::string> args{"SRND.EXE"};
@@ -280,6 +286,9 @@ RunEnd run_program(const Options& o, const RunInputs& in, RunParts& parts) {
     } catch (const emu::RunTimeout& e) {
         end.status = STATUS_TIMEOUT;
         end.message = std::string("timeout: ") + e.what();
+    } catch (const emu::InputNeverComes& e) {
+        end.status = STATUS_FAULT;
+        end.message = std::string("machine fault: ") + e.what() + "; " + no_input_hint(o);
     } catch (const emu::MachineFault& e) {
         end.status = STATUS_FAULT;
         end.message = std::string("machine fault: ") + e.what();
