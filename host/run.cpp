@@ -1,5 +1,7 @@
 #include "host/run.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -357,6 +359,17 @@ int bad_input(const std::string& message) {
     return STATUS_BAD_INPUT;
 }
 
+// Keys typed at a terminal while the program's output goes elsewhere (srnd -H > help.txt): the
+// terminal would stay blank while the program waits for them.
+void say_where_the_output_goes(const Options& o) {
+    if (o.clock != emu::ClockMode::Real || o.console == ConsoleMode::Screen) return;
+    if (isatty(STDIN_FILENO) != 1 || isatty(STDOUT_FILENO) == 1 || isatty(STDERR_FILENO) != 1) return;
+    std::fputs(
+        "srnd: the program writes to standard output, not to this terminal; it takes its keys from here "
+        "(one for each page of -H, Esc to end the playback, Ctrl-] to quit)\n",
+        stderr);
+}
+
 int run_checked(const Options& o) {
     std::string error;
     RunInputs in;
@@ -365,6 +378,7 @@ int run_checked(const Options& o) {
     if (!open_outputs(o, out, error)) return bad_input(error);
     RunParts parts(o);
     if (!assemble(o, in, out, parts, error)) return bad_input(error);
+    say_where_the_output_goes(o);
     const RunEnd end = run_program(o, in, parts);
     return finish(parts, out, end);
 }

@@ -74,7 +74,8 @@ inline pid_t start_srnd(const std::vector<std::string>& args, const std::string&
 }
 
 // The same with a pseudo-terminal on standard input, as when a person types at a terminal while the
-// output goes to a file; `keyboard` is where the test types (the terminal's master side).
+// output goes to a file; `keyboard` is where the test types (the terminal's master side). With
+// `err_path` empty, standard error goes to that terminal too (the test reads it from `keyboard`).
 inline pid_t start_srnd_at_keyboard(const std::vector<std::string>& args, const std::string& out_path,
                                     const std::string& err_path, int& keyboard) {
     int terminal = -1;
@@ -84,9 +85,10 @@ inline pid_t start_srnd_at_keyboard(const std::vector<std::string>& args, const 
     if (pid == 0) {
         close(keyboard);
         dup2(terminal, STDIN_FILENO);
+        if (err_path.empty()) dup2(terminal, STDERR_FILENO);
         close(terminal);
         std::freopen(out_path.c_str(), "w", stdout);
-        std::freopen(err_path.c_str(), "w", stderr);
+        if (!err_path.empty()) std::freopen(err_path.c_str(), "w", stderr);
         std::vector<char*> argv{const_cast<char*>(SRND_BINARY)};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
