@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "host/console/terminal_fit.h"
 #include "host/option_table.h"
 
 namespace host {
@@ -62,10 +63,16 @@ void warn_of_misplaced_options(const SplitArguments& split, std::vector<std::str
 }
 
 // The rules between options, and the defaults that depend on where the run is; "" when all hold.
-std::string judge_together(const HostCli& cli, const Surroundings& where, Options& o) {
+std::string judge_together(const HostCli& cli, const Surroundings& where, Options& o,
+                           std::vector<std::string>& warnings) {
     const bool person_at_terminal = where.stdin_is_terminal && where.stdout_is_terminal;
-    if (cli.app.count("--console") == 0)
+    if (cli.app.count("--console") == 0) {
         o.console = person_at_terminal ? ConsoleMode::Screen : ConsoleMode::Text;
+        if (o.console == ConsoleMode::Screen && !where.screen_unfit.empty()) {
+            o.console = ConsoleMode::Text;
+            warnings.push_back(where.screen_unfit + ": the program's output as text instead of its screen");
+        }
+    }
     // The clock follows the keyboard: with a terminal on standard input a person may type, wherever
     // the output goes (srnd -H > help.txt still pages with the keys).
     if (cli.app.count("--clock") == 0)
@@ -78,6 +85,9 @@ std::string judge_together(const HostCli& cli, const Surroundings& where, Option
         return "--joystick=mouse: the mouse is read over the screen console (--console=screen)";
     if (o.console == ConsoleMode::Screen && !person_at_terminal)
         return "--console=screen: standard input and output must be a terminal";
+    if (o.console == ConsoleMode::Screen && !where.screen_unfit.empty())
+        return "--console=screen: " + where.screen_unfit +
+               " (--console=text writes the program's output as text)";
     if (!o.exec_file.empty() && o.cpu == emu::CpuClass::I8086)
         return "--cpu=8086: the processor core of --exec is a 386, which the program sees as a 286";
     return "";
@@ -103,7 +113,9 @@ SplitArguments split_arguments(int argc, const char* const* argv) {
 }
 
 Surroundings look_around() {
-    return {isatty(STDIN_FILENO) == 1, isatty(STDOUT_FILENO) == 1};
+    Surroundings where{isatty(STDIN_FILENO) == 1, isatty(STDOUT_FILENO) == 1, ""};
+    if (where.stdin_is_terminal && where.stdout_is_terminal) where.screen_unfit = screen_console_unfit();
+    return where;
 }
 
 ParsedOptions parse_options(int argc, const char* const* argv, const Surroundings& where) {
@@ -142,7 +154,7 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Surrounding
             return fail(entry->name + ": " + bad);
     }
     if (o.version) return result;
-    if (std::string bad = judge_together(cli, where, o); !bad.empty()) return fail(bad);
+    if (std::string bad = judge_together(cli, where, o, result.warnings); !bad.empty()) return fail(bad);
     warn_of_misplaced_options(split, result.warnings);
     o.program_args = std::move(split.program);
     return result;

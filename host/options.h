@@ -52,6 +52,9 @@ SplitArguments split_arguments(int argc, const char* const* argv);
 struct Surroundings {
     bool stdin_is_terminal = false;
     bool stdout_is_terminal = false;
+    // Why the terminal cannot host the screen console (host/console/terminal_fit.h); empty when it
+    // can, or when there is no terminal to ask.
+    std::string screen_unfit;
 };
 Surroundings look_around();
 
@@ -60,7 +63,8 @@ struct ParsedOptions {
     std::string error;                  // empty when the command line is good
     std::vector<std::string> warnings;  // lines for standard error; the run goes on
 };
-// Defaults: the screen console when both standard input and output are terminals, text otherwise;
+// Defaults: the screen console when both standard input and output are terminals, text otherwise
+// (and, with a notice, on a terminal that cannot host the screen console: TERM unknown or "dumb");
 // the real clock when standard input is a terminal (a person can type, whatever standard output
 // is), the virtual clock otherwise. The controller and the mouse are live input, so they need the real clock
 // (and the mouse the screen console); in virtual time "auto" means none. An option given again

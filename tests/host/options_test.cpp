@@ -57,29 +57,42 @@ TEST(Options, ValuesAndDefaults) {
     EXPECT_EQ(o.timeout_ns, 1'500'000'000);
     EXPECT_EQ(o.program_args, std::vector<std::string>{"-K"});
 
-    // The console follows both streams; the clock follows the keyboard alone, so that
+    // The console follows both streams, and the terminal (one that cannot host the screen console
+    // gets the text console and a notice); the clock follows the keyboard alone, so that
     // "srnd -H > help.txt" still pages with the keys.
+    const std::string dumb = "TERM=dumb cannot move its cursor";
     const struct {
         host::Surroundings where;
         host::ConsoleMode console;
         emu::ClockMode clock;
+        bool notice;
     } defaults[] = {
-        {{true, true}, host::ConsoleMode::Screen, emu::ClockMode::Real},
-        {{true, false}, host::ConsoleMode::Text, emu::ClockMode::Real},
-        {{false, true}, host::ConsoleMode::Text, emu::ClockMode::Virtual},
-        {{false, false}, host::ConsoleMode::Text, emu::ClockMode::Virtual},
+        {{true, true, ""}, host::ConsoleMode::Screen, emu::ClockMode::Real, false},
+        {{true, true, dumb}, host::ConsoleMode::Text, emu::ClockMode::Real, true},
+        {{true, false, ""}, host::ConsoleMode::Text, emu::ClockMode::Real, false},
+        {{false, true, ""}, host::ConsoleMode::Text, emu::ClockMode::Virtual, false},
+        {{false, false, ""}, host::ConsoleMode::Text, emu::ClockMode::Virtual, false},
     };
     for (const auto& d : defaults) {
-        SCOPED_TRACE(testing::Message() << "stdin terminal " << d.where.stdin_is_terminal
-                                        << ", stdout terminal " << d.where.stdout_is_terminal);
+        SCOPED_TRACE(testing::Message()
+                     << "stdin terminal " << d.where.stdin_is_terminal << ", stdout terminal "
+                     << d.where.stdout_is_terminal << ", " << d.where.screen_unfit);
         const auto parsed = parse({}, d.where);
         ASSERT_EQ(parsed.error, "");
         EXPECT_EQ(parsed.options.console, d.console);
         EXPECT_EQ(parsed.options.clock, d.clock);
         EXPECT_EQ(parsed.options.timeout_ns, emu::NEVER);
+        ASSERT_EQ(parsed.warnings.size(), d.notice ? 1u : 0u);
+        if (d.notice) {
+            EXPECT_EQ(parsed.warnings[0].rfind(dumb + ": ", 0), 0u) << parsed.warnings[0];
+        }
     }
+    // Asked for by name, the screen console on such a terminal is refused before anything runs.
+    const auto refused = parse({"--console=screen"}, {true, true, dumb});
+    EXPECT_EQ(refused.error.rfind("--console=screen: " + dumb, 0), 0u) << refused.error;
+    EXPECT_EQ(parse({"--console=text"}, {true, true, dumb}).warnings.size(), 0u);
 
-    const auto chosen = parse({"--console=cp437", "--clock=real"}, {true, true});
+    const auto chosen = parse({"--console=cp437", "--clock=real"}, {true, true, ""});
     EXPECT_EQ(chosen.options.console, host::ConsoleMode::Cp437);
     EXPECT_EQ(chosen.options.clock, emu::ClockMode::Real);
     EXPECT_TRUE(parse({"--help"}).options.help);

@@ -1,0 +1,107 @@
+// A terminal that cannot host the screen console (TERM unknown, unset or "dumb") gets the text
+// console with a one-line notice instead of curses' own end (status 1, a half-made recording left
+// behind) or a screen drawn on one line; the run plays, ends by Esc and puts its files in place.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/temp_files.h"
+#include "support/wav_file.h"
+
+namespace {
+
+struct TerminalRun {
+    int status = -1;
+    std::string shown;  // all that srnd wrote to its terminal
+};
+
+// srnd on a pseudo-terminal of 100x30 (standard input, output and error) with TERM as given (null:
+// unset); Esc is typed once `ready` has been shown.
+TerminalRun run_at_terminal(const char* term, const std::vector<std::string>& args,
+                            const std::string& ready) {
+    TerminalRun run;
+    int master = -1;
+    winsize size{30, 100, 0, 0};
+    const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+    if (pid < 0) return run;
+    if (pid == 0) {
+        if (term)
+            setenv("TERM", term, 1);
+        else
+            unsetenv("TERM");
+        std::vector<char*> argv{const_cast<char*>(SRND_BINARY)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(SRND_BINARY, argv.data());
+        _exit(127);
+    }
+    bool typed = false;
+    for (int waited = 0; waited < 20000; waited += 10) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 10) == 1) {
+            char buffer[4096];
+            const ssize_t n = read(master, buffer, sizeof buffer);
+            if (n <= 0) break;  // the terminal's other side closed: srnd has ended
+            run.shown.append(buffer, size_t(n));
+        }
+        if (!typed && run.shown.find(ready) != std::string::npos) {
+            typed = write(master, "\033", 1) == 1;
+        }
+    }
+    int raw = 0;
+    if (waitpid(pid, &raw, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &raw, 0);
+    }
+    close(master);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return run;
+}
+
+size_t partial_files_in(const std::string& folder) {
+    size_t n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        n += entry.path().filename().string().find(".partial-") != std::string::npos;
+    return n;
+}
+
+TEST(TerminalFallback, AnUnfitTerminalGetsTheTextConsoleAndTheRunGoesOn) {
+    const std::string sample = std::string(SRND_SOURCE_DIR) + "/samples/voice.raw";
+    struct Case {
+        const char* term;    // null: unset
+        const char* notice;  // null: the screen console, no notice
+    } cases[] = {
+        {"nosuchterm",
+         "srnd: TERM=nosuchterm is not a terminal that terminfo knows: the program's output as text"},
+        {"dumb", "srnd: TERM=dumb cannot move its cursor: the program's output as text"},
+        {nullptr, "srnd: TERM is not set: the program's output as text"},
+        {"xterm", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.term ? c.term : "(unset)");
+        const std::string wav = test::temp_path(std::string("run_") + (c.term ? c.term : "unset") + ".wav");
+        const TerminalRun run = run_at_terminal(
+            c.term, {"--audio=none", "--wav=" + wav, "--", "-K", "-F" + sample}, "Mixer channel is");
+        if (run.status == -1 && run.shown.empty()) GTEST_SKIP() << "no pseudo-terminal here";
+        EXPECT_EQ(run.status, 0) << run.shown;
+        if (c.notice) {
+            EXPECT_NE(run.shown.find(c.notice), std::string::npos) << run.shown;
+            EXPECT_EQ(run.shown.find("\033["), std::string::npos)
+                << "no escape sequences for a terminal that has none";
+        } else {
+            EXPECT_EQ(run.shown.find("srnd: "), std::string::npos) << run.shown;
+        }
+        EXPECT_GT(test::read_wav_file(wav).frames(), 0u) << "the recording put in place";
+        EXPECT_EQ(partial_files_in(std::filesystem::path(wav).parent_path()), 0u);
+    }
+}
+
+}  // namespace
