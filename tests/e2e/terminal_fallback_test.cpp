@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -23,9 +24,15 @@ struct TerminalRun {
     std::string shown;  // all that srnd wrote to its terminal
 };
 
-// srnd on a pseudo-terminal of 100x30 (standard input, output and error) with TERM as given (null:
-// unset); Esc is typed once `ready` has been shown.
-TerminalRun run_at_terminal(const char* term, const std::vector<std::string>& args,
+// An environment variable's value for the run (null: unset).
+struct Setting {
+    const char* name;
+    const char* value;
+};
+
+// srnd on a pseudo-terminal of 100x30 (standard input, output and error) with the settings given;
+// Esc is typed once `ready` has been shown.
+TerminalRun run_at_terminal(const std::vector<Setting>& settings, const std::vector<std::string>& args,
                             const std::string& ready) {
     TerminalRun run;
     int master = -1;
@@ -33,10 +40,12 @@ TerminalRun run_at_terminal(const char* term, const std::vector<std::string>& ar
     const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
     if (pid < 0) return run;
     if (pid == 0) {
-        if (term)
-            setenv("TERM", term, 1);
-        else
-            unsetenv("TERM");
+        for (const Setting& s : settings) {
+            if (s.value)
+                setenv(s.name, s.value, 1);
+            else
+                unsetenv(s.name);
+        }
         std::vector<char*> argv{const_cast<char*>(SRND_BINARY)};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -88,8 +97,9 @@ TEST(TerminalFallback, AnUnfitTerminalGetsTheTextConsoleAndTheRunGoesOn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.term ? c.term : "(unset)");
         const std::string wav = test::temp_path(std::string("run_") + (c.term ? c.term : "unset") + ".wav");
-        const TerminalRun run = run_at_terminal(
-            c.term, {"--audio=none", "--wav=" + wav, "--", "-K", "-F" + sample}, "Mixer channel is");
+        const TerminalRun run =
+            run_at_terminal({{"TERM", c.term}, {"LC_ALL", "C.UTF-8"}},
+                            {"--audio=none", "--wav=" + wav, "--", "-K", "-F" + sample}, "Mixer channel is");
         if (run.status == -1 && run.shown.empty()) GTEST_SKIP() << "no pseudo-terminal here";
         EXPECT_EQ(run.status, 0) << run.shown;
         if (c.notice) {
@@ -101,6 +111,29 @@ TEST(TerminalFallback, AnUnfitTerminalGetsTheTextConsoleAndTheRunGoesOn) {
         }
         EXPECT_GT(test::read_wav_file(wav).frames(), 0u) << "the recording put in place";
         EXPECT_EQ(partial_files_in(std::filesystem::path(wav).parent_path()), 0u);
+    }
+}
+
+// In a locale without UTF-8 the terminal is taken to show ASCII only: the screen, the meter and the
+// host line are drawn in ASCII and the terminal's line drawing, never a byte above 7Fh.
+TEST(TerminalCharset, ALocaleWithoutUtf8GetsAsciiAndLineDrawing) {
+    const std::string sample = std::string(SRND_SOURCE_DIR) + "/samples/voice.raw";
+    struct Case {
+        const char* locale;
+        bool eight_bit;  // whether bytes above 7Fh are written
+    } cases[] = {{"C", false}, {"POSIX", false}, {"C.UTF-8", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const TerminalRun run =
+            run_at_terminal({{"TERM", "xterm"}, {"LANG", c.locale}, {"LC_ALL", c.locale}},
+                            {"--audio=none", "--", "-K", "-F" + sample}, "Mixer channel is");
+        if (run.status == -1 && run.shown.empty()) GTEST_SKIP() << "no pseudo-terminal here";
+        EXPECT_EQ(run.status, 0);
+        const bool eight_bit =
+            std::any_of(run.shown.begin(), run.shown.end(), [](char b) { return (b & 0x80) != 0; });
+        EXPECT_EQ(eight_bit, c.eight_bit);
+        EXPECT_NE(run.shown.find("ESC ends"), std::string::npos) << "the host line";
+        EXPECT_NE(run.shown.find("dB"), std::string::npos) << "the meter";
     }
 }
 
