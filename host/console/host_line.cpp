@@ -62,10 +62,12 @@ std::string host_line_text(const HostLineState& s, int width) {
     if (width <= 0) return "";
     const std::string left = way_on(s);
     // On the right, most wanted first; what does not fit gives way from the end.
+    // The device and the clock before the window's size: at 80x24 the screen's cut rows are the
+    // blank ones above the program's status, and the line still says what plays and how.
     std::vector<std::string> right;
-    if (s.too_small) right.push_back("window too small (80x26)");
     if (!s.audio.empty()) right.push_back(s.audio);
     right.push_back(s.real_clock ? "real clock" : "virtual clock");
+    if (s.too_small) right.push_back("window too small (80x27)");
     auto with_right = [&](const std::string& text) {
         const int gap = width - columns(left) - columns(text);
         return fitted(left + std::string(size_t(std::max(gap, 0)), ' ') + text, width);

@@ -30,13 +30,13 @@ struct Setting {
     const char* value;
 };
 
-// srnd on a pseudo-terminal of 100x30 (standard input, output and error) with the settings given;
-// Esc is typed once `ready` has been shown.
+// srnd on a pseudo-terminal of `cols` x `rows` (standard input, output and error) with the settings
+// given; Esc is typed once `ready` has been shown.
 TerminalRun run_at_terminal(const std::vector<Setting>& settings, const std::vector<std::string>& args,
-                            const std::string& ready) {
+                            const std::string& ready, unsigned short cols = 100, unsigned short rows = 30) {
     TerminalRun run;
     int master = -1;
-    winsize size{30, 100, 0, 0};
+    winsize size{rows, cols, 0, 0};
     const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
     if (pid < 0) return run;
     if (pid == 0) {
@@ -134,6 +134,30 @@ TEST(TerminalCharset, ALocaleWithoutUtf8GetsAsciiAndLineDrawing) {
         EXPECT_EQ(eight_bit, c.eight_bit);
         EXPECT_NE(run.shown.find("ESC ends"), std::string::npos) << "the host line";
         EXPECT_NE(run.shown.find("dB"), std::string::npos) << "the meter";
+    }
+}
+
+// The most common window sizes show the meter's line and keep the sound and the clock on the host
+// line, though the emulated screen loses rows (its blank top rows, during playback).
+TEST(TerminalSize, SmallWindowsShowTheMeterAndTheHostLine) {
+    const std::string sample = std::string(SRND_SOURCE_DIR) + "/samples/voice.raw";
+    struct Case {
+        unsigned short cols, rows;
+    } cases[] = {{80, 24}, {80, 25}, {90, 30}, {120, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.cols << "x" << c.rows);
+        const TerminalRun run =
+            run_at_terminal({{"TERM", "xterm"}, {"LC_ALL", "C.UTF-8"}},
+                            {"--audio=none", "--", "-K", "-F" + sample}, "dB", c.cols, c.rows);
+        if (run.status == -1 && run.shown.empty()) GTEST_SKIP() << "no pseudo-terminal here";
+        EXPECT_EQ(run.status, 0);
+        EXPECT_NE(run.shown.find("dB"), std::string::npos) << "the meter";
+        EXPECT_NE(run.shown.find("no audio (--audio=none)"), std::string::npos)
+            << "the sound, on the host line";
+        // (The window's last cell is written apart, so that the terminal does not scroll.)
+        EXPECT_NE(run.shown.find("real cloc"), std::string::npos) << "the clock";
+        EXPECT_EQ(run.shown.find("window too small"), std::string::npos) << "what plays comes first";
+        EXPECT_NE(run.shown.find("Mixer channel is"), std::string::npos) << "the program's status";
     }
 }
 
