@@ -70,11 +70,12 @@ constexpr bool in_firmware(uint32_t linear) {
 }  // namespace layout
 
 enum class ClockMode { Real, Virtual };
-enum class CpuClass { I8086, I80286 };
+// The processor class the program sees: its PUSH SP, and under --exec the instructions it has.
+enum class CpuClass { I8086, I80286, I80386 };
 
 struct MachineSettings {
     ClockMode clock = ClockMode::Virtual;
-    CpuClass cpu = CpuClass::I80286;
+    CpuClass cpu = CpuClass::I80386;
     unsigned memory_kib = 640;  // conventional memory size (the BIOS's INT 12h answer)
     bool game_adapter = true;   // a game port card is fitted (joysticks plug into it)
     // What the program's seam calls cost in machine time: an ISA bus cycle is about a microsecond.

@@ -99,8 +99,10 @@ std::string machine_options(const HostCli& cli, Options& o) {
             o.cpu = emu::CpuClass::I8086;
         else if (cli.cpu == "286")
             o.cpu = emu::CpuClass::I80286;
+        else if (cli.cpu == "386")
+            o.cpu = emu::CpuClass::I80386;
         else
-            return "--cpu: \"" + cli.cpu + "\" is not 8086 or 286";
+            return "--cpu: \"" + cli.cpu + "\" is not 8086, 286 or 386";
     }
     if (app.count("--strict") && !parse_yes_no(cli.strict, o.strict))
         return "--strict: \"" + cli.strict + "\" is not yes or no";
@@ -257,8 +259,6 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Surrounding
             return fail("--instruction-ns: \"" + cli.instruction_ns + "\" is not 1-1000000 (nanoseconds)");
         o.instruction_ns = n;
     }
-    if (!o.exec_file.empty() && o.cpu == emu::CpuClass::I8086)
-        return fail("--cpu=8086: the processor core of --exec is a 386, which the program sees as a 286");
     o.program_args = std::move(split.program);
     return result;
 }
@@ -291,15 +291,16 @@ std::string usage_text() {
            "  --timeout=SECONDS   stop a run that has not ended after this much machine time\n"
            "  --exec=FILE         run this DOS program (SRND.COM, or any .COM or .EXE) on a processor\n"
            "                      core in the machine instead of the built-in demo\n"
-           "  --instruction-ns=N  what one instruction of the core costs in machine time (4; 500 is\n"
-           "                      an 80286 at 12 MHz)\n"
+           "  --instruction-ns=N  what one instruction of the core costs in machine time (4; 250 is\n"
+           "                      about a 16 MHz 386SX)\n"
            "  --joystick=SOURCE   joystick A: auto (a game controller if one is there, else none),\n"
            "                      controller, mouse (over the screen console) or none; a script\n"
            "                      with joy lines drives it instead\n"
            "\n"
            "The machine:\n"
            "  --memory=KIB        conventional memory, 64-640 (640)\n"
-           "  --cpu=8086|286      processor class (286)\n"
+           "  --cpu=8086|286|386  processor class (386); under --exec an instruction the class does\n"
+           "                      not have stops the run\n"
            "  --strict=yes|no     a broken hardware rule stops the run (yes), or only warns\n"
            "  --card=BASE|none    the Tonalux card's base port: 0x388, 0x384, 0x38C, 0x288 (0x388)\n"
            "  --card-model=M      the board: 0, 1, 2, 2b, 3, unmatched (2, revision 3)\n"

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "emu/cpu/instruction_set.h"
 #include "host/lazy/x86emu_library.h"
 
 namespace emu {
@@ -64,7 +65,8 @@ void set_segment(x86emu_t* core, int index, uint16_t value) {
 
 }  // namespace
 
-Cpu::Cpu(Machine& m, CpuTiming timing) : m_(m), timing_(timing) {
+Cpu::Cpu(Machine& m, CpuTiming timing)
+    : m_(m), timing_(timing), instructions_(instruction_table(m.settings().cpu)) {
     std::string why;
     if (!host::load_x86emu(why)) throw std::runtime_error(why);
     core_ = host::x86emu().x86emu_new(X86EMU_PERM_RWX, X86EMU_PERM_RW);
@@ -209,6 +211,19 @@ unsigned Cpu::memory_or_port(uint32_t addr, uint32_t* value, unsigned type) {
 }
 
 int Cpu::software_interrupt(uint8_t n, unsigned type) {
+    if ((type & 0xFF) == INTR_TYPE_FAULT && n == 6 && Machine::in_firmware(m_.vector(6))) {
+        // An opcode the core itself does not know (the class check lets through what a 386 has).
+        try {
+            fault_here(
+                "the core cannot run the instruction here: invalid opcode, and no handler of the "
+                "program's takes it");
+        } catch (...) {
+            failure_ = std::current_exception();
+            stop_ = Stop::Error;
+            host::x86emu().x86emu_stop(core_);
+        }
+        return 1;
+    }
     if (type & INTR_TYPE_SOFT) {
         // An INT instruction of the program: traced, then vectored by the core itself.
         try {
@@ -271,6 +286,7 @@ int Cpu::before_instruction() {
         stop_ = Stop::Firmware;
         return 1;
     }
+    if (!instructions_.plain[m_.memory.data()[at & ADDRESS_MASK]] && class_stop()) return 1;
     if ((x.R_EFLG & F_IF) && m_.pics.intr()) {
         stop_ = Stop::Interrupt;
         return 1;
@@ -278,6 +294,48 @@ int Cpu::before_instruction() {
     far_call_made_ = m_.trace && is_far_call(m_.memory.data(), at);
     far_call_from_ = x.R_CS;
     return 0;
+}
+
+// The instruction at CS:IP is one the class does not have, or one the core runs as a later class
+// would (PUSH SP on an 8086): stops the core before it.
+bool Cpu::class_stop() {
+    const auto& x = core_->x86;
+    const uint8_t* memory = m_.memory.data();
+    uint8_t code[LONGEST_INSTRUCTION];
+    for (int i = 0; i < LONGEST_INSTRUCTION; ++i)
+        code[i] = memory[((uint32_t(x.R_CS) << 4) + uint16_t(x.R_IP + i)) & ADDRESS_MASK];
+    const CpuClass cls = m_.settings().cpu;
+    if (cls == CpuClass::I8086 && code[0] == 0x54) {
+        stop_ = Stop::PushSp8086;
+        return true;
+    }
+    const MissingInstruction missing = instruction_missing(cls, code);
+    if (!missing.missing) return false;
+    stop_ = Stop::Invalid;
+    missing_text_ = missing_instruction_text(cls, missing, code, ip());
+    return true;
+}
+
+void Cpu::invalid_opcode() {
+    // A 286 or 386 raises INT 6 with the faulting instruction's address; a program of its own that
+    // takes it (a processor test) goes on, the BIOS's would return to the same instruction for good.
+    const pc::FarPtr handler = m_.vector(6);
+    if (m_.settings().cpu == CpuClass::I8086 || Machine::in_firmware(handler)) m_.fault(missing_text_);
+    auto& x = core_->x86;
+    push16(uint16_t(x.R_FLG));
+    push16(x.R_CS);
+    push16(x.R_IP);
+    jump(handler);
+    x.R_EFLG &= ~uint32_t(F_IF | F_TF);
+    m_.load_flags(uint16_t(x.R_FLG));
+}
+
+void Cpu::push_sp_8086() {
+    // An 8086 pushes SP as it is after the decrement.
+    auto& x = core_->x86;
+    push16(uint16_t(x.R_SP - 2));
+    x.R_IP = uint16_t(x.R_IP + 1);
+    ++x.R_TSC;
 }
 
 // --- running --------------------------------------------------------------------------------------
@@ -325,6 +383,10 @@ void Cpu::execute() {
             return;
         } else if (stop_ == Stop::Firmware) {
             enter_firmware();
+        } else if (stop_ == Stop::Invalid) {
+            invalid_opcode();
+        } else if (stop_ == Stop::PushSp8086) {
+            push_sp_8086();
         } else if (stop_ == Stop::None && x.R_TSC == before) {
             char msg[80];
             std::snprintf(msg, sizeof msg, "the processor stopped (libx86emu reason %04X)", why);

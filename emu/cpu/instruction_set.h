@@ -1,0 +1,45 @@
+// Which instructions a processor class has, in real mode, as the core is about to run one:
+//   8086   the 8086/8088 set
+//   80286  adds the 80186's (PUSHA, ENTER, PUSH imm, shifts by imm, IMUL imm, INS/OUTS, BOUND) and
+//          the 286's system instructions real mode allows (SMSW, LMSW, LGDT, LIDT, CLTS)
+//   80386  adds the 66h/67h prefixes, FS and GS, the 0Fh map's Jcc near, SETcc, MOVZX/MOVSX, bit
+//          tests and scans, SHLD/SHRD, IMUL r,r/m, LSS/LFS/LGS, MOV to and from CRn/DRn/TRn
+// The core (libx86emu) knows more than a 386 (CPUID, RDTSC, BSWAP, CMOVcc ...): those, and bytes no
+// class defines, are what a 286 or 386 answers with invalid opcode (INT 6). An 8086 has no such
+// exception: it runs any bytes as some instruction.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "emu/machine.h"
+
+namespace emu {
+
+const char* cpu_class_name(CpuClass c);  // "8086", "80286", "80386"
+
+// The first bytes of each opcode a class can run without a look at what follows: a core checks
+// `plain[first byte]` before each instruction and calls instruction_missing() only when it is 0.
+struct InstructionTable {
+    uint8_t plain[256];
+};
+const InstructionTable& instruction_table(CpuClass c);
+
+struct MissingInstruction {
+    bool missing = false;
+    // What it is: an 80186/80286 instruction, an 80386 one, or none a 386 or earlier has in real
+    // mode (a later processor's, or bytes no processor defines, or one real mode refuses).
+    enum class Kind { Of286, Of386, NotUpTo386 } kind = Kind::NotUpTo386;
+    int length = 0;  // the bytes looked at: prefixes, opcode and ModR/M
+};
+// Looks at the instruction whose bytes, as they follow from CS:IP, are `code` (15 of them, the
+// longest an instruction can be).
+constexpr int LONGEST_INSTRUCTION = 15;
+MissingInstruction instruction_missing(CpuClass c, const uint8_t* code);
+
+// The text for a fault: "the instruction 66 B8 ... at 0D10:0100 is an 80386 instruction, which an
+// 80286 does not have", and what that processor does about it.
+std::string missing_instruction_text(CpuClass c, const MissingInstruction& what, const uint8_t* code,
+                                     pc::FarPtr at);
+
+}  // namespace emu
