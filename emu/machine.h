@@ -103,6 +103,9 @@ class ClockPolicy {
     // and its output (50 us of machine time apart, a few microseconds of host time while the
     // program is busy: often enough, and no cost on the other calls).
     virtual void tick(class Machine&) {}
+    // Real time: false while the host has lately been too slow to run the machine as fast as the
+    // wall clock goes.
+    virtual bool keeping_up() const { return true; }
     static constexpr TimeNs TICK_NS = 50'000;
 };
 
@@ -115,6 +118,7 @@ class Machine {
 
     const MachineSettings& settings() const { return settings_; }
     void set_clock_policy(std::unique_ptr<ClockPolicy> policy);
+    bool clock_keeping_up() const { return clock_->keeping_up(); }
 
     // --- chips and firmware
     Memory memory;

@@ -181,6 +181,7 @@ int run_checked(const Options& o) {
             state.joystick_live = joystick_live;
             state.audio = audio_status;
             state.real_clock = real_time;
+            state.host_behind = real_time && !m.clock_keeping_up();
             return state;
         });
     }
@@ -208,8 +209,8 @@ int run_checked(const Options& o) {
                                                  : emu::RealClock::RUN_AHEAD_NS;
     std::function<emu::TimeNs()> next_step;
     if (audio_pacer) next_step = [pacer = audio_pacer.get()] { return pacer->next_step(); };
-    machine.set_clock_policy(
-        make_host_clock(o.clock, *console, joystick.source.get(), ahead_ns, std::move(next_step)));
+    machine.set_clock_policy(make_host_clock(o.clock, *console, joystick.source.get(), ahead_ns,
+                                             std::move(next_step), !o.exec_file.empty()));
     ScriptPlayer player(machine, std::move(script),
                         outputs.screen_log.is_open() ? outputs.screen_log.stream() : nullptr);
     // With a person at the keyboard more input may always come; otherwise only the script's.

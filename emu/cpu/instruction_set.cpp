@@ -106,13 +106,15 @@ const InstructionTable& instruction_table(CpuClass c) {
     return tables.by_class[class_level(c)];
 }
 
-MissingInstruction instruction_missing(CpuClass c, const uint8_t* code) {
+MissingInstruction instruction_missing(CpuClass c, const uint8_t* bytes) {
     const int have = class_level(c);
+    uint8_t code[LONGEST_INSTRUCTION + 2] = {};  // room for a ModR/M byte or two past the last
+    for (int i = 0; i < LONGEST_INSTRUCTION; ++i) code[i] = bytes[i];
     uint8_t prefixes = 0;  // the level the prefixes need
     int i = 0;
-    for (; i < LONGEST_INSTRUCTION - 2 && ONE_BYTE.level[code[i]] == PREFIX; ++i)
+    for (; i < LONGEST_INSTRUCTION && ONE_BYTE.level[code[i]] == PREFIX; ++i)
         if (code[i] >= 0x64 && code[i] <= 0x67) prefixes = 2;
-    if (ONE_BYTE.level[code[i]] == PREFIX) return missing(NONE, i + 1);  // longer than any instruction
+    if (i == LONGEST_INSTRUCTION) return missing(NONE, i);  // longer than any instruction may be
     const uint8_t op = code[i];
     const int mod = code[i + 1] >> 6, reg = (code[i + 1] >> 3) & 7;
     uint8_t level = ONE_BYTE.level[op];
