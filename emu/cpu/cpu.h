@@ -60,8 +60,9 @@ class Cpu : public Device, public ForeignCode {
     pc::FarPtr ip() const;
 
     // Called by the core's handlers (C callbacks); not for other use.
-    uint8_t* ram() { return m_.memory.data(); }
-    unsigned memory_or_port(uint32_t addr, uint32_t* value, unsigned type);
+    uint8_t* ram() { return ram_; }
+    // Every access the core's own handler leaves: ports, the vector table, the wrap past 1 MiB.
+    [[gnu::noinline]] unsigned memory_or_port(uint32_t addr, uint32_t* value, unsigned type);
     int software_interrupt(uint8_t n, unsigned type);
     int before_instruction();
 
@@ -73,6 +74,7 @@ class Cpu : public Device, public ForeignCode {
     void enter_firmware();
     void halt();
     bool class_stop();
+    bool far_call_arrived();
     void invalid_opcode();
     void push_sp_8086();
     void sync_time();
@@ -84,6 +86,7 @@ class Cpu : public Device, public ForeignCode {
     Machine& m_;
     CpuTiming timing_;
     const InstructionTable& instructions_;  // of the machine's processor class
+    uint8_t* const ram_;                    // the machine's memory (it stays where it is)
     std::string missing_text_;              // the instruction the class does not have, for its fault
     x86emu_s* core_ = nullptr;
     uint64_t timed_instructions_ = 0;  // instructions already charged to machine time

@@ -95,6 +95,37 @@ MissingInstruction missing(uint8_t level, int length) {
     return m;
 }
 
+template <class ByteAt>
+MissingInstruction check(CpuClass c, ByteAt byte) {
+    const int have = class_level(c);
+    uint8_t prefixes = 0;  // the level the prefixes need
+    int i = 0;
+    uint8_t op = byte(0);
+    for (; ONE_BYTE.level[op] == PREFIX; op = byte(i)) {
+        if (op >= 0x64 && op <= 0x67) prefixes = 2;
+        if (++i == LONGEST_INSTRUCTION) return missing(NONE, i);  // longer than any instruction may be
+    }
+    uint8_t level = ONE_BYTE.level[op];
+    int length = i + 1;
+    if (level == MODRM) {
+        const uint8_t modrm = byte(i + 1);
+        level = modrm_level(op, modrm >> 6, (modrm >> 3) & 7);
+        length = i + 2;
+    } else if (level == TWO_BYTE) {
+        const uint8_t op2 = byte(i + 1);
+        level = TWO_BYTES.level[op2];
+        length = i + 2;
+        if (level == MODRM) {
+            level = two_byte_modrm_level(op2, (byte(i + 2) >> 3) & 7);
+            length = i + 3;
+        }
+        if (have < 1 && level < 1) level = 1;  // the 8086 has no 0Fh map (0Fh is POP CS there)
+    }
+    if (prefixes > level) level = prefixes;
+    if (level <= have) return MissingInstruction{};
+    return missing(level, length);
+}
+
 }  // namespace
 
 const char* cpu_class_name(CpuClass c) {
@@ -106,35 +137,13 @@ const InstructionTable& instruction_table(CpuClass c) {
     return tables.by_class[class_level(c)];
 }
 
-MissingInstruction instruction_missing(CpuClass c, const uint8_t* bytes) {
-    const int have = class_level(c);
-    uint8_t code[LONGEST_INSTRUCTION + 2] = {};  // room for a ModR/M byte or two past the last
-    for (int i = 0; i < LONGEST_INSTRUCTION; ++i) code[i] = bytes[i];
-    uint8_t prefixes = 0;  // the level the prefixes need
-    int i = 0;
-    for (; i < LONGEST_INSTRUCTION && ONE_BYTE.level[code[i]] == PREFIX; ++i)
-        if (code[i] >= 0x64 && code[i] <= 0x67) prefixes = 2;
-    if (i == LONGEST_INSTRUCTION) return missing(NONE, i);  // longer than any instruction may be
-    const uint8_t op = code[i];
-    const int mod = code[i + 1] >> 6, reg = (code[i + 1] >> 3) & 7;
-    uint8_t level = ONE_BYTE.level[op];
-    int length = i + 1;
-    if (level == MODRM) {
-        level = modrm_level(op, mod, reg);
-        length = i + 2;
-    } else if (level == TWO_BYTE) {
-        const uint8_t op2 = code[i + 1];
-        level = TWO_BYTES.level[op2];
-        length = i + 2;
-        if (level == MODRM) {
-            level = two_byte_modrm_level(op2, (code[i + 2] >> 3) & 7);
-            length = i + 3;
-        }
-        if (have < 1 && level < 1) level = 1;  // the 8086 has no 0Fh map (0Fh is POP CS there)
-    }
-    if (prefixes > level) level = prefixes;
-    if (level <= have) return MissingInstruction{};
-    return missing(level, length);
+MissingInstruction instruction_missing(CpuClass c, const uint8_t* memory, uint32_t segment_base,
+                                       uint16_t ip) {
+    return check(c, [=](int i) { return memory[(segment_base + uint16_t(ip + i)) & ADDRESS_MASK]; });
+}
+
+MissingInstruction instruction_missing(CpuClass c, const uint8_t* code) {
+    return check(c, [=](int i) { return i < LONGEST_INSTRUCTION ? code[i] : uint8_t(0); });
 }
 
 std::string missing_instruction_text(CpuClass c, const MissingInstruction& what, const uint8_t* code,

@@ -32,9 +32,12 @@ struct MissingInstruction {
     enum class Kind { Of286, Of386, NotUpTo386 } kind = Kind::NotUpTo386;
     int length = 0;  // the bytes looked at: prefixes, opcode and ModR/M
 };
-// Looks at the instruction whose bytes, as they follow from CS:IP, are `code` (15 of them, the
-// longest an instruction can be).
+// Looks at the instruction at `ip` in the code segment that starts at `segment_base` of `memory`
+// (1 MiB), reading only the bytes it needs, each at its offset within the segment as the
+// processor fetches them.
 constexpr int LONGEST_INSTRUCTION = 15;
+MissingInstruction instruction_missing(CpuClass c, const uint8_t* memory, uint32_t segment_base, uint16_t ip);
+// The same for the bytes `code` (LONGEST_INSTRUCTION of them) as they follow from CS:IP.
 MissingInstruction instruction_missing(CpuClass c, const uint8_t* code);
 
 // The text for a fault: "the instruction 66 B8 ... at 0D10:0100 is an 80386 instruction, which an
