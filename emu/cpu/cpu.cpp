@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "emu/cpu/instruction_set.h"
-#include "host/lazy/x86emu_library.h"
+#include "lazy/x86emu_library.h"
 
 namespace emu {
 

@@ -25,7 +25,7 @@ TEST(ExecOption, ProgramsThatCannotRunAreBadInputWithNothingRun) {
         {{"--exec=" + PORTS_COM, "--cpu=486"}, "srnd: --cpu: \"486\" is not 8086, 286 or 386\n"},
         {{"--exec=" + PORTS_COM, "--instruction-ns=0"},
          "srnd: --instruction-ns: \"0\" is not 1-1000000 (nanoseconds)\n"},
-        {{"--exec="}, "srnd: --exec: needs a value (--exec=VALUE)\n"},
+        {{"--exec="}, "srnd: --exec: needs a value (--exec=FILE)\n"},
     };
     for (const Case& c : cases) {
         const test::SrndRun r = test::run_srnd_once(c.args);
