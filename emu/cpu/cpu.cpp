@@ -301,8 +301,12 @@ int Cpu::before_instruction() {
         stop_ = Stop::Interrupt;
         return 1;
     }
-    // (Below the firmware's high part: within the machine's memory.)
-    if (!instructions_.plain[ram_[at]] && class_stop()) [[unlikely]]
+    const uint32_t base = uint32_t(x.R_CS) << 4;
+    const uint16_t offset = x.R_IP;
+    const auto byte = [this, base, offset](int i) {
+        return ram_[(base + uint16_t(offset + i)) & ADDRESS_MASK];
+    };
+    if (!quickly_allowed(instructions_, byte) && class_stop()) [[unlikely]]
         return 1;
     if (m_.trace) [[unlikely]] {
         far_call_made_ = is_far_call(ram_, at);

@@ -79,9 +79,28 @@ uint8_t two_byte_modrm_level(uint8_t op, int reg) {
 struct Tables {
     InstructionTable by_class[3];
     Tables() {
-        for (int c = 0; c < 3; ++c)
-            for (int b = 0; b < 256; ++b) by_class[c].plain[b] = ONE_BYTE.level[b] <= c;
-        by_class[0].plain[0x54] = 0;  // PUSH SP: the 8086 pushes the decremented value
+        for (int c = 0; c < 3; ++c) {
+            InstructionTable& t = by_class[c];
+            for (int b = 0; b < 256; ++b) {
+                const uint8_t level = ONE_BYTE.level[b];
+                t.regs[b] = t.regs_mod3[b] = 0;
+                if (level <= c) {
+                    t.kind[b] = InstructionTable::PLAIN;
+                } else if (level == PREFIX) {
+                    t.kind[b] =
+                        (b >= 0x64 && b <= 0x67 && c < 2) ? InstructionTable::LOOK : InstructionTable::PREFIX;
+                } else if (level == MODRM) {
+                    t.kind[b] = InstructionTable::BY_REG;
+                    for (int reg = 0; reg < 8; ++reg) {
+                        if (modrm_level(uint8_t(b), 0, reg) <= c) t.regs[b] |= uint8_t(1 << reg);
+                        if (modrm_level(uint8_t(b), 3, reg) <= c) t.regs_mod3[b] |= uint8_t(1 << reg);
+                    }
+                } else {
+                    t.kind[b] = InstructionTable::LOOK;
+                }
+            }
+        }
+        by_class[0].kind[0x54] = InstructionTable::LOOK;  // PUSH SP: the 8086 pushes the decremented value
     }
 };
 

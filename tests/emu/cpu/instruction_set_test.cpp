@@ -57,6 +57,9 @@ TEST(InstructionSet, EachClassHasItsOwnAndNoLaterOnes) {
         {"FF /7", {0xFF, 0xF8}, NONE, 2},
         {"FE /2", {0xFE, 0xD0}, NONE, 2},
         {"MOV to segment register 6", {0x8E, 0xF0}, NONE, 2},
+        {"66h with LEA of a register", {0x66, 0x8D, 0xC0}, NONE, 3},
+        {"ES: MOV FS, AX", {0x26, 0x8E, 0xE0}, I386, 3},
+        {"66h CALL FAR [BX]", {0x66, 0xFF, 0x1F}, I386, 3},
         {"fifteen prefixes", std::vector<uint8_t>(15, 0x2E), NONE, 15},
     };
     const CpuClass classes[] = {CpuClass::I8086, CpuClass::I80286, CpuClass::I80386};
@@ -68,13 +71,11 @@ TEST(InstructionSet, EachClassHasItsOwnAndNoLaterOnes) {
             const emu::MissingInstruction m = emu::instruction_missing(classes[k], code);
             const bool has = int(c.first) <= k;
             EXPECT_EQ(m.missing, !has);
-            if (has) {
-                // What the table lets through without a look must be what the decoder allows.
-                if (emu::instruction_table(classes[k]).plain[code[0]] == 0) continue;
-                EXPECT_TRUE(!emu::instruction_missing(classes[k], code).missing);
-                continue;
-            }
-            EXPECT_EQ(emu::instruction_table(classes[k]).plain[code[0]], 0) << "the fast table lets it by";
+            // The table alone never lets by what the class does not have.
+            const bool quick =
+                emu::quickly_allowed(emu::instruction_table(classes[k]), [&](int i) { return code[i]; });
+            if (has) continue;
+            EXPECT_FALSE(quick) << "the table lets it by";
             EXPECT_EQ(m.length, c.length);
             EXPECT_EQ(m.kind, c.first == I286   ? Kind::Of286
                               : c.first == I386 ? Kind::Of386
