@@ -23,7 +23,7 @@
 #include "host/plot/plot_file.h"
 #include "host/plot/recorder.h"
 #include "host/run_files.h"
-#include "host/script.h"
+#include "host/script_player.h"
 #include "host/trace_file.h"
 #include "host/trace_tee.h"
 #include "lazy/x86emu_library.h"
