@@ -104,4 +104,25 @@ TEST(Counter8254, AModeZeroCountStopsAtItsFirstByteAndStartsAgainWithTheSecond) 
     EXPECT_EQ(c.clock(0x50), 1u);
 }
 
+TEST(Counter8254, OneByteAccessModesAndAModeZeroGateThatHoldsTheCount) {
+    emu::Counter8254 low;
+    low.set_gate(true);
+    low.control(0x54);  // counter 1, low byte only, mode 2
+    low.write(100);
+    EXPECT_EQ(low.clocks_to_edge(), 100u);
+    emu::Counter8254 high;
+    high.set_gate(true);
+    high.control(0x64);  // high byte only
+    high.write(2);
+    EXPECT_EQ(high.clocks_to_edge(), 512u);
+
+    // Mode 0: a low gate holds the count, its rise goes on from there (no new period).
+    emu::Counter8254 c = loaded(0x70, 100);
+    c.clock(30);
+    c.set_gate(false);
+    EXPECT_EQ(c.clock(50), 0u);
+    c.set_gate(true);
+    EXPECT_EQ(c.clocks_to_edge(), 70u);
+}
+
 }  // namespace
