@@ -155,8 +155,7 @@ bool read_inputs(const Options& o, RunInputs& in, std::string& error) {
     if (!o.script_file.empty() && !read_script(o, in.script, error)) return false;
     if (!o.exec_file.empty() && !read_exec_program(o, in, error)) return false;
     if (!o.audio.line_in_file.empty() && !in.line_in.open(o.audio.line_in_file, error)) return false;
-    error = find_file_clash(run_files(o));
-    return error.empty();
+    return check_files_apart(run_files(o), error);
 }
 
 bool open_outputs(const Options& o, RunOutputs& out, std::string& error) {
