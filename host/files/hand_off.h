@@ -1,9 +1,9 @@
 // Two threads that hand buffers to each other: the waiting, and the ring of buffers they share.
 //
-// Waiting: a few quick looks, then a sleep on the condition variable. The waiter does not spin longer:
-// looking for 200 us measured well on an idle VM but lost badly on a busy one, where the looking thread held
-// the very core that the thread it waited for needed (the speed table's first row took 1 s instead of 0.35
-// s). The buffers are made large instead, so that hand-offs, and their sleeps, are few.
+// Waiting: a few quick looks, then a sleep on the condition variable. The waiter does not spin
+// longer: on a busy machine a spinning thread holds the very core that the thread it waits for needs,
+// so a spin that pays on an idle machine costs far more than the sleep it saves. The buffers are made
+// large instead, so that hand-offs, and their sleeps, are few (docs/performance.md has the figures).
 //
 // Whoever makes `ready` true does it under `mutex` and then notifies `changed`; `ready` reads
 // atomics only, since it is also called without the lock.
