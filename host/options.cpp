@@ -82,9 +82,6 @@ bool judge_together(const HostCli& cli, const Surroundings& where, Options& o, s
                       "--joystick=mouse: the mouse is read over the screen console (--console=screen)");
     if (o.console == ConsoleMode::Screen && !person_at_terminal)
         return refuse(error, "--console=screen: standard input and output must be a terminal");
-    if (!o.exec_file.empty() && o.cpu == emu::CpuClass::I8086)
-        return refuse(error,
-                      "--cpu=8086: the processor core of --exec is a 386, which the program sees as a 286");
     return true;
 }
 
