@@ -66,6 +66,7 @@ std::string host_line_text(const HostLineState& s, int width) {
     // blank ones above the program's status, and the line still says what plays and how.
     std::vector<std::string> right;
     if (!s.audio.empty()) right.push_back(s.audio);
+    if (s.host_behind) right.push_back("host too slow");
     right.push_back(s.real_clock ? "real clock" : "virtual clock");
     if (s.too_small) right.push_back("window too small (80x27)");
     auto with_right = [&](const std::string& text) {

@@ -3,7 +3,6 @@
 // behind) or a screen drawn on one line; the run plays, ends by Esc and puts its files in place.
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/srnd_process.h"
 #include "support/temp_files.h"
 #include "support/wav_file.h"
 
@@ -24,34 +24,14 @@ struct TerminalRun {
     std::string shown;  // all that srnd wrote to its terminal
 };
 
-// An environment variable's value for the run (null: unset).
-struct Setting {
-    const char* name;
-    const char* value;
-};
-
-// srnd on a pseudo-terminal of `cols` x `rows` (standard input, output and error) with the settings
-// given; Esc is typed once `ready` has been shown.
-TerminalRun run_at_terminal(const std::vector<Setting>& settings, const std::vector<std::string>& args,
+// srnd on a pseudo-terminal of `cols` x `rows` with `env` set; Esc is typed once `ready` has been
+// shown.
+TerminalRun run_at_terminal(const std::vector<test::EnvSetting>& env, const std::vector<std::string>& args,
                             const std::string& ready, unsigned short cols = 100, unsigned short rows = 30) {
     TerminalRun run;
     int master = -1;
-    winsize size{rows, cols, 0, 0};
-    const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+    const pid_t pid = test::start_srnd_on_terminal(args, env, cols, rows, master);
     if (pid < 0) return run;
-    if (pid == 0) {
-        for (const Setting& s : settings) {
-            if (s.value)
-                setenv(s.name, s.value, 1);
-            else
-                unsetenv(s.name);
-        }
-        std::vector<char*> argv{const_cast<char*>(SRND_BINARY)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(SRND_BINARY, argv.data());
-        _exit(127);
-    }
     bool typed = false;
     for (int waited = 0; waited < 20000; waited += 10) {
         pollfd p{master, POLLIN, 0};
