@@ -213,6 +213,58 @@ TEST_F(ConsoleTest, HookedOrNotTheScreenGetsEachCharacterWithInterruptsAsTheBios
     }
 }
 
+// Every character costs the teletype's time, a string of N bytes N of them, and an interrupt that
+// falls due on the way is taken after the byte on which it fell due: the same whether the string
+// goes a run at a time or, with a byte hook, byte by byte.
+TEST_F(ConsoleTest, EachCharacterCostsTheTeletypesTimeAndATimerFallsDueBetweenTwo) {
+    const emu::TimeNs char_ns = m.settings().teletype_char_ns;
+    ASSERT_GT(char_ns, 0);
+    // 40h with the string already in memory: from the call on, only DOS's own work costs time.
+    auto write = [&](const std::string& text) {
+        const pc::FarPtr at = pc::data_address(0x0100);
+        for (size_t i = 0; i < text.size(); ++i)
+            m.memory.write8(pc::linear(at) + uint32_t(i), uint8_t(text[i]));
+        pc::Regs r;
+        r.ax = 0x4000;
+        r.bx = 1;
+        r.cx = uint16_t(text.size());
+        r.dx = at.off;
+        r.ds = at.seg;
+        pc::int86(0x21, r);
+    };
+    int row = 4;
+    for (const bool by_bytes : {false, true}) {
+        SCOPED_TRACE(by_bytes ? "a byte hook" : "runs");
+        if (by_bytes) m.dos().console().on_console_output = [](uint8_t) {};
+        size_t drawn_at_interrupt = std::string::npos;
+        const pc::FarPtr irq3 =
+            m.add_routine(emu::Owner::Program, emu::layout::PROGRAM_CODE_SEG, "test IRQ 3", [&](pc::Regs&) {
+                drawn_at_interrupt = screen_row(row).size();
+                m.raise_irq(3, false);
+                pc::outb(0x20, 0x20);
+            });
+        const pc::FarPtr old_irq3 = m.vector(0x0B);
+        m.set_vector(0x0B, irq3);
+        pc::outb(0x21, uint8_t(pc::inb(0x21) & ~0x08));
+        set_cursor(row, 0);
+        // Due half way through the sixth character, counted from where DOS starts drawing.
+        emu::Timer request(m.scheduler, "test request", [&] { m.raise_irq(3, true); });
+        request.schedule_at(m.now() + m.settings().int_cost_ns + 5 * char_ns + char_ns / 2);
+        write("twenty characters...");
+        EXPECT_EQ(screen_row(row), "twenty characters...");
+        EXPECT_EQ(drawn_at_interrupt, 6u);
+        pc::outb(0x21, uint8_t(pc::inb(0x21) | 0x08));
+        m.set_vector(0x0B, old_irq3);
+        // Without an interrupt on the way, exactly the characters' time.
+        set_cursor(++row, 0);
+        const emu::TimeNs before = m.now();
+        write("0123456789");
+        EXPECT_EQ(m.now() - before, m.settings().int_cost_ns + 10 * char_ns);
+        m.dos().console().on_console_output = nullptr;
+        ++row;
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -1,0 +1,92 @@
+// Programs that would keep the host busy for ever: an 8259 line that never stops interrupting, a
+// string without its end, output without end. Each run ends at --timeout with output bounded by the
+// console's time, and on a terminating signal when there is no timeout.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+
+#include "support/srnd_process.h"
+
+namespace {
+
+std::string program(const char* name) {
+    return std::string(SRND_CPU_PROGRAMS) + "/" + name + ".com";
+}
+
+// The exit status, or -1 when the process has not ended after `seconds` of wall time: then it is
+// killed, so that a run that hangs fails the test instead of holding up the suite.
+int status_or_kill(pid_t pid, int seconds) {
+    int raw = 0;
+    for (int i = 0; i < seconds * 100; ++i) {
+        if (waitpid(pid, &raw, WNOHANG) == pid) return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        usleep(10'000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &raw, 0);
+    return -1;
+}
+
+struct Runaway {
+    const char* program;
+    int status_at_timeout;
+    const char* message;      // how standard error begins at the timeout
+    bool runs_until_stopped;  // without a timeout it goes on until a signal
+};
+
+const Runaway RUNAWAYS[] = {
+    {"level_timer_storm", 124, "srnd: timeout: the run did not end within 0.500 s of machine time\n", true},
+    {"endless_characters", 124, "srnd: timeout: the run did not end within 0.500 s of machine time\n", true},
+    {"endless_strings", 124, "srnd: timeout: the run did not end within 0.500 s of machine time\n", true},
+    {"no_dollar", 125,
+     "srnd: machine fault: INT 21h function 09h: the string at 5000:0000 has no '$' in its segment, which "
+     "DOS "
+     "would write for ever",
+     false},
+};
+
+const std::vector<std::string> VIRTUAL = {"--clock=virtual", "--console=cp437", "--audio=none"};
+
+TEST(RunawayProgram, EndsAtTheTimeoutWithOutputBoundedByTheConsolesTime) {
+    // A character through the BIOS teletype takes a microsecond of machine time: half a second
+    // holds half a million of them.
+    const size_t most_bytes = 500'000;
+    for (const Runaway& r : RUNAWAYS) {
+        SCOPED_TRACE(r.program);
+        const std::string out = test::temp_path("runaway_out"), err = test::temp_path("runaway_err");
+        std::vector<std::string> args = VIRTUAL;
+        args.insert(args.end(), {"--timeout=0.5", "--exec=" + program(r.program)});
+        const pid_t pid = test::start_srnd(args, out, err);
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(status_or_kill(pid, 30), r.status_at_timeout) << "still running after 30 s, killed";
+        EXPECT_EQ(test::read_whole_file(err).rfind(r.message, 0), 0u) << test::read_whole_file(err);
+        EXPECT_LE(std::filesystem::file_size(out), most_bytes);
+    }
+}
+
+TEST(RunawayProgram, StopsOnATerminatingSignal) {
+    const struct {
+        int signal;
+        const char* line;
+    } signals[] = {{SIGTERM, "srnd: stopped by signal TERM\n"}, {SIGINT, "srnd: stopped by signal INT\n"}};
+    for (const Runaway& r : RUNAWAYS) {
+        if (!r.runs_until_stopped) continue;
+        for (const auto& s : signals) {
+            SCOPED_TRACE(std::string(r.program) + ", " + s.line);
+            const std::string out = test::temp_path("runaway_out"), err = test::temp_path("runaway_err");
+            std::vector<std::string> args = VIRTUAL;
+            args.push_back("--exec=" + program(r.program));
+            const pid_t pid = test::start_srnd(args, out, err);
+            ASSERT_GT(pid, 0);
+            usleep(300'000);  // by now the program is in its loop
+            kill(pid, s.signal);
+            EXPECT_EQ(status_or_kill(pid, 30), 128 + s.signal) << "still running after 30 s, killed";
+            EXPECT_EQ(test::read_whole_file(err), s.line);
+        }
+    }
+}
+
+}  // namespace
