@@ -6,21 +6,17 @@
 #include <sstream>
 
 #include "support/srnd_process.h"
+#include "support/text_count.h"
 
 namespace {
 
+using test::count_of;
 using test::run_srnd;
 using test::write_temp_file;
 
 #define REQUIRE_DEMO_PROGRAM()         \
     if (!test::demo_program_present()) \
     GTEST_SKIP() << "the demo program (app/main.cpp) is not in this tree yet"
-
-size_t count_of(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
 
 size_t lines_of(const std::string& text) {
     return size_t(std::count(text.begin(), text.end(), '\n'));
@@ -110,6 +106,21 @@ TEST(SrndBinary, BadInputIsOneLineAndStatus2WithNothingRun) {
     EXPECT_NE(run_srnd({"--bogus"}).err.find("Usage: srnd"), std::string::npos);
     EXPECT_EQ(lines_of(run_srnd({"--script=/nonexistent/s.txt"}).err), 1u);
     EXPECT_FALSE(std::filesystem::exists(trace));
+}
+
+// A host option after the program's arguments is the program's, as the rule says, but a person who
+// put it there meant otherwise: one warning says so and the run goes on.
+TEST(SrndBinary, AHostOptionAmongTheProgramsArgumentsWarnsAndTheRunGoesOn) {
+    const std::string wav = test::temp_path("misplaced.wav");
+    std::remove(wav.c_str());
+    const test::SrndRun r =
+        run_srnd({"--clock=virtual", "--console=text", "--audio=none", "-K", "--wav=" + wav, "-X"});
+    EXPECT_NE(r.status, 2);
+    EXPECT_EQ(r.err.rfind("srnd: warning: \"--wav=" + wav + "\" comes after the program's arguments", 0), 0u)
+        << r.err;
+    EXPECT_NE(r.out.find("Taking input from the keyboard only\r\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Swapping left and right channels\r\n"), std::string::npos) << r.out;  // after it
+    EXPECT_FALSE(std::filesystem::exists(wav));
 }
 
 TEST(SrndBinary, HelpTellsTheOptions) {
