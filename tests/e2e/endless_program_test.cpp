@@ -30,14 +30,25 @@ int status_or_kill(pid_t pid, int seconds) {
     return -1;
 }
 
-struct Runaway {
+// Whether the trace of the run writing `trace` has events on disk yet (it is put in place under its
+// own name only at the end).
+bool has_partial_trace(const std::string& trace) {
+    const std::filesystem::path path(trace);
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path()))
+        if (entry.path().filename().string().rfind(path.filename().string() + ".partial", 0) == 0 &&
+            entry.file_size() > 0)
+            return true;
+    return false;
+}
+
+struct Endless {
     const char* program;
     int status_at_timeout;
     const char* message;      // how standard error begins at the timeout
     bool runs_until_stopped;  // without a timeout it goes on until a signal
 };
 
-const Runaway RUNAWAYS[] = {
+const Endless ENDLESS[] = {
     {"level_timer_storm", 124, "srnd: timeout: the run did not end within 0.500 s of machine time\n", true},
     {"endless_characters", 124, "srnd: timeout: the run did not end within 0.500 s of machine time\n", true},
     {"endless_strings", 124, "srnd: timeout: the run did not end within 0.500 s of machine time\n", true},
@@ -50,13 +61,13 @@ const Runaway RUNAWAYS[] = {
 
 const std::vector<std::string> VIRTUAL = {"--clock=virtual", "--console=cp437", "--audio=none"};
 
-TEST(RunawayProgram, EndsAtTheTimeoutWithOutputBoundedByTheConsolesTime) {
-    // A character through the BIOS teletype takes a microsecond of machine time: half a second
-    // holds half a million of them.
-    const size_t most_bytes = 500'000;
-    for (const Runaway& r : RUNAWAYS) {
+TEST(EndlessProgram, EndsAtTheTimeoutWithOutputBoundedByTheConsolesTime) {
+    // A character through the BIOS teletype takes 100 ns of machine time: half a second holds
+    // five million of them.
+    const size_t most_bytes = 5'000'000;
+    for (const Endless& r : ENDLESS) {
         SCOPED_TRACE(r.program);
-        const std::string out = test::temp_path("runaway_out"), err = test::temp_path("runaway_err");
+        const std::string out = test::temp_path("endless_out"), err = test::temp_path("endless_err");
         std::vector<std::string> args = VIRTUAL;
         args.insert(args.end(), {"--timeout=0.5", "--exec=" + program(r.program)});
         const pid_t pid = test::start_srnd(args, out, err);
@@ -67,21 +78,24 @@ TEST(RunawayProgram, EndsAtTheTimeoutWithOutputBoundedByTheConsolesTime) {
     }
 }
 
-TEST(RunawayProgram, StopsOnATerminatingSignal) {
+TEST(EndlessProgram, StopsOnATerminatingSignal) {
     const struct {
         int signal;
         const char* line;
     } signals[] = {{SIGTERM, "srnd: stopped by signal TERM\n"}, {SIGINT, "srnd: stopped by signal INT\n"}};
-    for (const Runaway& r : RUNAWAYS) {
+    for (const Endless& r : ENDLESS) {
         if (!r.runs_until_stopped) continue;
         for (const auto& s : signals) {
             SCOPED_TRACE(std::string(r.program) + ", " + s.line);
-            const std::string out = test::temp_path("runaway_out"), err = test::temp_path("runaway_err");
+            const std::string out = test::temp_path("endless_out"), err = test::temp_path("endless_err");
+            const std::string trace = test::temp_path("endless_trace");
+            std::filesystem::remove(trace);
             std::vector<std::string> args = VIRTUAL;
-            args.push_back("--exec=" + program(r.program));
+            args.insert(args.end(), {"--trace=" + trace, "--exec=" + program(r.program)});
             const pid_t pid = test::start_srnd(args, out, err);
             ASSERT_GT(pid, 0);
-            usleep(300'000);  // by now the program is in its loop
+            // Once the trace has some of the program's events, the program is in its loop.
+            for (int i = 0; i < 3000 && !has_partial_trace(trace); ++i) usleep(10'000);
             kill(pid, s.signal);
             EXPECT_EQ(status_or_kill(pid, 30), 128 + s.signal) << "still running after 30 s, killed";
             EXPECT_EQ(test::read_whole_file(err), s.line);
