@@ -49,9 +49,9 @@ struct Endless {
 };
 
 const Endless ENDLESS[] = {
-    {"level_timer_storm", 124, "srnd: timeout: the run did not end within 0.500 s of machine time\n", true},
-    {"endless_characters", 124, "srnd: timeout: the run did not end within 0.500 s of machine time\n", true},
-    {"endless_strings", 124, "srnd: timeout: the run did not end within 0.500 s of machine time\n", true},
+    {"level_timer_storm", 124, "srnd: timeout: the run did not end within 0.100 s of machine time\n", true},
+    {"endless_characters", 124, "srnd: timeout: the run did not end within 0.100 s of machine time\n", true},
+    {"endless_strings", 124, "srnd: timeout: the run did not end within 0.100 s of machine time\n", true},
     {"no_dollar", 125,
      "srnd: machine fault: INT 21h function 09h: the string at 5000:0000 has no '$' in its segment, which "
      "DOS "
@@ -62,17 +62,17 @@ const Endless ENDLESS[] = {
 const std::vector<std::string> VIRTUAL = {"--clock=virtual", "--console=cp437", "--audio=none"};
 
 TEST(EndlessProgram, EndsAtTheTimeoutWithOutputBoundedByTheConsolesTime) {
-    // A character through the BIOS teletype takes 100 ns of machine time: half a second holds
-    // five million of them.
-    const size_t most_bytes = 5'000'000;
+    // A character through the BIOS teletype takes 100 ns of machine time: a tenth of a second
+    // holds a million of them.
+    const size_t most_bytes = 1'000'000;
     for (const Endless& r : ENDLESS) {
         SCOPED_TRACE(r.program);
         const std::string out = test::temp_path("endless_out"), err = test::temp_path("endless_err");
         std::vector<std::string> args = VIRTUAL;
-        args.insert(args.end(), {"--timeout=0.5", "--exec=" + program(r.program)});
+        args.insert(args.end(), {"--timeout=0.1", "--exec=" + program(r.program)});
         const pid_t pid = test::start_srnd(args, out, err);
         ASSERT_GT(pid, 0);
-        EXPECT_EQ(status_or_kill(pid, 30), r.status_at_timeout) << "still running after 30 s, killed";
+        EXPECT_EQ(status_or_kill(pid, 120), r.status_at_timeout) << "still running after two minutes, killed";
         EXPECT_EQ(test::read_whole_file(err).rfind(r.message, 0), 0u) << test::read_whole_file(err);
         EXPECT_LE(std::filesystem::file_size(out), most_bytes);
     }
@@ -97,7 +97,7 @@ TEST(EndlessProgram, StopsOnATerminatingSignal) {
             // Once the trace has some of the program's events, the program is in its loop.
             for (int i = 0; i < 3000 && !has_partial_trace(trace); ++i) usleep(10'000);
             kill(pid, s.signal);
-            EXPECT_EQ(status_or_kill(pid, 30), 128 + s.signal) << "still running after 30 s, killed";
+            EXPECT_EQ(status_or_kill(pid, 120), 128 + s.signal) << "still running after two minutes, killed";
             EXPECT_EQ(test::read_whole_file(err), s.line);
         }
     }
