@@ -6,6 +6,20 @@ namespace {
 
 using test::MachineTest;
 
+// `text` put into memory at `at` as plain bytes (no machine time), then written with DOS 40h to
+// standard output: from the call on, only DOS's own work costs time.
+void write_from_memory(emu::Machine& m, pc::FarPtr at, const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i)
+        m.memory.write8(pc::linear(pc::FarPtr{uint16_t(at.off + i), at.seg}), uint8_t(text[i]));
+    pc::Regs r;
+    r.ax = 0x4000;
+    r.bx = 1;
+    r.cx = uint16_t(text.size());
+    r.dx = at.off;
+    r.ds = at.seg;
+    pc::int86(0x21, r);
+}
+
 class ConsoleTest : public MachineTest {
   protected:
     void print(const char* s) { pc::printf("%s", s); }
@@ -219,19 +233,7 @@ TEST_F(ConsoleTest, HookedOrNotTheScreenGetsEachCharacterWithInterruptsAsTheBios
 TEST_F(ConsoleTest, EachCharacterCostsTheTeletypesTimeAndATimerFallsDueBetweenTwo) {
     const emu::TimeNs char_ns = m.settings().teletype_char_ns;
     ASSERT_GT(char_ns, 0);
-    // 40h with the string already in memory: from the call on, only DOS's own work costs time.
-    auto write = [&](const std::string& text) {
-        const pc::FarPtr at = pc::data_address(0x0100);
-        for (size_t i = 0; i < text.size(); ++i)
-            m.memory.write8(pc::linear(at) + uint32_t(i), uint8_t(text[i]));
-        pc::Regs r;
-        r.ax = 0x4000;
-        r.bx = 1;
-        r.cx = uint16_t(text.size());
-        r.dx = at.off;
-        r.ds = at.seg;
-        pc::int86(0x21, r);
-    };
+    auto write = [&](const std::string& text) { write_from_memory(m, pc::data_address(0x0100), text); };
     int row = 4;
     for (const bool by_bytes : {false, true}) {
         SCOPED_TRACE(by_bytes ? "a byte hook" : "runs");
@@ -304,14 +306,7 @@ Written write_on_fresh_machine(const std::string& text, pc::FarPtr at, int row, 
         r.ax = 0x0200;
         r.dx = uint16_t(row << 8 | col);
         pc::int86(0x10, r);
-        for (size_t i = 0; i < text.size(); ++i)
-            m.memory.write8(pc::linear(pc::FarPtr{uint16_t(at.off + i), at.seg}), uint8_t(text[i]));
-        r.ax = 0x4000;
-        r.bx = 1;
-        r.cx = uint16_t(text.size());
-        r.dx = at.off;
-        r.ds = at.seg;
-        pc::int86(0x21, r);
+        write_from_memory(m, at, text);
         pc::exit(0);
     });
     for (int y = 0; y < emu::SCREEN_ROWS; ++y)
