@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake g++ make pkg-config libncurses-dev libsdl2-dev libsndfile1-dev libcairo2-dev libcli11-dev libgtest-dev libbenchmark-dev libfftw3-dev libmysofa-dev libx86emu-dev console-data dosbox clang-format)
+packages=(cmake g++ make pkg-config libncurses-dev libsdl2-dev libsndfile1-dev libcairo2-dev libcli11-dev libgtest-dev libbenchmark-dev libfftw3-dev libmysofa-dev libnetcdf-dev libx86emu-dev console-data dosbox clang-format)
 # Only the fuzz build needs clang and its libFuzzer runtime.
 [ "${1:-}" = "fuzz" ] && packages+=(clang libclang-rt-dev)
 missing=()
