@@ -43,21 +43,19 @@ std::string reader_program() {
     return program_path();
 }
 
-class FileActions {
-  public:
-    FileActions() { posix_spawn_file_actions_init(&actions); }
-    ~FileActions() { posix_spawn_file_actions_destroy(&actions); }
-    FileActions(const FileActions&) = delete;
-    FileActions& operator=(const FileActions&) = delete;
-    posix_spawn_file_actions_t actions;
-};
-
-class SpawnAttributes {
-  public:
-    SpawnAttributes() { posix_spawnattr_init(&attributes); }
-    ~SpawnAttributes() { posix_spawnattr_destroy(&attributes); }
-    SpawnAttributes(const SpawnAttributes&) = delete;
-    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+// posix_spawn's two records of what to do, made and destroyed together.
+struct SpawnOptions {
+    SpawnOptions() {
+        posix_spawn_file_actions_init(&files);
+        posix_spawnattr_init(&attributes);
+    }
+    ~SpawnOptions() {
+        posix_spawn_file_actions_destroy(&files);
+        posix_spawnattr_destroy(&attributes);
+    }
+    SpawnOptions(const SpawnOptions&) = delete;
+    SpawnOptions& operator=(const SpawnOptions&) = delete;
+    posix_spawn_file_actions_t files;
     posix_spawnattr_t attributes;
 };
 
@@ -198,21 +196,20 @@ bool guarded_read_sofa(int fd, uint32_t rate_hz, const std::vector<double>& azim
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    FileActions files;
-    posix_spawn_file_actions_adddup2(&files.actions, fd, 0);
-    posix_spawn_file_actions_adddup2(&files.actions, pipe_ends[1], 1);
+    SpawnOptions options;
+    posix_spawn_file_actions_adddup2(&options.files, fd, 0);
+    posix_spawn_file_actions_adddup2(&options.files, pipe_ends[1], 1);
     // What libmysofa or a sanitizer may print about a damaged file is not the run's to show.
-    posix_spawn_file_actions_addopen(&files.actions, 2, "/dev/null", O_WRONLY, 0);
-    SpawnAttributes attributes;
+    posix_spawn_file_actions_addopen(&options.files, 2, "/dev/null", O_WRONLY, 0);
     sigset_t all, none;
     sigfillset(&all);
     sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attributes.attributes, &all);
-    posix_spawnattr_setsigmask(&attributes.attributes, &none);
-    posix_spawnattr_setflags(&attributes.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setsigdefault(&options.attributes, &all);
+    posix_spawnattr_setsigmask(&options.attributes, &none);
+    posix_spawnattr_setflags(&options.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     pid_t reader = -1;
     const int spawned =
-        ::posix_spawn(&reader, program.c_str(), &files.actions, &attributes.attributes, argv.data(), environ);
+        ::posix_spawn(&reader, program.c_str(), &options.files, &options.attributes, argv.data(), environ);
     ::close(pipe_ends[1]);
     if (spawned != 0) {
         ::close(pipe_ends[0]);
