@@ -20,13 +20,13 @@
 #include "host/files/output_file.h"
 #include "host/host_clock.h"
 #include "host/joystick/setup.h"
-#include "host/lazy/x86emu_library.h"
 #include "host/plot/plot_file.h"
 #include "host/plot/recorder.h"
 #include "host/run_files.h"
 #include "host/script.h"
 #include "host/trace_file.h"
 #include "host/trace_tee.h"
+#include "lazy/x86emu_library.h"
 
 namespace host {
 

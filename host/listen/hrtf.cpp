@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/lazy/fftw_library.h"
-#include "host/lazy/mysofa_library.h"
 #include "host/listen/sofa_guard.h"
+#include "lazy/fftw_library.h"
+#include "lazy/mysofa_library.h"
 
 namespace host {
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <set>
 
-#include "host/lazy/mysofa_library.h"
+#include "lazy/mysofa_library.h"
 #include "host/listen/byte_io.h"
 
 #if defined(__SANITIZE_ADDRESS__)
