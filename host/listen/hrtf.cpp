@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/files/input_file.h"
 #include "host/listen/sofa_guard.h"
 #include "lazy/fftw_library.h"
 #include "lazy/mysofa_library.h"
@@ -45,22 +46,15 @@ bool Hrtf::identify(const std::string& path, std::string& error) {
         error = what + why;
         return false;
     }
-    // Not waiting on a FIFO's writer: what is opened is looked at before anything is read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = open_regular_file(path, why);
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0) {
-        error = what + std::strerror(errno);
+        error = what + (fd < 0 ? why : std::strerror(errno));
         if (fd >= 0) ::close(fd);
         return false;
     }
-    if (!S_ISREG(st.st_mode)) {
-        // A device may never end.
-        error = what + (S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file");
-        ::close(fd);
-        return false;
-    }
     if (size_t(st.st_size) > SOFA_MOST_BYTES) {
-        error = what + "larger than " + std::to_string(SOFA_MOST_BYTES >> 20) + " MiB";
+        error = what + "larger than " + size_text(SOFA_MOST_BYTES);
         ::close(fd);
         return false;
     }
