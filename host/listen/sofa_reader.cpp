@@ -12,8 +12,8 @@
 #include <memory>
 #include <set>
 
-#include "lazy/mysofa_library.h"
 #include "host/listen/byte_io.h"
+#include "lazy/mysofa_library.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define SRND_ADDRESS_SANITIZER 1
