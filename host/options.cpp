@@ -17,7 +17,8 @@ namespace {
 // what is wanted.
 struct HostCli {
     CLI::App app{"srnd", "srnd"};
-    std::string console, clock, script, screen_log, trace, plot, timeout, joystick, exec, instruction_ns;
+    std::string console, clock, script, screen_log, trace, plot, screenshot, timeout, joystick, exec,
+        instruction_ns;
     std::string memory, cpu, strict, card, card_revision, card_model, driver, driver_shadow, driver_entries,
         dma, irq;
     std::string audio[std::size(AUDIO_OPTION_NAMES)];
@@ -37,6 +38,7 @@ struct HostCli {
         app.add_option("--screen-log", screen_log);
         app.add_option("--trace", trace);
         app.add_option("--plot", plot);
+        app.add_option("--screenshot", screenshot);
         app.add_option("--exec", exec);
         app.add_option("--instruction-ns", instruction_ns);
         app.add_option("--timeout", timeout);
@@ -163,7 +165,11 @@ SplitArguments split_arguments(int argc, const char* const* argv) {
 }
 
 Surroundings look_around() {
-    return {isatty(STDIN_FILENO) == 1, isatty(STDOUT_FILENO) == 1};
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    return {isatty(STDIN_FILENO) == 1, isatty(STDOUT_FILENO) == 1, set("DISPLAY") || set("WAYLAND_DISPLAY")};
 }
 
 ParsedOptions parse_options(int argc, const char* const* argv, const Surroundings& where) {
@@ -193,20 +199,28 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Surrounding
         return result;
     }
     const bool person_at_terminal = where.stdin_is_terminal && where.stdout_is_terminal;
-    if (cli.app.count("--console") == 0)
-        o.console = person_at_terminal ? ConsoleMode::Screen : ConsoleMode::Text;
-    else if (cli.console == "screen")
+    const ConsoleMode terminal_console = person_at_terminal ? ConsoleMode::Screen : ConsoleMode::Text;
+    if (cli.app.count("--console") == 0 || cli.console == "auto") {
+        // A window where a display is there and a person at the terminal that started srnd; the
+        // terminal's console if no window opens.
+        o.console = where.display && person_at_terminal ? ConsoleMode::Window : terminal_console;
+        o.console_without_window = terminal_console;
+    } else if (cli.console == "window") {
+        o.console = ConsoleMode::Window;
+    } else if (cli.console == "screen") {
         o.console = ConsoleMode::Screen;
-    else if (cli.console == "text")
+    } else if (cli.console == "text") {
         o.console = ConsoleMode::Text;
-    else if (cli.console == "cp437")
+    } else if (cli.console == "cp437") {
         o.console = ConsoleMode::Cp437;
-    else
-        return fail("--console: \"" + cli.console + "\" is not screen, text or cp437");
+    } else {
+        return fail("--console: \"" + cli.console + "\" is not auto, window, screen, text or cp437");
+    }
     // The clock follows the keyboard: with a terminal on standard input a person may type, wherever
     // the output goes (srnd -H > help.txt still pages with the keys).
     if (cli.app.count("--clock") == 0)
-        o.clock = where.stdin_is_terminal ? emu::ClockMode::Real : emu::ClockMode::Virtual;
+        o.clock = where.stdin_is_terminal || o.console == ConsoleMode::Window ? emu::ClockMode::Real
+                                                                              : emu::ClockMode::Virtual;
     else if (cli.clock == "real")
         o.clock = emu::ClockMode::Real;
     else if (cli.clock == "virtual")
@@ -217,10 +231,14 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Surrounding
         return fail("--timeout: \"" + cli.timeout + "\" is not a positive number of seconds");
     for (const auto& [name, value] :
          {std::pair{"--script", &cli.script}, std::pair{"--screen-log", &cli.screen_log},
-          std::pair{"--trace", &cli.trace}, std::pair{"--plot", &cli.plot}, std::pair{"--exec", &cli.exec}})
+          std::pair{"--trace", &cli.trace}, std::pair{"--plot", &cli.plot}, std::pair{"--exec", &cli.exec},
+          std::pair{"--screenshot", &cli.screenshot}})
         if (cli.app.count(name) && value->empty()) return fail(std::string(name) + ": needs a FILE");
     if (PlotFormat format; cli.app.count("--plot") && !plot_format_of(cli.plot, format))
         return fail("--plot: \"" + cli.plot + "\" is not a .svg, .png or .txt file");
+    if (cli.app.count("--screenshot") &&
+        (cli.screenshot.size() < 5 || cli.screenshot.compare(cli.screenshot.size() - 4, 4, ".png") != 0))
+        return fail("--screenshot: \"" + cli.screenshot + "\" is not a .png file");
     if (cli.app.count("--joystick")) {
         if (cli.joystick == "auto")
             o.joystick = JoystickMode::Auto;
@@ -236,8 +254,11 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Surrounding
     if ((o.joystick == JoystickMode::Controller || o.joystick == JoystickMode::Mouse) &&
         o.clock != emu::ClockMode::Real)
         return fail("--joystick=" + cli.joystick + ": live input needs the real clock (--clock=real)");
-    if (o.joystick == JoystickMode::Mouse && o.console != ConsoleMode::Screen)
-        return fail("--joystick=mouse: the mouse is read over the screen console (--console=screen)");
+    if (o.joystick == JoystickMode::Mouse && o.console != ConsoleMode::Screen &&
+        o.console != ConsoleMode::Window)
+        return fail(
+            "--joystick=mouse: the mouse is read over the window or the screen console "
+            "(--console=window or screen)");
     if (o.console == ConsoleMode::Screen && !person_at_terminal)
         return fail("--console=screen: standard input and output must be a terminal");
     if (std::string bad = machine_options(cli, o); !bad.empty()) return fail(bad);
@@ -250,6 +271,7 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Surrounding
     o.screen_log_file = cli.screen_log;
     o.trace_file = cli.trace;
     o.plot_file = cli.plot;
+    o.screenshot_file = cli.screenshot;
     o.exec_file = cli.exec;
     if (cli.app.count("--instruction-ns")) {
         long n = 0;
@@ -264,7 +286,7 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Surrounding
 }
 
 std::string short_usage() {
-    return "Usage: srnd [--console=screen|text|cp437] [--clock=real|virtual] [--script=FILE]\n"
+    return "Usage: srnd [--console=auto|window|screen|text|cp437] [--clock=real|virtual] [--script=FILE]\n"
            "            [--screen-log=FILE] [--trace=FILE] [--timeout=SECONDS] [--] [PROGRAM ARGUMENTS]\n"
            "srnd --help tells more.\n";
 }
@@ -275,8 +297,12 @@ std::string usage_text() {
            "--name=value; the first argument that does not start with \"--\", or everything after a\n"
            "bare \"--\", goes to the program unchanged (srnd -- --K hands it \"--K\").\n"
            "\n"
-           "  --console=screen    draw the emulated 80x25 screen (the default on a terminal)\n"
-           "  --console=text      write the program's output as UTF-8 (the default otherwise)\n"
+           "  --console=auto      the window where a display is there, else the screen console on a\n"
+           "                      terminal, else text (the default)\n"
+           "  --console=window    the emulated 80x25 screen as a VGA shows it and the speaker meter,\n"
+           "                      in a window (Alt-Enter: full screen; the close box leaves at once)\n"
+           "  --console=screen    draw the emulated 80x25 screen in the terminal\n"
+           "  --console=text      write the program's output as UTF-8\n"
            "  --console=cp437     write the program's output as its exact code page 437 bytes\n"
            "  --clock=real        machine time follows the wall clock (the default when standard\n"
            "                      input is a terminal)\n"
@@ -288,13 +314,16 @@ std::string usage_text() {
            "  --plot=FILE         after the run, a picture of it (.svg or .png): the receiver's feeds,\n"
            "                      the mixer levels and path the program set, the keys and moves;\n"
            "                      .txt: the numbers behind the picture\n"
+           "  --screenshot=FILE   when the run ends, the window's picture (the screen and the meter) as\n"
+           "                      a .png, with any console and in virtual time too\n"
            "  --timeout=SECONDS   stop a run that has not ended after this much machine time\n"
            "  --exec=FILE         run this DOS program (SRND.COM, or any .COM or .EXE) on a processor\n"
            "                      core in the machine instead of the built-in demo\n"
            "  --instruction-ns=N  what one instruction of the core costs in machine time (4; 500 is\n"
            "                      an 80286 at 12 MHz)\n"
            "  --joystick=SOURCE   joystick A: auto (a game controller if one is there, else none),\n"
-           "                      controller, mouse (over the screen console) or none; a script\n"
+           "                      controller, mouse (over the window or the screen console) or none;\n"
+           "                      a script\n"
            "                      with joy lines drives it instead\n"
            "\n"
            "The machine:\n"

@@ -1,5 +1,6 @@
 #include "host/run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "host/console/console.h"
 #include "host/console/screen.h"
 #include "host/console/terminal.h"
+#include "host/console/window.h"
 #include "host/files/output_file.h"
 #include "host/host_clock.h"
 #include "host/joystick/setup.h"
@@ -25,6 +27,7 @@
 #include "host/plot/plot_file.h"
 #include "host/plot/recorder.h"
 #include "host/run_files.h"
+#include "host/screenshots.h"
 #include "host/script.h"
 #include "host/trace_file.h"
 #include "host/trace_tee.h"
@@ -123,7 +126,14 @@ int run_checked(const Options& o) {
     LineInFile line_in;
     if (!o.audio.line_in_file.empty() && !line_in.open(o.audio.line_in_file, audio_error))
         return bad_input(audio_error);
-    if (const std::string clash = find_file_clash(run_files(o)); !clash.empty()) return bad_input(clash);
+    std::vector<NamedFile> files = run_files(o);
+    // The script's pictures are outputs too; one file named by several shots is taken again.
+    for (const ScriptAction& a : script.actions)
+        if (a.kind == ScriptAction::Kind::Shot &&
+            std::none_of(files.begin(), files.end(),
+                         [&a](const NamedFile& f) { return f.option == "shot" && f.path == a.file; }))
+            files.push_back({"shot", a.file, NamedFile::Use::Output});
+    if (const std::string clash = find_file_clash(files); !clash.empty()) return bad_input(clash);
 
     TextOutputs outputs;
     std::string why;
@@ -145,7 +155,10 @@ int run_checked(const Options& o) {
     settings.cpu = o.cpu;
     settings.strict = o.strict;
     const bool real_time = o.clock == emu::ClockMode::Real;
-    std::unique_ptr<Console> console = make_console(o.console, real_time);
+    std::string console_error;
+    std::unique_ptr<Console> console =
+        make_console(o.console, real_time, o.console_without_window, &console_error);
+    if (!console) return bad_input("--console=window: no window opens here (" + console_error + ")");
     TraceTee traces;
     emu::Machine machine(settings);
     // The DAC's history is for tests and tools that look back at the frames; a run hands every
@@ -167,22 +180,31 @@ int run_checked(const Options& o) {
     if (!joystick.error.empty()) return bad_input(joystick.error);
     ActivityWatch activity(sound.card);
     auto* screen = dynamic_cast<ScreenConsole*>(console.get());
-    audio->set_meter_shown(screen != nullptr);
+    auto* window = dynamic_cast<WindowConsole*>(console.get());
+    const bool joystick_live = joystick.source != nullptr || script_moves_joystick(script);
+    auto host_line_state = [&activity, audio_status, joystick_live, real_time](emu::Machine& m) {
+        HostLineState state;
+        state.activity = activity.look(m);
+        state.joystick_live = joystick_live;
+        state.audio = audio_status;
+        state.real_clock = real_time;
+        state.keys_read = real_time;  // (a console that reads none says so)
+        return state;
+    };
+    const WindowView window_view{[&audio](emu::Machine&) { return audio->meter_picture(); }, host_line_state};
+    Screenshots screenshots(window_view);
+    if (!o.screenshot_file.empty() && !screenshots.open_final(o.screenshot_file, why))
+        return bad_input(cannot_open("screenshot", o.screenshot_file, why));
+    if (window) window->set_view(window_view);
+    audio->set_meter_shown(screen != nullptr || window != nullptr || !o.screenshot_file.empty() ||
+                           script.first_shot_line != 0);
     if (screen) {
         screen->set_meter([&audio](emu::Machine&, bool compact) {
             const SpeakerMeter& meter = audio->meter();
             if (compact) return ScreenConsole::Meter{{}, {}, meter.compact_row(), meter.compact_tones()};
             return ScreenConsole::Meter{audio->meter_rows(), meter.tones(), {}, {}};
         });
-        const bool joystick_live = joystick.source != nullptr || script_moves_joystick(script);
-        screen->set_status([&activity, audio_status, joystick_live, real_time](emu::Machine& m) {
-            HostLineState state;
-            state.activity = activity.look(m);
-            state.joystick_live = joystick_live;
-            state.audio = audio_status;
-            state.real_clock = real_time;
-            return state;
-        });
+        screen->set_status(host_line_state);
     }
     // The picture's recorder reads the trace's driver calls, takes the receiver's feeds and marks
     // the input from here on (the stick plugged in at rest above is not a move).
@@ -203,15 +225,16 @@ int run_checked(const Options& o) {
     // handled in the second one's wake. Without a device the machine may run ahead: the screen
     // console by one refresh (what it draws then still moves at its own rate, and the machine's
     // events are handled in the wake-ups that draw it), the text consoles by a tenth of a second.
-    const emu::TimeNs ahead_ns = audio->device() ? 0
-                                 : screen        ? Console::REFRESH_NS
-                                                 : emu::RealClock::RUN_AHEAD_NS;
+    const emu::TimeNs ahead_ns = audio->device()    ? 0
+                                 : screen || window ? Console::REFRESH_NS
+                                                    : emu::RealClock::RUN_AHEAD_NS;
     std::function<emu::TimeNs()> next_step;
     if (audio_pacer) next_step = [pacer = audio_pacer.get()] { return pacer->next_step(); };
     machine.set_clock_policy(
         make_host_clock(o.clock, *console, joystick.source.get(), ahead_ns, std::move(next_step)));
     ScriptPlayer player(machine, std::move(script),
                         outputs.screen_log.is_open() ? outputs.screen_log.stream() : nullptr);
+    player.on_shot = [&screenshots, &machine](const std::string& file) { screenshots.take(machine, file); };
     // With a person at the keyboard more input may always come; otherwise only the script's.
     if (real_time)
         machine.input_may_come = [] { return true; };
@@ -264,10 +287,18 @@ int run_checked(const Options& o) {
     machine.trace = nullptr;
     if (sound.card) sound.card->sync();  // the last of the sound, up to the end
     console->finish(machine);
+    std::string picture_error;
+    if (!broke_down && !screenshots.finish(machine, picture_error))
+        picture_error = "screenshot \"" + o.screenshot_file + "\": " + picture_error;
+    if (picture_error.empty()) picture_error = screenshots.error();
     if (!message.empty()) std::fprintf(stderr, "srnd: %s\n", message.c_str());
     // A run that broke down leaves every file as it was (the temporary files go with their owners).
     if (broke_down) return STATUS_INTERNAL_ERROR;
     if (!put_outputs_in_place(outputs, trace, *audio, plot, recorder.get())) return STATUS_OUTPUT_FAILED;
+    if (!picture_error.empty()) {
+        std::fprintf(stderr, "srnd: %s\n", picture_error.c_str());
+        return STATUS_OUTPUT_FAILED;
+    }
     return status;
 }
 

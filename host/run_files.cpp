@@ -27,6 +27,7 @@ std::vector<NamedFile> run_files(const Options& o) {
         {"--screen-log", o.screen_log_file, Use::Output},
         {"--trace", o.trace_file, Use::Output},
         {"--plot", o.plot_file, Use::Output},
+        {"--screenshot", o.screenshot_file, Use::Output},
         {"--wav", o.audio.wav_file, Use::Output},
         {"--speakers-wav", o.audio.speakers_wav_file, Use::Output},
         {"--listen-wav", o.audio.listen_wav_file, Use::Output},

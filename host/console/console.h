@@ -4,12 +4,13 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "emu/machine.h"
 
 namespace host {
 
-enum class ConsoleMode { Screen, Text, Cp437 };
+enum class ConsoleMode { Window, Screen, Text, Cp437 };
 
 // What the console tells about the mouse, in character cells of the emulated screen.
 class MouseListener {
@@ -39,8 +40,11 @@ class Console {
 };
 
 // `read_keys`: the host keyboard feeds the machine (real time); otherwise the terminal's input is
-// left alone, so runs in virtual time depend on the script only.
-std::unique_ptr<Console> make_console(ConsoleMode mode, bool read_keys);
+// left alone, so runs in virtual time depend on the script only. A window that cannot open gives
+// the console of `without_window` instead, or (Window) null with why in `error`.
+std::unique_ptr<Console> make_console(ConsoleMode mode, bool read_keys,
+                                      ConsoleMode without_window = ConsoleMode::Window,
+                                      std::string* error = nullptr);
 
 // The exit status for the quit key (Ctrl-]): the status of a run stopped by an interrupt.
 constexpr int QUIT_KEY_STATUS = 130;

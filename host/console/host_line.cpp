@@ -1,5 +1,6 @@
 #include "host/console/host_line.h"
 
+#include <string_view>
 #include <vector>
 
 namespace host {
@@ -56,6 +57,21 @@ std::string way_on(const HostLineState& s) {
     }
     // Before the sound is set up the program only waits at its page prompts.
     return "a key goes on · Ctrl-] quits";
+}
+
+std::vector<std::string> host_line_parts(const HostLineState& s) {
+    std::vector<std::string> parts;
+    const std::string way = way_on(s);
+    for (size_t from = 0;;) {
+        const size_t at = way.find(SEPARATOR, from);
+        parts.push_back(way.substr(from, at - from));
+        if (at == std::string::npos) break;
+        from = at + std::string_view(SEPARATOR).size();
+    }
+    if (s.too_small) parts.push_back("window too small (80x26)");
+    if (!s.audio.empty()) parts.push_back(s.audio);
+    parts.push_back(s.real_clock ? "real clock" : "virtual clock");
+    return parts;
 }
 
 std::string host_line_text(const HostLineState& s, int width) {
