@@ -6,11 +6,11 @@
 namespace host {
 
 render::TextScreen text_screen_of(emu::Machine& m) {
-    const emu::Bios& bios = m.bios();
+    const emu::VideoBios& video = m.bios().video();
     render::TextScreen screen;
     screen.cells = m.memory.data() + emu::TEXT_SCREEN;
-    screen.cursor_row = bios.cursor_row();
-    screen.cursor_col = bios.cursor_col();
+    screen.cursor_row = video.cursor_row();
+    screen.cursor_col = video.cursor_col();
     screen.cursor_shape = m.memory.read16(emu::bda::CURSOR_SHAPE);
     return screen;
 }
