@@ -16,20 +16,22 @@ bool Screenshots::write(emu::Machine& m, OutputFile& file, std::string& why) {
         why = "cannot write";
         return false;
     }
-    if (!write_picture_png(picture_.image(), out, why)) return false;
-    return file.commit(why);
+    return write_picture_png(picture_.image(), out, why) && file.finish(why);
 }
 
 void Screenshots::take(emu::Machine& m, const std::string& path) {
     OutputFile file;
     std::string why;
-    if (file.open(path, why) && write(m, file, why)) return;
+    if (file.open(path, why) && write(m, file, why) && file.commit(why)) return;
     if (error_.empty()) error_ = "shot \"" + path + "\": " + why;
 }
 
 bool Screenshots::finish(emu::Machine& m, std::string& why) {
-    if (!final_.is_open()) return true;
-    return write(m, final_, why);
+    return final_.path().empty() || write(m, final_, why);
+}
+
+bool Screenshots::commit(std::string& why) {
+    return final_.path().empty() || final_.commit(why);
 }
 
 }  // namespace host

@@ -16,20 +16,23 @@ namespace host {
 
 class Screenshots {
   public:
-    explicit Screenshots(WindowView view) : view_(std::move(view)) {}
     // The end's picture into `path`; false with why when it cannot be created.
     bool open_final(const std::string& path, std::string& why);
-    bool wanted_at_end() const { return final_.is_open(); }
+    // Where the meter and the host's hints come from.
+    void show_run(RunView view) { view_ = std::move(view); }
     // A picture of now into `path`, put in place at once. The first failure is kept for error().
     void take(emu::Machine& m, const std::string& path);
-    // The end's picture, written and put in place; false with why.
+    // The end's picture written (not yet in place); false with why.
     bool finish(emu::Machine& m, std::string& why);
+    // And put in place.
+    bool commit(std::string& why);
+    const std::string& final_path() const { return final_.path(); }
     // The first shot that could not be written: "shot \"x.png\": why"; empty when none failed.
     const std::string& error() const { return error_; }
 
   private:
     bool write(emu::Machine& m, OutputFile& file, std::string& why);
-    WindowView view_;
+    RunView view_;
     render::WindowPicture picture_;
     OutputFile final_;
     std::string error_;

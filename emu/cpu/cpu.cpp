@@ -5,7 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "host/lazy/x86emu_library.h"
+#include "lazy/x86emu_library.h"
 
 namespace emu {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "host/files/file_identity.h"
-#include "host/lazy/sdl_library.h"
 #include "host/listen/response_cache.h"
+#include "lazy/sdl_library.h"
 
 namespace host {
 

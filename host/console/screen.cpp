@@ -242,8 +242,8 @@ void ScreenConsole::draw_text(int row, int col, int cols, const std::string& utf
 }
 
 void ScreenConsole::draw_meter(emu::Machine& m, const ScreenLayout& layout) {
-    if (!meter_ || layout.meter == MeterPlace::None) return;
-    const Meter meter = meter_(m, layout.meter == MeterPlace::Compact);
+    if (!view_.meter || layout.meter == MeterPlace::None) return;
+    const MeterView meter = view_.meter(m, layout.meter == MeterPlace::Compact);
     const Area& a = layout.meter_area;
     if (layout.meter == MeterPlace::Compact) {
         draw_text(a.top, a.left, a.cols, meter.compact, meter.compact_tones);
@@ -256,7 +256,7 @@ void ScreenConsole::draw_meter(emu::Machine& m, const ScreenLayout& layout) {
 
 void ScreenConsole::draw_host_line(emu::Machine& m, const Area& area, bool too_small) {
     if (area.rows <= 0) return;
-    HostLineState state = status_ ? status_(m) : HostLineState{};
+    HostLineState state = view_.status ? view_.status(m) : HostLineState{};
     state.keys_read = read_keys_;
     state.too_small = too_small;
     constexpr int64_t BREAK_NOTICE_NS = 3'000'000'000;

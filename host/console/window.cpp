@@ -7,7 +7,7 @@
 #include "host/console/screen_text.h"
 #include "host/console/wall_clock.h"
 #include "host/console/window_keys.h"
-#include "host/lazy/sdl_library.h"
+#include "lazy/sdl_library.h"
 
 namespace host {
 

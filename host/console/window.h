@@ -33,7 +33,9 @@ class WindowConsole : public Console {
         mouse_ = listener;
         return true;
     }
-    void set_view(WindowView view) { view_ = std::move(view); }
+    bool shows_meter() const override { return true; }
+    void show_run(RunView view) override { view_ = std::move(view); }
+    emu::TimeNs run_ahead_ns() const override { return REFRESH_NS; }
     // The window's size in pixels and the picture's place in it, as last drawn.
     render::Placement placement() const { return placement_; }
 
@@ -54,7 +56,7 @@ class WindowConsole : public Console {
     bool window_changed_ = true;  // resized, exposed, new: everything is drawn and sent anew
     render::WindowPicture picture_;
     render::Placement placement_;
-    WindowView view_;
+    RunView view_;
     int64_t last_draw_wall_ns_ = 0;
     bool moving_ = false;  // the last frame changed the meter: the next one is due a frame later
     int64_t break_typed_wall_ns_ = -1;

@@ -1,7 +1,7 @@
 #include "host/console/window_view.h"
 
 #include "emu/bios/bios.h"
-#include "host/lazy/cairo_library.h"
+#include "lazy/cairo_library.h"
 
 namespace host {
 
@@ -15,8 +15,8 @@ render::TextScreen text_screen_of(emu::Machine& m) {
     return screen;
 }
 
-render::MeterPicture meter_picture_of(emu::Machine& m, const WindowView& view, const HostLineState& status) {
-    render::MeterPicture picture = view.meter ? view.meter(m) : render::MeterPicture{};
+render::MeterPicture meter_picture_of(emu::Machine& m, const RunView& view, const HostLineState& status) {
+    render::MeterPicture picture = view.picture ? view.picture(m) : render::MeterPicture{};
     picture.hints = host_line_parts(status);
     return picture;
 }

@@ -5,27 +5,17 @@
 #pragma once
 
 #include <cstdio>
-#include <functional>
 #include <string>
 
 #include "emu/machine.h"
-#include "host/console/host_line.h"
+#include "host/console/console.h"
 #include "render/window_picture.h"
 
 namespace host {
 
-// The meter as a picture, and what the host line tells, for the machine as it is now.
-using MeterPictureSource = std::function<render::MeterPicture(emu::Machine&)>;
-using HostLineSource = std::function<HostLineState(emu::Machine&)>;
-
-struct WindowView {
-    MeterPictureSource meter;
-    HostLineSource status;
-};
-
 render::TextScreen text_screen_of(emu::Machine& m);
 // The meter with the host line's parts as its hints (`status` may be refined by the caller).
-render::MeterPicture meter_picture_of(emu::Machine& m, const WindowView& view, const HostLineState& status);
+render::MeterPicture meter_picture_of(emu::Machine& m, const RunView& view, const HostLineState& status);
 
 // The picture as a PNG file (through cairo, loaded when first needed); false with why.
 bool write_picture_png(const render::Image& image, std::FILE* out, std::string& error);

@@ -2,8 +2,7 @@
 
 #include <array>
 
-#include "app/mixer_routing.h"
-#include "app/status.h"
+#include "emu/card/mixer_sources.h"
 
 namespace host {
 
@@ -12,10 +11,13 @@ namespace {
 constexpr uint16_t PLAY_ONLY_BIT = 0x40;
 constexpr int NO_SOURCE = -1;
 
+using emu::TONALUX_MIXER_SOURCES;
+
 int source_of_input(uint16_t input) {
-    for (int s = 0; s < 8; ++s)
-        if (MIXER_ROUTING[s][0] >= 0 && (MIXER_ROUTING[s][0] == input || MIXER_ROUTING[s][1] == input))
-            return s;
+    for (int s = 0; s < 8; ++s) {
+        const emu::MixerSourceWiring& w = TONALUX_MIXER_SOURCES[s];
+        if (w.left_input >= 0 && (w.left_input == input || w.right_input == input)) return s;
+    }
     return NO_SOURCE;
 }
 
@@ -34,8 +36,8 @@ std::vector<MixerStep> mixer_steps(const std::vector<MixerCall>& calls) {
         inputs[c.input] = {c.level, (c.path_word & PLAY_ONLY_BIT) != 0};
         const int source = source_of_input(c.input);
         if (source == NO_SOURCE) continue;
-        const InputState& left = inputs[size_t(MIXER_ROUTING[source][0])];
-        const InputState& right = inputs[size_t(MIXER_ROUTING[source][1])];
+        const InputState& left = inputs[size_t(TONALUX_MIXER_SOURCES[source].left_input)];
+        const InputState& right = inputs[size_t(TONALUX_MIXER_SOURCES[source].right_input)];
         const MixerStep step{c.at_ns, source, left.level, right.level, right.play_only};
         if (!steps.empty()) {
             const MixerStep& last = steps.back();
@@ -50,7 +52,7 @@ std::vector<MixerStep> mixer_steps(const std::vector<MixerCall>& calls) {
 
 std::string mixer_source_title(int source) {
     if (source < 0 || source > 7) return "?";
-    return std::to_string(source) + " " + MIXER_SOURCE_NAMES[source];
+    return std::to_string(source) + " " + TONALUX_MIXER_SOURCES[source].name;
 }
 
 }  // namespace host

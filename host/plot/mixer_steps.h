@@ -1,8 +1,9 @@
 // The lower half of the picture: the two mixer levels the program set on its chosen source and the
 // path of that source's right input, as a step line made from the driver calls.
 //
-// The source followed is the program's own idea of it: the mixer source (its table of input pairs)
-// whose input the latest call set. Calls on inputs that belong to no source (the setup's preset of
+// The source followed is the one whose input the latest call set, by the card's wiring of its
+// sources into the mixer (emu/card/mixer_sources.h), which the program's own table of input pairs
+// follows. Calls on inputs that belong to no source (the setup's preset of
 // inputs 2 and 9) are kept in the series but followed by no step. An input never set reads as the
 // card leaves it at power-on: level 0 on the play-only path.
 #pragma once
