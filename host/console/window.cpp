@@ -7,6 +7,7 @@
 #include "host/console/screen_text.h"
 #include "host/console/wall_clock.h"
 #include "host/console/window_keys.h"
+#include "host/console/window_x11.h"
 #include "lazy/sdl_library.h"
 
 namespace host {
@@ -58,6 +59,7 @@ bool WindowConsole::open(std::string& why) {
         return false;
     }
     video_started_ = true;
+    let_late_x11_wakeups_go();
     // As large as fits the desktop at a whole scale, at most three times.
     int scale = 1;
     SDL_Rect usable;
@@ -230,10 +232,7 @@ void WindowConsole::finish(emu::Machine& m) {
     if (!attached_) return;
     attached_ = false;
     close_window();
-    int last = emu::SCREEN_ROWS;
-    while (last > 0 && screen_row_utf8(m, last - 1).empty()) --last;
-    for (int row = 0; row < last; ++row) std::printf("%s\n", screen_row_utf8(m, row).c_str());
-    std::fflush(stdout);
+    print_last_screen(m);
 }
 
 }  // namespace host
