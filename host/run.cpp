@@ -25,7 +25,7 @@
 #include "host/plot/recorder.h"
 #include "host/run_files.h"
 #include "host/screenshots.h"
-#include "host/script.h"
+#include "host/script_player.h"
 #include "host/trace_file.h"
 #include "host/trace_tee.h"
 #include "lazy/x86emu_library.h"
@@ -167,8 +167,7 @@ bool read_inputs(const Options& o, RunInputs& in, std::string& error) {
             std::none_of(files.begin(), files.end(),
                          [&a](const NamedFile& f) { return f.option == "shot" && f.path == a.file; }))
             files.push_back({"shot", a.file, NamedFile::Use::Output});
-    error = find_file_clash(files);
-    return error.empty();
+    return check_files_apart(files, error);
 }
 
 bool open_outputs(const Options& o, RunOutputs& out, std::string& error) {

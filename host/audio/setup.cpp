@@ -26,8 +26,7 @@ bool open_recordings(const AudioOptions& o, AudioFanout& fanout, std::string& er
     std::vector<NamedFile> outputs;
     for (const Recording& r : recordings)
         if (!r.path.empty()) outputs.push_back({r.option, r.path, NamedFile::Use::Output});
-    error = find_file_clash(outputs);
-    if (!error.empty()) return false;
+    if (!check_files_apart(outputs, error)) return false;
     for (size_t i = 0; i < std::size(recordings); ++i) {
         const Recording& r = recordings[i];
         if (r.path.empty()) continue;
