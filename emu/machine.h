@@ -42,11 +42,12 @@ class ForeignCode {
 };
 
 enum class ClockMode { Real, Virtual };
-enum class CpuClass { I8086, I80286 };
+// The processor class the program sees: its PUSH SP, and under --exec the instructions it has.
+enum class CpuClass { I8086, I80286, I80386 };
 
 struct MachineSettings {
     ClockMode clock = ClockMode::Virtual;
-    CpuClass cpu = CpuClass::I80286;
+    CpuClass cpu = CpuClass::I80386;
     unsigned memory_kib = 640;  // conventional memory size (the BIOS's INT 12h answer)
     bool game_adapter = true;   // a game port card is fitted (joysticks plug into it)
     // What the program's seam calls cost in machine time: an ISA bus cycle is about a microsecond.
@@ -74,6 +75,9 @@ class ClockPolicy {
     // and its output (50 us of machine time apart, a few microseconds of host time while the
     // program is busy: often enough, and no cost on the other calls).
     virtual void tick(class Machine&) {}
+    // Real time: false while the host has lately been too slow to run the machine as fast as the
+    // wall clock goes.
+    virtual bool keeping_up() const { return true; }
     static constexpr TimeNs TICK_NS = 50'000;
 };
 
@@ -86,6 +90,7 @@ class Machine {
 
     const MachineSettings& settings() const { return settings_; }
     void set_clock_policy(std::unique_ptr<ClockPolicy> policy);
+    bool clock_keeping_up() const { return clock_->keeping_up(); }
 
     // --- chips and firmware
     Memory memory;

@@ -75,9 +75,10 @@ std::vector<OptionSpec> run_options() {
             "run this DOS program (SRND.COM, or any .COM or .EXE) on a processor core in the machine "
             "instead of the built-in demo",
             [](auto& o) -> auto& { return o.exec_file; }),
-        number_option("--instruction-ns", "N", 1, 1000000, "nanoseconds",
-                      "what one instruction of the core costs in machine time (4; 500 is an 80286 at 12 MHz)",
-                      [](Options& o, long n) { o.instruction_ns = n; }),
+        number_option(
+            "--instruction-ns", "N", 1, 1000000, "nanoseconds",
+            "what one instruction of the core costs in machine time (4; 250 is about a 16 MHz 386SX)",
+            [](Options& o, long n) { o.instruction_ns = n; }),
         choice_option<JoystickMode>(
             "--joystick",
             {{"auto", JoystickMode::Auto},
@@ -101,8 +102,10 @@ std::vector<OptionSpec> machine_options() {
         number_option("--memory", "KIB", 64, 640, "KiB", "conventional memory, 64-640 (640)",
                       [](Options& o, long n) { o.memory_kib = unsigned(n); }),
         choice_option<emu::CpuClass>(
-            "--cpu", {{"8086", emu::CpuClass::I8086}, {"286", emu::CpuClass::I80286}},
-            "processor class (286)", [](auto& o) -> auto& { return o.cpu; }),
+            "--cpu",
+            {{"8086", emu::CpuClass::I8086}, {"286", emu::CpuClass::I80286}, {"386", emu::CpuClass::I80386}},
+            "processor class (386); under --exec an instruction the class does not have stops the run",
+            [](auto& o) -> auto& { return o.cpu; }),
         choice_option<bool>(
             "--strict", {{"yes", true}, {"no", false}},
             "a broken hardware rule stops the run (yes), or only warns",

@@ -91,9 +91,6 @@ bool judge_together(const HostCli& cli, const Surroundings& where, Options& o, s
                       "(--console=window or screen)");
     if (o.console == ConsoleMode::Screen && !person_at_terminal)
         return refuse(error, "--console=screen: standard input and output must be a terminal");
-    if (!o.exec_file.empty() && o.cpu == emu::CpuClass::I8086)
-        return refuse(error,
-                      "--cpu=8086: the processor core of --exec is a 386, which the program sees as a 286");
     return true;
 }
 

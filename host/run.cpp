@@ -220,6 +220,7 @@ void show_run_on_console(const Options& o, bool pictures, bool joystick_live, Ru
         state.audio = audio_status;
         state.real_clock = real_clock;
         state.keys_read = real_clock;  // (a console that reads none says so)
+        state.host_behind = real_clock && !m.clock_keeping_up();
         return state;
     };
     view.picture = [&audio](emu::Machine&) { return audio.meter_picture(); };
@@ -235,8 +236,9 @@ void set_clock_policy(const Options& o, RunOutputs& out, RunParts& parts) {
     const emu::TimeNs ahead_ns = out.audio->device() ? 0 : parts.console->run_ahead_ns();
     std::function<emu::TimeNs()> next_step;
     if (parts.pacer) next_step = [pacer = parts.pacer.get()] { return pacer->next_step(); };
+    // Under --exec machine time is what the core's instructions cost (emu::RealClock::Pace).
     parts.machine.set_clock_policy(make_host_clock(o.clock, *parts.console, parts.joystick.source.get(),
-                                                   ahead_ns, std::move(next_step)));
+                                                   ahead_ns, std::move(next_step), !o.exec_file.empty()));
 }
 
 bool assemble(const Options& o, RunInputs& in, RunOutputs& out, RunParts& parts, std::string& error) {
