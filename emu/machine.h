@@ -57,6 +57,15 @@ struct MachineSettings {
     TimeNs call_cost_ns = 500;
     TimeNs memory_cost_ns = 100;
     TimeNs flag_cost_ns = 100;
+    // What taking a hardware interrupt costs the processor (the 8259's acknowledge cycles, the
+    // flags and return address pushed, the vector read), whatever the routine then does: a line
+    // that stays high is taken again and again, and time goes on all the while, as on a PC.
+    TimeNs interrupt_entry_ns = 1000;
+    // A character the BIOS draws (teletype, or a cell of INT 10h 09h/0Ah): its write to video
+    // memory, a memory access as memory_cost_ns is. So a string of N bytes to the console costs N
+    // of these, and no program writes more than ten megabytes of console output a second of
+    // machine time.
+    TimeNs teletype_char_ns = 100;
     TimeNs timeout_ns = NEVER;  // machine time at which the run is stopped (status 124)
     bool strict = true;         // hardware-rule checks stop the run; off: warnings on stderr
 };

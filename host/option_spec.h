@@ -52,6 +52,8 @@ struct OptionSpec {
 bool parse_decimal(std::string_view text, double& out);
 // A whole number from `low` to `high` in that syntax.
 bool parse_whole(std::string_view text, long low, long high, long& out);
+// A size in bytes: a whole number, with K, M or G after it for KiB, MiB or GiB, from `low` to 2^50.
+bool parse_size(std::string_view text, uint64_t low, uint64_t& out);
 // A positive number of seconds below 10^9, as nanoseconds (at least 1).
 bool parse_seconds(std::string_view text, emu::TimeNs& out);
 

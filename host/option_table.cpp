@@ -57,6 +57,14 @@ std::vector<OptionSpec> run_options() {
         file_option(
             "--trace", Use::Output, "the program's ports, interrupts, far calls and vector changes",
             [](auto& o) -> auto& { return o.trace_file; }),
+        custom_option("--trace-limit", "SIZE", OptionKind::Number,
+                      "stop the trace before it grows past SIZE bytes (K, M, G: KiB, MiB, GiB; at least 1K), "
+                      "with a last line \"T limit SIZE\"; a trace grows by 60-120 MB an hour of machine time",
+                      [](const std::string& v, Options& o, std::string& error) {
+                          return parse_size(v, 1024, o.trace_limit_bytes) ||
+                                 refuse(error,
+                                        "\"" + v + "\" is not a size of at least 1K (bytes, or K, M, G)");
+                      }),
         file_option(
             "--plot", Use::Output,
             "after the run, a picture of it (.svg or .png): the receiver's feeds, the mixer levels and "

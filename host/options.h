@@ -22,12 +22,13 @@ struct Options {
     // run cannot start.
     ConsoleMode console_without_window = ConsoleMode::Window;
     emu::ClockMode clock = emu::ClockMode::Virtual;
-    std::string script_file;      // empty: no script
-    std::string screen_log_file;  // where the script's "screen" snapshots go
-    std::string trace_file;       // empty: no trace
-    std::string plot_file;        // empty: no picture of the run (.svg or .png)
-    std::string screenshot_file;  // the window's picture at the end (.png); empty: none
-    std::string exec_file;        // a DOS program to run on the processor core; empty: the host build
+    std::string script_file;         // empty: no script
+    std::string screen_log_file;     // where the script's "screen" snapshots go
+    std::string trace_file;          // empty: no trace
+    uint64_t trace_limit_bytes = 0;  // 0: none
+    std::string plot_file;           // empty: no picture of the run (.svg or .png)
+    std::string screenshot_file;     // the window's picture at the end (.png); empty: none
+    std::string exec_file;           // a DOS program to run on the processor core; empty: the host build
     emu::TimeNs instruction_ns = emu::CpuTiming{}.instruction_ns;
     emu::TimeNs timeout_ns = emu::NEVER;
     JoystickMode joystick = JoystickMode::Auto;
