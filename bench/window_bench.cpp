@@ -32,8 +32,8 @@ void BM_WindowFirstFrame(benchmark::State& state) {
         if (pid == 0) {
             std::freopen("/dev/null", "w", stdout);
             std::freopen("/dev/null", "w", stderr);
-            execl(SRND_BINARY, SRND_BINARY, "--console=window", "--clock=real", "--audio=none", "--joystick=none",
-                  static_cast<char*>(nullptr));
+            execl(SRND_BINARY, SRND_BINARY, "--console=window", "--clock=real", "--audio=none",
+                  "--joystick=none", static_cast<char*>(nullptr));
             _exit(127);
         }
         bool shown = false;
