@@ -30,7 +30,10 @@ TerminalRun run_at_terminal(const std::vector<test::EnvSetting>& env, const std:
                             const std::string& ready, unsigned short cols = 100, unsigned short rows = 30) {
     TerminalRun run;
     int master = -1;
-    const pid_t pid = test::start_srnd_on_terminal(args, env, cols, rows, master);
+    // The terminal's own consoles: no display for a window to open on.
+    std::vector<test::EnvSetting> settings{{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}};
+    settings.insert(settings.end(), env.begin(), env.end());
+    const pid_t pid = test::start_srnd_on_terminal(args, settings, cols, rows, master);
     if (pid < 0) return run;
     bool typed = false;
     for (int waited = 0; waited < 20000; waited += 10) {
