@@ -112,6 +112,11 @@ void Cpu::set_regs(const pc::Regs& r) {
     set_segment(core_, R_ES_INDEX, r.es);
 }
 
+void Cpu::set_stack(uint16_t ss, uint16_t sp) {
+    set_segment(core_, R_SS_INDEX, ss);
+    core_->x86.R_ESP = sp;
+}
+
 pc::FarPtr Cpu::ip() const {
     return pc::FarPtr{core_->x86.R_IP, core_->x86.R_CS};
 }
@@ -267,7 +272,7 @@ int Cpu::before_instruction() {
             }
         }
     }
-    if (layout::in_firmware(at)) {
+    if (m_.in_firmware(at)) {
         stop_ = Stop::Firmware;
         return 1;
     }
