@@ -63,6 +63,19 @@ if(SRND_TESTS)
                      COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:seam_check_com> ${CMAKE_BINARY_DIR}/SEAMCHK.COM
                      COMMENT "SEAMCHK.COM")
 
+  # The resident driver's check as a DOS program (tests/txsound/): the runtime and the program's
+  # driver interface without the rest of the program.
+  add_executable(driver_check_com pc16/start.S ${SRND_COM_SEAM_SOURCES} driver/driver.cpp
+                 tests/support/driver_check.cpp tests/txsound/drvchk.cpp)
+  srnd_com_target(driver_check_com)
+  target_include_directories(driver_check_com PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  target_include_directories(driver_check_com SYSTEM PRIVATE ${CMAKE_SOURCE_DIR}/pc16/include)
+  target_link_options(driver_check_com PRIVATE ${SRND_COM_LINK_OPTIONS})
+  set_target_properties(driver_check_com PROPERTIES OUTPUT_NAME driver_check_com.elf)
+  add_custom_command(TARGET driver_check_com POST_BUILD
+                     COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:driver_check_com> ${CMAKE_BINARY_DIR}/DRVCHK.COM
+                     COMMENT "DRVCHK.COM")
+
   # The DOSBox check's key feeder (see tests/dosbox/).
   add_executable(keyfeed_com tests/dosbox/keyfeed.S)
   srnd_com_target(keyfeed_com)
