@@ -51,6 +51,20 @@ bool parse_whole(std::string_view text, long low, long high, long& out) {
     return true;
 }
 
+bool parse_size(std::string_view text, uint64_t low, uint64_t& out) {
+    int shift = 0;
+    if (!text.empty()) {
+        const char unit = char(text.back() & ~0x20);  // either case
+        shift = unit == 'K' ? 10 : unit == 'M' ? 20 : unit == 'G' ? 30 : 0;
+        if (shift) text.remove_suffix(1);
+    }
+    constexpr long MOST = long(1) << 50;
+    long n = 0;
+    if (!parse_whole(text, 0, MOST >> shift, n)) return false;
+    out = uint64_t(n) << shift;
+    return out >= low;
+}
+
 bool parse_seconds(std::string_view text, emu::TimeNs& out) {
     double seconds = 0;
     if (!parse_decimal(text, seconds) || !(seconds > 0) || !(seconds < 1e9)) return false;
@@ -67,11 +81,11 @@ std::string spoken_list(const std::vector<std::string>& words) {
     return list;
 }
 
-std::string looks_like_option(const std::string& value, bool file) {
-    if (value.empty() || value[0] != '-') return "";
-    std::string complaint = "\"" + value + "\" looks like an option";
-    if (file) complaint += "; a file whose name starts with \"-\" is given as ./" + value;
-    return complaint;
+bool may_be_a_name(const std::string& value, bool file, std::string& error) {
+    if (value.empty() || value[0] != '-') return true;
+    error = "\"" + value + "\" looks like an option";
+    if (file) error += "; a file whose name starts with \"-\" is given as ./" + value;
+    return false;
 }
 
 }  // namespace host

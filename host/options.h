@@ -19,18 +19,19 @@ namespace host {
 struct Options {
     ConsoleMode console = ConsoleMode::Text;
     emu::ClockMode clock = emu::ClockMode::Virtual;
-    std::string script_file;      // empty: no script
-    std::string screen_log_file;  // where the script's "screen" snapshots go
-    std::string trace_file;       // empty: no trace
-    std::string plot_file;        // empty: no picture of the run (.svg or .png)
-    std::string exec_file;        // a DOS program to run on the processor core; empty: the host build
+    std::string script_file;         // empty: no script
+    std::string screen_log_file;     // where the script's "screen" snapshots go
+    std::string trace_file;          // empty: no trace
+    uint64_t trace_limit_bytes = 0;  // 0: none
+    std::string plot_file;           // empty: no picture of the run (.svg or .png)
+    std::string exec_file;           // a DOS program to run on the processor core; empty: the host build
     emu::TimeNs instruction_ns = emu::CpuTiming{}.instruction_ns;
     emu::TimeNs timeout_ns = emu::NEVER;
     JoystickMode joystick = JoystickMode::Auto;
     std::vector<std::string> program_args;  // argv[1..] of the program
     // The machine: conventional memory, processor class, hardware-rule checks.
     unsigned memory_kib = 640;
-    emu::CpuClass cpu = emu::CpuClass::I80286;
+    emu::CpuClass cpu = emu::CpuClass::I80386;
     bool strict = true;
     // The sound card's jumpers and its resident driver.
     emu::SoundSettings sound;

@@ -1,10 +1,7 @@
 #include "host/run.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "app/settings.h"
 #include "emu/cpu/exec.h"
@@ -17,16 +14,19 @@
 #include "host/audio/setup.h"
 #include "host/console/console.h"
 #include "host/console/terminal.h"
+#include "host/files/input_file.h"
 #include "host/files/output_file.h"
+#include "host/files/standard_output.h"
 #include "host/host_clock.h"
 #include "host/joystick/setup.h"
-#include "host/lazy/x86emu_library.h"
+#include "host/message_text.h"
 #include "host/plot/plot_file.h"
 #include "host/plot/recorder.h"
 #include "host/run_files.h"
-#include "host/script.h"
+#include "host/script_player.h"
 #include "host/trace_file.h"
 #include "host/trace_tee.h"
+#include "lazy/x86emu_library.h"
 
 namespace host {
 
@@ -99,28 +99,19 @@ struct RunEnd {
     std::string message;      // one line for standard error; empty: nothing to say
 };
 
-bool read_file(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream all;
-    all << in.rdbuf();
-    if (in.bad()) return false;
-    text = all.str();
-    return true;
-}
+// The most a script and a DOS program may hold: a script of 16 MiB is some 800000 lines, and DOS
+// loads no program larger than conventional memory.
+constexpr size_t SCRIPT_MOST_BYTES = size_t(16) << 20;
+constexpr size_t PROGRAM_MOST_BYTES = size_t(1) << 20;
 
 std::string cannot_open(const char* what, const std::string& path, const std::string& why) {
     return std::string("cannot open ") + what + " \"" + path + "\": " + why;
 }
-std::string cannot_open(const char* what, const std::string& path) {
-    return cannot_open(what, path, std::strerror(errno));
-}
 
 bool read_script(const Options& o, Script& script, std::string& error) {
-    std::string text;
-    errno = 0;
-    if (!read_file(o.script_file, text)) {
-        error = cannot_open("script", o.script_file);
+    std::string text, why;
+    if (!read_input_file(o.script_file, SCRIPT_MOST_BYTES, text, why)) {
+        error = cannot_open("script", o.script_file, why);
         return false;
     }
     if (!parse_script(text, script, error)) {
@@ -136,14 +127,13 @@ bool read_script(const Options& o, Script& script, std::string& error) {
 }
 
 bool read_exec_program(const Options& o, RunInputs& in, std::string& error) {
-    std::string bytes;
+    std::string bytes, why;
     if (!load_x86emu(error)) {
         error = "--exec: " + error;
         return false;
     }
-    errno = 0;
-    if (!read_file(o.exec_file, bytes)) {
-        error = cannot_open("program", o.exec_file);
+    if (!read_input_file(o.exec_file, PROGRAM_MOST_BYTES, bytes, why)) {
+        error = cannot_open("program", o.exec_file, why);
         return false;
     }
     if (!emu::parse_program(std::vector<uint8_t>(bytes.begin(), bytes.end()), in.exec_image, error)) {
@@ -155,14 +145,20 @@ bool read_exec_program(const Options& o, RunInputs& in, std::string& error) {
 
 // Every input is read and every file checked before any output is opened.
 bool read_inputs(const Options& o, RunInputs& in, std::string& error) {
+    if (o.trace_limit_bytes && o.trace_file.empty()) {
+        error = "--trace-limit needs --trace=FILE";
+        return false;
+    }
     if (!o.script_file.empty() && !read_script(o, in.script, error)) return false;
     if (!o.exec_file.empty() && !read_exec_program(o, in, error)) return false;
     if (!o.audio.line_in_file.empty() && !in.line_in.open(o.audio.line_in_file, error)) return false;
-    error = find_file_clash(run_files(o));
-    return error.empty();
+    return check_files_apart(run_files(o), error);
 }
 
 bool open_outputs(const Options& o, RunOutputs& out, std::string& error) {
+    // The sound first, before any file is opened: the SOFA file is an input, read with it.
+    out.audio = set_up_audio(o.audio, o.clock == emu::ClockMode::Real, error, stderr, &out.audio_status);
+    if (!out.audio) return false;
     std::string why;
     if (!o.screen_log_file.empty() && !out.screen_log.open(o.screen_log_file, why)) {
         error = cannot_open("screen log", o.screen_log_file, why);
@@ -172,10 +168,10 @@ bool open_outputs(const Options& o, RunOutputs& out, std::string& error) {
         error = cannot_open("trace", o.trace_file, why);
         return false;
     }
-    if (out.trace.is_open()) out.trace_lines = std::make_unique<TraceFile>(out.trace.stream());
+    if (out.trace.is_open())
+        out.trace_lines = std::make_unique<TraceFile>(out.trace.stream(), o.trace_limit_bytes);
     if (!o.plot_file.empty() && !out.plot.open(o.plot_file, error)) return false;
-    out.audio = make_audio_fanout(o.audio, o.clock == emu::ClockMode::Real, error, stderr, &out.audio_status);
-    return out.audio != nullptr;
+    return open_recordings(o.audio, *out.audio, error);
 }
 
 void attach_sound(RunInputs& in, RunOutputs& out, RunParts& parts) {
@@ -206,6 +202,7 @@ void show_run_on_console(const Options& o, bool joystick_live, RunOutputs& out, 
         state.joystick_live = joystick_live;
         state.audio = audio_status;
         state.real_clock = real_clock;
+        state.host_behind = real_clock && !m.clock_keeping_up();
         return state;
     };
     parts.console->show_run(std::move(view));
@@ -219,8 +216,9 @@ void set_clock_policy(const Options& o, RunOutputs& out, RunParts& parts) {
     const emu::TimeNs ahead_ns = out.audio->device() ? 0 : parts.console->run_ahead_ns();
     std::function<emu::TimeNs()> next_step;
     if (parts.pacer) next_step = [pacer = parts.pacer.get()] { return pacer->next_step(); };
+    // Under --exec machine time is what the core's instructions cost (emu::RealClock::Pace).
     parts.machine.set_clock_policy(make_host_clock(o.clock, *parts.console, parts.joystick.source.get(),
-                                                   ahead_ns, std::move(next_step)));
+                                                   ahead_ns, std::move(next_step), !o.exec_file.empty()));
 }
 
 bool assemble(const Options& o, RunInputs& in, RunOutputs& out, RunParts& parts, std::string& error) {
@@ -270,7 +268,6 @@ emu::Machine::ProgramEnd run_built_in_program(const Options& o, emu::Machine& ma
 }
 
 RunEnd run_program(const Options& o, const RunInputs& in, RunParts& parts) {
-    install_signal_handlers();
     RunEnd end;
     try {
         parts.console->attach(parts.machine);
@@ -307,7 +304,7 @@ RunEnd run_program(const Options& o, const RunInputs& in, RunParts& parts) {
 bool put_outputs_in_place(RunOutputs& out, const PlotRecorder* recorder) {
     bool ok = true;
     auto report = [&ok](const std::string& message) {
-        std::fprintf(stderr, "srnd: %s\n", message.c_str());
+        print_message(message);
         ok = false;
     };
     out.trace_lines.reset();  // its last lines into the stream
@@ -338,20 +335,38 @@ int finish(RunParts& parts, RunOutputs& out, const RunEnd& end) {
     parts.machine.trace = nullptr;
     if (parts.sound.card) parts.sound.card->sync();  // the last of the sound, up to the end
     parts.console->finish(parts.machine);
-    if (!end.message.empty()) std::fprintf(stderr, "srnd: %s\n", end.message.c_str());
+    if (!end.message.empty()) print_message(end.message);
     // A run that broke down leaves every file as it was (the temporary files go with their owners).
     if (end.broke_down) return STATUS_INTERNAL_ERROR;
+    // Standard output is an output too: if it lost the program's text, no other is put in place.
+    std::string why;
+    if (!standard_output_written(why)) {
+        print_message("writing standard output: " + why);
+        return STATUS_OUTPUT_FAILED;
+    }
     if (!put_outputs_in_place(out, parts.recorder.get())) return STATUS_OUTPUT_FAILED;
     return end.status;
 }
 
-// A one-line complaint about the input; nothing has run.
+// A signal that came before the program started: nothing has run, and the outputs' temporary
+// files go with their owners.
+int stopped_before_the_run(int sig) {
+    print_message(std::string("stopped by signal ") + sigabbrev_np(sig));
+    return 128 + sig;
+}
+
+// A one-line complaint about the input; nothing has run. (A signal that came meanwhile, and may
+// have ended the SOFA reader, is what stopped the run.)
 int bad_input(const std::string& message) {
-    std::fprintf(stderr, "srnd: %s\n", message.c_str());
+    if (const int sig = quit_signal()) return stopped_before_the_run(sig);
+    print_message(message);
     return STATUS_BAD_INPUT;
 }
 
 int run_checked(const Options& o) {
+    // Before the first output is opened, so that a signal during a slow start (a large SOFA file)
+    // ends the run at the next look and removes the temporary files, rather than killing it.
+    install_signal_handlers();
     std::string error;
     RunInputs in;
     if (!read_inputs(o, in, error)) return bad_input(error);
@@ -359,6 +374,7 @@ int run_checked(const Options& o) {
     if (!open_outputs(o, out, error)) return bad_input(error);
     RunParts parts(o);
     if (!assemble(o, in, out, parts, error)) return bad_input(error);
+    if (const int sig = quit_signal()) return stopped_before_the_run(sig);
     const RunEnd end = run_program(o, in, parts);
     return finish(parts, out, end);
 }
@@ -369,11 +385,11 @@ int report_exceptions(const std::function<int()>& body, std::FILE* messages) {
     try {
         return body();
     } catch (const std::bad_alloc&) {
-        std::fputs("srnd: out of memory\n", messages);
+        print_message("out of memory", messages);
     } catch (const std::exception& e) {
-        std::fprintf(messages, "srnd: internal error: %s\n", e.what());
+        print_message(std::string("internal error: ") + e.what(), messages);
     } catch (...) {
-        std::fputs("srnd: internal error\n", messages);
+        print_message("internal error", messages);
     }
     return STATUS_INTERNAL_ERROR;
 }

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "host/lazy/sdl_library.h"
+#include "lazy/sdl_library.h"
 
 namespace host {
 

@@ -15,6 +15,7 @@
 #include "host/console/cp437.h"
 #include "host/console/terminal.h"
 #include "host/console/wall_clock.h"
+#include "host/files/standard_output.h"
 
 namespace host {
 
@@ -126,7 +127,7 @@ void TextConsole::pass_filtered() {
 void TextConsole::write_out() {
     if (pending_.empty()) return;
     std::fwrite(pending_.data(), 1, pending_.size(), stdout);
-    std::fflush(stdout);
+    flush_standard_output();
     pending_.clear();
 }
 

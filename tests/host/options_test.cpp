@@ -149,6 +149,17 @@ TEST(Options, NumbersAreDecimalWithFractionAndExponent) {
         {"--irq=0x7", -1},
         {"--instruction-ns=1e3", 1000},
         {"--instruction-ns=1e7", -1},
+        {"--trace-limit=1024", 1024},  // a size: a whole number of bytes, K, M or G after it
+        {"--trace-limit=1K", 1024},
+        {"--trace-limit=10M", 10 << 20},
+        {"--trace-limit=2g", 2LL << 30},
+        {"--trace-limit=1e3K", 1000 << 10},
+        {"--trace-limit=1023", -1},  // less than a line's room
+        {"--trace-limit=1.5M", -1},
+        {"--trace-limit=0x10K", -1},
+        {"--trace-limit=5T", -1},
+        {"--trace-limit=K", -1},
+        {"--trace-limit=2000000G", -1},  // beyond 2^50
     };
     for (const Case& c : cases) {
         const auto r = parse({c.arg});
@@ -158,10 +169,11 @@ TEST(Options, NumbersAreDecimalWithFractionAndExponent) {
         }
         ASSERT_EQ(r.error, "") << c.arg;
         const host::Options& o = r.options;
-        const long long taken = c.arg.rfind("--timeout", 0) == 0  ? o.timeout_ns
-                                : c.arg.rfind("--memory", 0) == 0 ? o.memory_kib
-                                : c.arg.rfind("--irq", 0) == 0    ? o.sound.card.irq
-                                                                  : o.instruction_ns;
+        const long long taken = c.arg.rfind("--timeout", 0) == 0       ? o.timeout_ns
+                                : c.arg.rfind("--memory", 0) == 0      ? o.memory_kib
+                                : c.arg.rfind("--irq", 0) == 0         ? o.sound.card.irq
+                                : c.arg.rfind("--trace-limit", 0) == 0 ? (long long)o.trace_limit_bytes
+                                                                       : o.instruction_ns;
         EXPECT_EQ(taken, c.expect) << c.arg;
     }
 }

@@ -127,8 +127,20 @@ size_t first_disagreement(const Events& host, const Events& exec) {
 }
 
 void expect_same_trace(const std::string& host_path, const std::string& exec_path) {
-    const std::vector<std::string> host = trace_events(read_whole_file(host_path), false);
-    const std::vector<std::string> exec = trace_events(read_whole_file(exec_path), true);
+    std::vector<std::string> host = trace_events(read_whole_file(host_path), false);
+    std::vector<std::string> exec = trace_events(read_whole_file(exec_path), true);
+    // A trace that --trace-limit stopped ends where its bytes ran out, which the two builds reach
+    // at events apart (a line's length differs with its code addresses): what both hold is compared.
+    auto limited = [](std::vector<std::string>& events) {
+        const bool cut = !events.empty() && events.back().rfind("limit ", 0) == 0;
+        if (cut) events.pop_back();
+        return cut;
+    };
+    if (limited(host) | limited(exec)) {
+        const size_t both = std::min(host.size(), exec.size());
+        host.resize(both);
+        exec.resize(both);
+    }
     const size_t i = first_disagreement(host, exec);
     if (i == std::string::npos) return;
     std::ostringstream where;
