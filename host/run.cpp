@@ -261,6 +261,7 @@ emu::Machine::ProgramEnd run_built_in_program(const Options& o, emu::Machine& ma
     std::vector<std::string> args{"SRND.EXE"};
     args.insert(args.end(), o.program_args.begin(), o.program_args.end());
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     app_load_image();

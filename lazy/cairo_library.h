@@ -20,7 +20,8 @@ namespace host {
 // clang-format on
 
 struct CairoLibrary {
-#define SRND_CAIRO_POINTER(name) decltype(&::cairo_##name) name = nullptr;
+#define SRND_CAIRO_POINTER(name) \
+    decltype(&::cairo_##name) name = nullptr;  // NOLINT(bugprone-macro-parentheses): a name
     SRND_CAIRO_FUNCTIONS(SRND_CAIRO_POINTER)
 #undef SRND_CAIRO_POINTER
     decltype(&::FcFini) FcFini = nullptr;

@@ -23,7 +23,8 @@ namespace host {
 // clang-format on
 
 struct SdlLibrary {
-#define SRND_SDL_POINTER(name) decltype(&::SDL_##name) name = nullptr;
+#define SRND_SDL_POINTER(name) \
+    decltype(&::SDL_##name) name = nullptr;  // NOLINT(bugprone-macro-parentheses): a name
     SRND_SDL_FUNCTIONS(SRND_SDL_POINTER)
 #undef SRND_SDL_POINTER
 };

@@ -60,7 +60,7 @@ class Console {
     // Whether it draws the speaker meter: the run then keeps the receiver on the machine's thread.
     virtual bool shows_meter() const { return false; }
     // Where the meter and the host line come from; called before attach().
-    virtual void show_run(RunView /*view*/) {}
+    virtual void show_run(RunView /*view*/) {}  // NOLINT(performance-unnecessary-value-param): a sink
     // How far machine time may run ahead of the wall clock when no audio device paces it: what is
     // shown then still moves at the console's own rate, and the machine's events are handled in the
     // wake-ups that show it. A text console only writes, so a tenth of a second.
