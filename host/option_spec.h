@@ -159,8 +159,9 @@ OptionSpec file_option(std::string name, NamedFile::Use use, std::string help, F
 template <class Field>
 OptionSpec name_option(std::string name, std::string value, std::string needs, std::string help,
                        Field field) {
-    OptionSpec s{std::move(name), value, std::move(help), {}, "", OptionKind::Name, {}, nullptr, nullptr};
-    s.take = [field, needs](const std::string& v, Options& o, std::string& error) {
+    OptionSpec s{std::move(name), std::move(value), std::move(help), {}, "", OptionKind::Name, {},
+                 nullptr,         nullptr};
+    s.take = [field, needs = std::move(needs)](const std::string& v, Options& o, std::string& error) {
         if (v.empty()) return refuse(error, needs);
         if (!may_be_a_name(v, false, error)) return false;
         field(o) = v;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cstdlib>
 
 #include "host/option_table.h"
 
@@ -67,19 +68,27 @@ void warn_of_misplaced_options(const SplitArguments& split, std::vector<std::str
 // is broken, when one is.
 bool judge_together(const HostCli& cli, const Surroundings& where, Options& o, std::string& error) {
     const bool person_at_terminal = where.stdin_is_terminal && where.stdout_is_terminal;
-    if (cli.app.count("--console") == 0)
-        o.console = person_at_terminal ? ConsoleMode::Screen : ConsoleMode::Text;
+    if (o.console == ConsoleMode::Auto) {
+        // A window where a display is there and a person at the terminal that started srnd; the
+        // terminal's own console if no window opens.
+        const ConsoleMode terminal = person_at_terminal ? ConsoleMode::Screen : ConsoleMode::Text;
+        o.console = where.display && person_at_terminal ? ConsoleMode::Window : terminal;
+        o.console_without_window = terminal;
+    }
     // The clock follows the keyboard: with a terminal on standard input a person may type, wherever
-    // the output goes (srnd -H > help.txt still pages with the keys).
+    // the output goes (srnd -H > help.txt still pages with the keys); a window reads its own keys.
     if (cli.app.count("--clock") == 0)
-        o.clock = where.stdin_is_terminal ? emu::ClockMode::Real : emu::ClockMode::Virtual;
+        o.clock = where.stdin_is_terminal || o.console == ConsoleMode::Window ? emu::ClockMode::Real
+                                                                              : emu::ClockMode::Virtual;
     const bool live_joystick = o.joystick == JoystickMode::Controller || o.joystick == JoystickMode::Mouse;
     const std::string joystick = o.joystick == JoystickMode::Mouse ? "mouse" : "controller";
     if (live_joystick && o.clock != emu::ClockMode::Real)
         return refuse(error, "--joystick=" + joystick + ": live input needs the real clock (--clock=real)");
-    if (o.joystick == JoystickMode::Mouse && o.console != ConsoleMode::Screen)
+    if (o.joystick == JoystickMode::Mouse && o.console != ConsoleMode::Screen &&
+        o.console != ConsoleMode::Window)
         return refuse(error,
-                      "--joystick=mouse: the mouse is read over the screen console (--console=screen)");
+                      "--joystick=mouse: the mouse is read over the window or the screen console "
+                      "(--console=window or screen)");
     if (o.console == ConsoleMode::Screen && !person_at_terminal)
         return refuse(error, "--console=screen: standard input and output must be a terminal");
     return true;
@@ -105,7 +114,11 @@ SplitArguments split_arguments(int argc, const char* const* argv) {
 }
 
 Surroundings look_around() {
-    return {isatty(STDIN_FILENO) == 1, isatty(STDOUT_FILENO) == 1};
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    return {isatty(STDIN_FILENO) == 1, isatty(STDOUT_FILENO) == 1, set("DISPLAY") || set("WAYLAND_DISPLAY")};
 }
 
 ParsedOptions parse_options(int argc, const char* const* argv, const Surroundings& where) {

@@ -1,5 +1,6 @@
 #include "host/run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -23,6 +24,7 @@
 #include "host/plot/plot_file.h"
 #include "host/plot/recorder.h"
 #include "host/run_files.h"
+#include "host/screenshots.h"
 #include "host/script_player.h"
 #include "host/trace_file.h"
 #include "host/trace_tee.h"
@@ -50,6 +52,7 @@ struct RunOutputs {
     OutputFile screen_log, trace;
     std::unique_ptr<TraceFile> trace_lines;  // writes into `trace`
     PlotFile plot;
+    Screenshots screenshots;  // --screenshot and the script's shots
     std::unique_ptr<AudioFanout> audio;
     std::string audio_status;  // the device in use or why there is none, for the host line
 };
@@ -75,9 +78,11 @@ emu::SoundSettings sound_settings(const Options& o) {
 // The machine and what is attached to it for the run.
 struct RunParts {
     explicit RunParts(const Options& o)
-        : console(make_console(o.console, o.clock == emu::ClockMode::Real)),
+        : console(make_console(o.console, o.clock == emu::ClockMode::Real, o.console_without_window,
+                               &console_error)),
           machine(machine_settings(o)),
           sound(emu::install_sound_hardware(machine, sound_settings(o))) {}
+    std::string console_error;  // why no window opened (console then null)
     std::unique_ptr<Console> console;
     TraceTee traces;
     emu::Machine machine;
@@ -149,7 +154,14 @@ bool read_inputs(const Options& o, RunInputs& in, std::string& error) {
     if (!o.script_file.empty() && !read_script(o, in.script, error)) return false;
     if (!o.exec_file.empty() && !read_exec_program(o, in, error)) return false;
     if (!o.audio.line_in_file.empty() && !in.line_in.open(o.audio.line_in_file, error)) return false;
-    return check_files_apart(run_files(o), error);
+    std::vector<NamedFile> files = run_files(o);
+    // The script's pictures are outputs too; a file that several shots name is taken again.
+    for (const ScriptAction& a : in.script.actions)
+        if (a.kind == ScriptAction::Kind::Shot &&
+            std::none_of(files.begin(), files.end(),
+                         [&a](const NamedFile& f) { return f.option == "shot" && f.path == a.file; }))
+            files.push_back({"shot", a.file, NamedFile::Use::Output});
+    return check_files_apart(files, error);
 }
 
 bool open_outputs(const Options& o, RunOutputs& out, std::string& error) {
@@ -168,6 +180,10 @@ bool open_outputs(const Options& o, RunOutputs& out, std::string& error) {
     if (out.trace.is_open())
         out.trace_lines = std::make_unique<TraceFile>(out.trace.stream(), o.trace_limit_bytes);
     if (!o.plot_file.empty() && !out.plot.open(o.plot_file, error)) return false;
+    if (!o.screenshot_file.empty() && !out.screenshots.open_final(o.screenshot_file, why)) {
+        error = cannot_open("screenshot", o.screenshot_file, why);
+        return false;
+    }
     return open_recordings(o.audio, *out.audio, error);
 }
 
@@ -183,9 +199,10 @@ void attach_sound(RunInputs& in, RunOutputs& out, RunParts& parts) {
 }
 
 // What the console shows beside the program's screen, if it shows more: the meter and host line.
-void show_run_on_console(const Options& o, bool joystick_live, RunOutputs& out, RunParts& parts) {
+void show_run_on_console(const Options& o, bool pictures, bool joystick_live, RunOutputs& out,
+                         RunParts& parts) {
     AudioFanout& audio = *out.audio;
-    audio.set_meter_shown(parts.console->shows_meter());
+    audio.set_meter_shown(parts.console->shows_meter() || pictures);
     RunView view;
     view.meter = [&audio](emu::Machine&, bool compact) {
         const SpeakerMeter& meter = audio.meter();
@@ -199,9 +216,12 @@ void show_run_on_console(const Options& o, bool joystick_live, RunOutputs& out, 
         state.joystick_live = joystick_live;
         state.audio = audio_status;
         state.real_clock = real_clock;
+        state.keys_read = real_clock;  // (a console that reads none says so)
         state.host_behind = real_clock && !m.clock_keeping_up();
         return state;
     };
+    view.picture = [&audio](emu::Machine&) { return audio.meter_picture(); };
+    out.screenshots.show_run(view);
     parts.console->show_run(std::move(view));
 }
 
@@ -227,7 +247,8 @@ bool assemble(const Options& o, RunInputs& in, RunOutputs& out, RunParts& parts,
         return false;
     }
     parts.activity = std::make_unique<ActivityWatch>(parts.sound.card);
-    show_run_on_console(o, parts.joystick.source != nullptr || script_moves, out, parts);
+    const bool pictures = !o.screenshot_file.empty() || in.script.first_shot_line != 0;
+    show_run_on_console(o, pictures, parts.joystick.source != nullptr || script_moves, out, parts);
     // The picture's recorder reads the trace's driver calls, takes the receiver's feeds and marks
     // the input from here on (the stick plugged in at rest above is not a move).
     if (out.plot.is_open()) {
@@ -244,6 +265,9 @@ bool assemble(const Options& o, RunInputs& in, RunOutputs& out, RunParts& parts,
     set_clock_policy(o, out, parts);
     parts.player = std::make_unique<ScriptPlayer>(
         parts.machine, std::move(in.script), out.screen_log.is_open() ? out.screen_log.stream() : nullptr);
+    parts.player->on_shot = [&out, &machine = parts.machine](const std::string& file) {
+        out.screenshots.take(machine, file);
+    };
     // With a person at the keyboard more input may always come; otherwise only the script's.
     if (o.clock == emu::ClockMode::Real)
         parts.machine.input_may_come = [] { return true; };
@@ -258,6 +282,7 @@ emu::Machine::ProgramEnd run_built_in_program(const Options& o, emu::Machine& ma
     std::vector<std::string> args{"SRND.EXE"};
     args.insert(args.end(), o.program_args.begin(), o.program_args.end());
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     app_load_image();
@@ -298,7 +323,7 @@ RunEnd run_program(const Options& o, const RunInputs& in, RunParts& parts) {
 
 // Finishes every output and, only when all were written completely, puts them in place; on a
 // failure none is, and each failure is one line on stderr.
-bool put_outputs_in_place(RunOutputs& out, const PlotRecorder* recorder) {
+bool put_outputs_in_place(RunOutputs& out, emu::Machine& machine, const PlotRecorder* recorder) {
     bool ok = true;
     auto report = [&ok](const std::string& message) {
         print_message(message);
@@ -317,6 +342,11 @@ bool put_outputs_in_place(RunOutputs& out, const PlotRecorder* recorder) {
     // However the run ended, its picture shows it up to the end.
     std::string plot_error;
     if (recorder && !out.plot.write(recorder->series(), plot_error)) report(plot_error);
+    // The window's picture as the run left it; a shot taken on the way that could not be written.
+    std::string picture_error;
+    if (!out.screenshots.finish(machine, picture_error))
+        report("screenshot \"" + out.screenshots.final_path() + "\": " + picture_error);
+    if (!out.screenshots.error().empty()) report(out.screenshots.error());
     if (!ok) return false;  // the destructors remove the temporary files
     for (auto [file, what] : text_outputs) {
         std::string why;
@@ -325,6 +355,8 @@ bool put_outputs_in_place(RunOutputs& out, const PlotRecorder* recorder) {
     }
     if (!out.audio->put_in_place(audio_error)) report(audio_error);
     if (recorder && !out.plot.put_in_place(plot_error)) report(plot_error);
+    if (!out.screenshots.commit(picture_error))
+        report("screenshot \"" + out.screenshots.final_path() + "\": " + picture_error);
     return ok;
 }
 
@@ -341,7 +373,7 @@ int finish(RunParts& parts, RunOutputs& out, const RunEnd& end) {
         print_message("writing standard output: " + why);
         return STATUS_OUTPUT_FAILED;
     }
-    if (!put_outputs_in_place(out, parts.recorder.get())) return STATUS_OUTPUT_FAILED;
+    if (!put_outputs_in_place(out, parts.machine, parts.recorder.get())) return STATUS_OUTPUT_FAILED;
     return end.status;
 }
 
@@ -370,6 +402,8 @@ int run_checked(const Options& o) {
     RunOutputs out;
     if (!open_outputs(o, out, error)) return bad_input(error);
     RunParts parts(o);
+    if (!parts.console)
+        return bad_input("--console=window: no window opens here (" + parts.console_error + ")");
     if (!assemble(o, in, out, parts, error)) return bad_input(error);
     if (const int sig = quit_signal()) return stopped_before_the_run(sig);
     const RunEnd end = run_program(o, in, parts);

@@ -98,13 +98,7 @@ int draw_text(Image& image, int x, int y, std::string_view cp437, Pixel colour, 
 std::string cp437_from_utf8(std::string_view utf8) {
     std::string out;
     for (size_t i = 0; i < utf8.size();) {
-        const unsigned char lead = static_cast<unsigned char>(utf8[i]);
-        const size_t more = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-        char32_t c = more == 0 ? lead : more == 1 ? (lead & 0x1F) : more == 2 ? (lead & 0x0F) : (lead & 0x07);
-        size_t k = 1;
-        for (; k <= more && i + k < utf8.size(); ++k)
-            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        i += k;
+        const char32_t c = next_utf8(utf8, i);
         if (c == U'…') {
             out += "...";
             continue;

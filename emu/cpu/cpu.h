@@ -73,8 +73,9 @@ class Cpu : public Device, public ForeignCode {
     void execute();
     void enter_firmware();
     void halt();
-    bool class_stop();
-    bool far_call_arrived();
+    // The slow ways of before_instruction(), kept out of it so that its own way stays short.
+    [[gnu::noinline]] bool class_stop();
+    [[gnu::noinline]] bool far_call_arrived();
     void invalid_opcode();
     void push_sp_8086();
     void sync_time();

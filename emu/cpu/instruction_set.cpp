@@ -100,6 +100,11 @@ struct Tables {
                 }
             }
         }
+        for (int c = 0; c < 3; ++c) {
+            InstructionTable& t = by_class[c];
+            for (int b = 0; b < 256; ++b) t.two_byte[b] = TWO_BYTES.level[b] <= c;
+            if (c >= 1) t.kind[0x0F] = InstructionTable::TWO_BYTE;  // (the 8086 has no 0Fh map)
+        }
         by_class[0].kind[0x54] = InstructionTable::LOOK;  // PUSH SP: the 8086 pushes the decremented value
     }
 };

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -31,6 +32,10 @@ struct HostLineState {
 
 // The way on alone, for the state's activity.
 std::string way_on(const HostLineState& s);
+
+// The line's parts one by one, for a console that shows them as lines of their own: the way on a
+// step at a time, the sound, the clock.
+std::vector<std::string> host_line_parts(const HostLineState& s);
 
 // The whole line in exactly `width` columns (code points; every character used is one column).
 std::string host_line_text(const HostLineState& s, int width);

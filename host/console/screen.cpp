@@ -343,12 +343,8 @@ void ScreenConsole::finish(emu::Machine& m) {
     draw(m);
     active_ = false;
     restore_terminal();
-    // The last screen stays in the terminal, as a DOS session leaves its output, without the blank
-    // rows at the bottom.
-    int last = emu::SCREEN_ROWS;
-    while (last > 0 && screen_row_utf8(m, last - 1).empty()) --last;
-    for (int row = 0; row < last; ++row) std::printf("%s\n", screen_row_utf8(m, row).c_str());
-    std::fflush(stdout);
+    // The last screen stays in the terminal, without the blank rows at the bottom.
+    print_last_screen(m);
 }
 
 }  // namespace host

@@ -91,6 +91,48 @@ TEST(Options, ValuesAndDefaults) {
     EXPECT_EQ(again.options.clock, emu::ClockMode::Virtual);
 }
 
+TEST(Options, TheWindowWhereADisplayIsThereAndAPersonAtTheTerminal) {
+    using host::ConsoleMode;
+    struct Case {
+        std::vector<std::string> args;
+        host::Surroundings where;  // stdin, stdout a terminal; a display
+        ConsoleMode console, without_window;
+        emu::ClockMode clock;
+    };
+    const auto R = emu::ClockMode::Real, V = emu::ClockMode::Virtual;
+    const Case cases[] = {
+        {{}, {true, true, true}, ConsoleMode::Window, ConsoleMode::Screen, R},
+        {{"--console=auto"}, {true, true, true}, ConsoleMode::Window, ConsoleMode::Screen, R},
+        {{}, {true, true, false}, ConsoleMode::Screen, ConsoleMode::Screen, R},
+        {{}, {true, false, true}, ConsoleMode::Text, ConsoleMode::Text, R},
+        {{}, {false, true, true}, ConsoleMode::Text, ConsoleMode::Text, V},
+        {{}, {false, false, true}, ConsoleMode::Text, ConsoleMode::Text, V},
+        // Asked for, the window takes the keys, so the clock is real; no terminal's console stands in.
+        {{"--console=window"}, {false, false, false}, ConsoleMode::Window, ConsoleMode::Window, R},
+        {{"--console=window", "--clock=virtual"},
+         {false, false, true},
+         ConsoleMode::Window,
+         ConsoleMode::Window,
+         V},
+        {{"--console=screen"}, {true, true, true}, ConsoleMode::Screen, ConsoleMode::Window, R},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << (c.args.empty() ? "" : c.args[0]) << " stdin " << c.where.stdin_is_terminal
+                     << " stdout " << c.where.stdout_is_terminal << " display " << c.where.display);
+        const auto parsed = parse(c.args, c.where);
+        ASSERT_EQ(parsed.error, "");
+        EXPECT_EQ(parsed.options.console, c.console);
+        if (c.console == ConsoleMode::Window) {
+            EXPECT_EQ(parsed.options.console_without_window, c.without_window);
+        }
+        EXPECT_EQ(parsed.options.clock, c.clock);
+    }
+    EXPECT_EQ(parse({"--screenshot=s.png"}).options.screenshot_file, "s.png");
+    const auto mouse = parse({"--console=window", "--joystick=mouse"});
+    EXPECT_EQ(mouse.error, "") << "the mouse over the window is the joystick";
+}
+
 TEST(Options, BadOptionsAreRefused) {
     struct Case {
         std::vector<std::string> args;
@@ -99,6 +141,8 @@ TEST(Options, BadOptionsAreRefused) {
     const Case cases[] = {
         {{"--colour=red"}, "--colour"},
         {{"--console=vga"}, "vga"},
+        {{"--screenshot=end.jpg"}, "is not a .png file"},
+        {{"--screenshot="}, "--screenshot: needs a value"},
         {{"--clock=fast"}, "fast"},
         {{"--timeout=soon"}, "soon"},
         {{"--timeout=0"}, "--timeout"},

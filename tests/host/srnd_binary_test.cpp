@@ -84,7 +84,7 @@ TEST(SrndBinary, BadInputIsOneLineAndStatus2WithNothingRun) {
     };
     const Case cases[] = {
         {{"--bogus"}, "srnd: The following argument was not expected: --bogus\n"},
-        {{"--console=vga"}, "srnd: --console: \"vga\" is not screen, text or cp437\n"},
+        {{"--console=vga"}, "srnd: --console: \"vga\" is not auto, window, screen, text or cp437\n"},
         {{"--timeout=soon"}, "srnd: --timeout: \"soon\" is not a positive number of seconds\n"},
         {{"--clock=sideways", "-H"}, "srnd: --clock: \"sideways\" is not real or virtual\n"},
         {{"--script=/nonexistent/s.txt"},

@@ -103,3 +103,30 @@ TEST(HostLine, SoundAndClockOnTheRightAndWhatGivesWayWhenNarrow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window shows the line's parts one a line: the way on a step at a time, then the rest.
+TEST(HostLine, ThePartsOneALineForTheWindow) {
+    host::HostLineState playing;
+    playing.activity = host::Activity::Playing;
+    playing.audio = "audio: pulseaudio 48000 Hz";
+    host::HostLineState slow = playing;
+    slow.host_behind = true;
+    slow.real_clock = true;
+    host::HostLineState scripted;
+    scripted.keys_read = false;
+    scripted.real_clock = false;
+    struct Case {
+        host::HostLineState state;
+        std::vector<std::string> parts;
+    };
+    const Case cases[] = {
+        {playing, {"ESC ends", "Ctrl-] quits", "audio: pulseaudio 48000 Hz", "real clock"}},
+        {slow, {"ESC ends", "Ctrl-] quits", "audio: pulseaudio 48000 Hz", "host too slow", "real clock"}},
+        {scripted, {"keys come from the script only", "Ctrl-C stops", "virtual clock"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(host::host_line_parts(c.state), c.parts);
+}
+
+}  // namespace

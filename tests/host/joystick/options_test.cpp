@@ -49,7 +49,7 @@ TEST(JoystickOption, LiveSourcesNeedTheRealClockAndTheMouseTheScreen) {
     const Case cases[] = {
         {{"--joystick=controller"}, OFF_TERMINAL, "--clock=real"},
         {{"--joystick=mouse", "--clock=virtual"}, AT_TERMINAL, "--clock=real"},
-        {{"--joystick=mouse", "--console=text"}, AT_TERMINAL, "--console=screen"},
+        {{"--joystick=mouse", "--console=text"}, AT_TERMINAL, "--console=window or screen"},
         {{"--joystick=stick"}, AT_TERMINAL, "--joystick"},
     };
     for (const Case& c : cases) {
