@@ -6,6 +6,7 @@
 // routine, restore the flags.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -229,7 +230,16 @@ class Machine {
         bool by_break;
     };
     ProgramEnd run_program(const std::function<void()>& entry);
-    static bool in_firmware(pc::FarPtr p) { return layout::in_firmware(pc::linear(p)); }
+    // Firmware's code (host routines) or machine code (see memory_map.h): below the PSP it is
+    // firmware, but from where a device driver of real code was loaded.
+    bool in_firmware(uint32_t linear) const {
+        return linear < machine_code_first_ || linear >= layout::FIRMWARE_HIGH_FIRST;
+    }
+    bool in_firmware(pc::FarPtr p) const { return in_firmware(pc::linear(p)); }
+    // Code from `segment` up is machine code: a device driver loaded there as real code.
+    void allow_machine_code_from(uint16_t segment) {
+        machine_code_first_ = std::min(machine_code_first_, uint32_t(segment) << 4);
+    }
     bool in_program_image(pc::FarPtr p) const {
         const uint32_t a = pc::linear(p);
         return a >= layout::PROGRAM_IMAGE_FIRST && a < layout::PROGRAM_IMAGE_END;
@@ -275,6 +285,7 @@ class Machine {
     uint32_t flags_ = 0x0002;
     bool interrupt_ready_ = false;  // IF set and the master 8259's INT output high
     uint16_t stack_pointer_ = 0xFFFE;
+    uint32_t machine_code_first_ = layout::FIRMWARE_LOW_END;
     uint64_t event_epoch_ = 1;
     struct PollMemo {
         uint64_t epoch = 0;

@@ -27,6 +27,7 @@ constexpr uint32_t PROGRAM_IMAGE_FIRST = uint32_t(PSP_SEG) << 4;
 constexpr uint32_t PROGRAM_IMAGE_END = uint32_t(ARENA_SEG) << 4;
 // Below the PSP and from the video memory up the machine's code is firmware (host routines): no
 // machine code lives there, so a processor core reaching it enters a registered routine or faults.
+// (A device driver loaded as real code at DRIVER_SEG makes its memory machine code: Machine.)
 constexpr uint32_t FIRMWARE_LOW_END = PROGRAM_IMAGE_FIRST;
 constexpr uint32_t FIRMWARE_HIGH_FIRST = 0xA0000;
 constexpr bool in_firmware(uint32_t linear) {

@@ -81,7 +81,10 @@ struct RunParts {
         : console(make_console(o.console, o.clock == emu::ClockMode::Real, o.console_without_window,
                                &console_error)),
           machine(machine_settings(o)),
-          sound(emu::install_sound_hardware(machine, sound_settings(o))) {}
+          // Under --exec the driver is TXSOUND.SYS as real code, which the start-up loads.
+          sound(emu::install_sound_hardware(
+              machine, sound_settings(o),
+              o.exec_file.empty() ? emu::DriverCode::Host : emu::DriverCode::Machine)) {}
     std::string console_error;  // why no window opened (console then null)
     std::unique_ptr<Console> console;
     TraceTee traces;
@@ -252,8 +255,8 @@ bool assemble(const Options& o, RunInputs& in, RunOutputs& out, RunParts& parts,
     // The picture's recorder reads the trace's driver calls, takes the receiver's feeds and marks
     // the input from here on (the stick plugged in at rest above is not a move).
     if (out.plot.is_open()) {
-        parts.recorder = std::make_unique<PlotRecorder>(
-            parts.machine, parts.sound.driver ? parts.sound.driver->entry(0) : pc::FarPtr{}, o.audio.decoder);
+        parts.recorder =
+            std::make_unique<PlotRecorder>(parts.machine, parts.sound.mixer_level_entry, o.audio.decoder);
         out.audio->attach_feeds_sink(parts.recorder.get());
     }
     // When nothing on the machine's thread reads the receiver while the run goes on, the receiver
@@ -297,7 +300,7 @@ RunEnd run_program(const Options& o, const RunInputs& in, RunParts& parts) {
         const emu::Machine::ProgramEnd ended =
             o.exec_file.empty() ? run_built_in_program(o, parts.machine)
                                 : emu::exec_program(parts.machine, in.exec_image, in.exec_tail,
-                                                    emu::CpuTiming{o.instruction_ns});
+                                                    emu::CpuTiming{o.instruction_ns}, parts.sound.config_sys);
         end.status = ended.by_break ? STATUS_BREAK : ended.status;
     } catch (const emu::RunTimeout& e) {
         end.status = STATUS_TIMEOUT;

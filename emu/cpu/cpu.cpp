@@ -138,6 +138,11 @@ void Cpu::set_regs(const pc::Regs& r) {
     set_segment(core_, R_ES_INDEX, r.es);
 }
 
+void Cpu::set_stack(uint16_t ss, uint16_t sp) {
+    set_segment(core_, R_SS_INDEX, ss);
+    core_->x86.R_ESP = sp;
+}
+
 pc::FarPtr Cpu::ip() const {
     return pc::FarPtr{core_->x86.R_IP, core_->x86.R_CS};
 }
@@ -235,7 +240,7 @@ unsigned Cpu::memory_or_port(uint32_t addr, uint32_t* value, unsigned type) {
 }
 
 int Cpu::software_interrupt(uint8_t n, unsigned type) {
-    if ((type & 0xFF) == INTR_TYPE_FAULT && n == 6 && Machine::in_firmware(m_.vector(6))) {
+    if ((type & 0xFF) == INTR_TYPE_FAULT && n == 6 && m_.in_firmware(m_.vector(6))) {
         // An opcode the core itself does not know (the class check lets through what a 386 has).
         try {
             fault_here(
@@ -293,7 +298,7 @@ int Cpu::before_instruction() {
         if (far_call_arrived()) return 1;
     }
     const uint32_t at = (uint32_t(x.R_CS) << 4) + x.R_IP;
-    if (layout::in_firmware(at)) [[unlikely]] {
+    if (m_.in_firmware(at)) [[unlikely]] {
         stop_ = Stop::Firmware;
         return 1;
     }
@@ -356,7 +361,7 @@ void Cpu::invalid_opcode() {
     // A 286 or 386 raises INT 6 with the faulting instruction's address; a program of its own that
     // takes it (a processor test) goes on, the BIOS's would return to the same instruction for good.
     const pc::FarPtr handler = m_.vector(6);
-    if (m_.settings().cpu == CpuClass::I8086 || Machine::in_firmware(handler)) m_.fault(missing_text_);
+    if (m_.settings().cpu == CpuClass::I8086 || m_.in_firmware(handler)) m_.fault(missing_text_);
     auto& x = core_->x86;
     push16(uint16_t(x.R_FLG));
     push16(x.R_CS);

@@ -58,6 +58,8 @@ class Cpu : public Device, public ForeignCode {
     pc::Regs regs() const;
     void set_regs(const pc::Regs& r);
     pc::FarPtr ip() const;
+    // The stack firmware's calls into machine code run on (call) before the program has one.
+    void set_stack(uint16_t ss, uint16_t sp);
 
     // Called by the core's handlers (C callbacks); not for other use.
     uint8_t* ram() { return ram_; }
