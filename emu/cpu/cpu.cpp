@@ -343,8 +343,13 @@ bool Cpu::class_stop() {
     const auto& x = core_->x86;
     const uint32_t base = uint32_t(x.R_CS) << 4;
     const CpuClass cls = m_.settings().cpu;
-    if (cls == CpuClass::I8086 && ram_[(base + x.R_IP) & ADDRESS_MASK] == 0x54) {
+    const uint8_t first = ram_[(base + x.R_IP) & ADDRESS_MASK];
+    if (cls == CpuClass::I8086 && first == 0x54) {
         stop_ = Stop::PushSp8086;
+        return true;
+    }
+    if ((first == 0x9C && cls != CpuClass::I80286) || (first == 0x9D && cls == CpuClass::I80386)) {
+        stop_ = first == 0x9C ? Stop::Pushf : Stop::Popf;
         return true;
     }
     const MissingInstruction missing = instruction_missing(cls, ram_, base, x.R_IP);
@@ -368,6 +373,28 @@ void Cpu::invalid_opcode() {
     push16(x.R_IP);
     jump(handler);
     x.R_EFLG &= ~uint32_t(F_IF | F_TF);
+    m_.load_flags(uint16_t(x.R_FLG));
+}
+
+// FLAGS' bits 12-15 as each class has them in real mode: always set on an 8086, always clear on a
+// 286, IOPL and NT as POPF left them on a 386 (bit 15 clear). The core keeps none of them.
+constexpr uint16_t HIGH_FLAGS = 0xF000, IOPL_NT = 0x7000;
+
+void Cpu::pushf() {
+    auto& x = core_->x86;
+    const uint16_t high = m_.settings().cpu == CpuClass::I8086 ? HIGH_FLAGS : high_flags_;
+    push16(uint16_t((x.R_FLG & ~HIGH_FLAGS) | high));
+    x.R_IP = uint16_t(x.R_IP + 1);
+    ++x.R_TSC;
+}
+
+void Cpu::popf() {
+    auto& x = core_->x86;
+    const uint16_t f = pop16();
+    high_flags_ = f & IOPL_NT;
+    x.R_EFLG = (x.R_EFLG & ~uint32_t(0xFFFF)) | (f & F_MSK) | F_ALWAYS_ON;
+    x.R_IP = uint16_t(x.R_IP + 1);
+    ++x.R_TSC;
     m_.load_flags(uint16_t(x.R_FLG));
 }
 
@@ -428,6 +455,10 @@ void Cpu::execute() {
             invalid_opcode();
         } else if (stop_ == Stop::PushSp8086) {
             push_sp_8086();
+        } else if (stop_ == Stop::Pushf) {
+            pushf();
+        } else if (stop_ == Stop::Popf) {
+            popf();
         } else if (stop_ == Stop::None && x.R_TSC == before) {
             char msg[80];
             std::snprintf(msg, sizeof msg, "the processor stopped (libx86emu reason %04X)", why);
