@@ -1,5 +1,7 @@
 #include "host/run.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -81,7 +83,10 @@ struct RunParts {
         : console(make_console(o.console, o.clock == emu::ClockMode::Real, o.console_without_window,
                                &console_error)),
           machine(machine_settings(o)),
-          sound(emu::install_sound_hardware(machine, sound_settings(o))) {}
+          // Under --exec the driver is TXSOUND.SYS as real code, which the start-up loads.
+          sound(emu::install_sound_hardware(
+              machine, sound_settings(o),
+              o.exec_file.empty() ? emu::DriverCode::Host : emu::DriverCode::Machine)) {}
     std::string console_error;  // why no window opened (console then null)
     std::unique_ptr<Console> console;
     TraceTee traces;
@@ -252,8 +257,8 @@ bool assemble(const Options& o, RunInputs& in, RunOutputs& out, RunParts& parts,
     // The picture's recorder reads the trace's driver calls, takes the receiver's feeds and marks
     // the input from here on (the stick plugged in at rest above is not a move).
     if (out.plot.is_open()) {
-        parts.recorder = std::make_unique<PlotRecorder>(
-            parts.machine, parts.sound.driver ? parts.sound.driver->entry(0) : pc::FarPtr{}, o.audio.decoder);
+        parts.recorder =
+            std::make_unique<PlotRecorder>(parts.machine, parts.sound.mixer_level_entry, o.audio.decoder);
         out.audio->attach_feeds_sink(parts.recorder.get());
     }
     // When nothing on the machine's thread reads the receiver while the run goes on, the receiver
@@ -277,6 +282,12 @@ bool assemble(const Options& o, RunInputs& in, RunOutputs& out, RunParts& parts,
     return true;
 }
 
+// In virtual time the script is the only input: say what would let the run go on.
+std::string no_input_hint(const Options& o) {
+    return std::string(o.script_file.empty() ? "no --script gives it keys" : "the script has no keys left") +
+           ": add them (a line like \"5 key Esc\"), or --timeout=SECONDS to let it run that long";
+}
+
 emu::Machine::ProgramEnd run_built_in_program(const Options& o, emu::Machine& machine) {
     // The program's command line, alive for the whole run.
     std::vector<std::string> args{"SRND.EXE"};
@@ -297,11 +308,14 @@ RunEnd run_program(const Options& o, const RunInputs& in, RunParts& parts) {
         const emu::Machine::ProgramEnd ended =
             o.exec_file.empty() ? run_built_in_program(o, parts.machine)
                                 : emu::exec_program(parts.machine, in.exec_image, in.exec_tail,
-                                                    emu::CpuTiming{o.instruction_ns});
+                                                    emu::CpuTiming{o.instruction_ns}, parts.sound.config_sys);
         end.status = ended.by_break ? STATUS_BREAK : ended.status;
     } catch (const emu::RunTimeout& e) {
         end.status = STATUS_TIMEOUT;
         end.message = std::string("timeout: ") + e.what();
+    } catch (const emu::InputNeverComes& e) {
+        end.status = STATUS_FAULT;
+        end.message = std::string("machine fault: ") + e.what() + "; " + no_input_hint(o);
     } catch (const emu::MachineFault& e) {
         end.status = STATUS_FAULT;
         end.message = std::string("machine fault: ") + e.what();
@@ -392,6 +406,19 @@ int bad_input(const std::string& message) {
     return STATUS_BAD_INPUT;
 }
 
+// Keys typed at a terminal while the program's output goes elsewhere (srnd -H > help.txt): the
+// terminal would stay blank while the program waits for them.
+void say_where_the_output_goes(const Options& o) {
+    if (o.clock != emu::ClockMode::Real || o.console == ConsoleMode::Screen ||
+        o.console == ConsoleMode::Window)
+        return;
+    if (isatty(STDIN_FILENO) != 1 || isatty(STDOUT_FILENO) == 1 || isatty(STDERR_FILENO) != 1) return;
+    std::fputs(
+        "srnd: the program writes to standard output, not to this terminal; it takes its keys from here "
+        "(one for each page of -H, Esc to end the playback, Ctrl-] to quit)\n",
+        stderr);
+}
+
 int run_checked(const Options& o) {
     // Before the first output is opened, so that a signal during a slow start (a large SOFA file)
     // ends the run at the next look and removes the temporary files, rather than killing it.
@@ -406,6 +433,7 @@ int run_checked(const Options& o) {
         return bad_input("--console=window: no window opens here (" + parts.console_error + ")");
     if (!assemble(o, in, out, parts, error)) return bad_input(error);
     if (const int sig = quit_signal()) return stopped_before_the_run(sig);
+    say_where_the_output_goes(o);
     const RunEnd end = run_program(o, in, parts);
     return finish(parts, out, end);
 }
