@@ -1,7 +1,8 @@
 // The address map of conventional memory and above:
 //
 //   0000:0000  interrupt vectors            0040:0000  BIOS data area
-//   0070:0000  DOS                          0C00:0000  the resident sound driver
+//   0070:0000  DOS (0BF0:0000: the environment it gives the first program)
+//   0C00:0000  the resident sound driver
 //   0D00:0000  the program's PSP            0D10:0000  the program's code (its routines from 0D10:0010)
 //   14B0:0000  the program's data block (the C runtime's scratch space, then the program's records)
 //   1510:0000  the free arena DOS hands out (48h), up to the conventional memory size
@@ -16,6 +17,7 @@ namespace emu {
 namespace layout {
 constexpr uint16_t BIOS_DATA_SEG = 0x0040;
 constexpr uint16_t DOS_SEG = 0x0070;
+constexpr uint16_t ENVIRONMENT_SEG = 0x0BF0;  // 256 bytes of DOS's, below the driver
 constexpr uint16_t DRIVER_SEG = 0x0C00;
 constexpr uint16_t PSP_SEG = 0x0D00;
 constexpr uint16_t PROGRAM_CODE_SEG = 0x0D10;
