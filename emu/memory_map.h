@@ -29,10 +29,15 @@ constexpr uint32_t PROGRAM_IMAGE_FIRST = uint32_t(PSP_SEG) << 4;
 constexpr uint32_t PROGRAM_IMAGE_END = uint32_t(ARENA_SEG) << 4;
 // Below the PSP and from the video memory up the machine's code is firmware (host routines): no
 // machine code lives there, so a processor core reaching it enters a registered routine or faults.
+// DOS's communication area (0050:0000 up to DOS) is free memory, as on a PC: code a program copies
+// there runs.
 constexpr uint32_t FIRMWARE_LOW_END = PROGRAM_IMAGE_FIRST;
+constexpr uint32_t FREE_LOW_FIRST = 0x500;
+constexpr uint32_t FREE_LOW_END = uint32_t(DOS_SEG) << 4;
 constexpr uint32_t FIRMWARE_HIGH_FIRST = 0xA0000;
 constexpr bool in_firmware(uint32_t linear) {
-    return linear < FIRMWARE_LOW_END || linear >= FIRMWARE_HIGH_FIRST;
+    return (linear < FIRMWARE_LOW_END && (linear < FREE_LOW_FIRST || linear >= FREE_LOW_END)) ||
+           linear >= FIRMWARE_HIGH_FIRST;
 }
 }  // namespace layout
 

@@ -11,10 +11,10 @@ namespace emu {
 
 namespace {
 // Whether bytes first..first+count-1 lie clear of what the teletype may write: the BIOS data area,
-// and the cells of every cursor position the data area can hold (row and column up to 255, beyond
-// the screen's own).
+// and the cells of every cursor position the data area can hold on any of the eight pages (row
+// and column up to 255, beyond the screen's own).
 bool clear_of_teletype(uint32_t first, uint32_t count) {
-    constexpr uint32_t CELLS_END = TEXT_SCREEN + 2 * (256 * SCREEN_COLS + 256);
+    constexpr uint32_t CELLS_END = TEXT_SCREEN + 7 * 0x1000 + 2 * (256 * SCREEN_COLS + 256);
     const uint32_t end = first + count;
     return (end <= bda::BASE || first >= bda::BASE + 0x100) && (end <= TEXT_SCREEN || first >= CELLS_END);
 }
@@ -65,8 +65,7 @@ void DosConsole::write(uint16_t ds, uint16_t dx, uint16_t count, Sink sink) {
     for (size_t done = 0; done < count;) {
         size_t n = 0;
         if (runs_possible && (!on_console_output || (sink == Sink::Screen && on_screen_run)) &&
-            !m_.interrupt_ready() && !m_.pics.intr() &&
-            screen_unhooked()) {
+            !m_.interrupt_ready() && !m_.pics.intr() && screen_unhooked()) {
             const void* line_feed = std::memchr(text + done, '\n', count - done);
             n = line_feed ? size_t(static_cast<const uint8_t*>(line_feed) - (text + done)) + 1 : count - done;
             const TimeNs room = m_.scheduler.next_due() - m_.now() - 1;
@@ -202,7 +201,8 @@ std::string DosConsole::edit_line(size_t most, const std::function<void(uint8_t)
 uint16_t DosConsole::read(uint16_t ds, uint16_t dx, uint16_t count, bool raw) {
     uint16_t n = 0;
     if (raw) {
-        for (; n < count; ++n) m_.memory.write8(pc::linear(pc::far_ptr(ds, uint16_t(dx + n))), uint8_t(read_char(true)));
+        for (; n < count; ++n)
+            m_.memory.write8(pc::linear(pc::far_ptr(ds, uint16_t(dx + n))), uint8_t(read_char(true)));
         return n;
     }
     if (line_at_ >= line_.size()) {

@@ -33,8 +33,6 @@ Dos::Dos(Machine& m)
     auto add = [&](uint8_t n, const char* name, std::function<void(pc::Regs&)> body) {
         m_.set_vector(n, m_.add_routine(Owner::Dos, seg, name, std::move(body)));
     };
-    // Every vector of DOS's range holds a routine of DOS's; those it has no use for return at once.
-    for (int n = 0x20; n < 0x40; ++n) add(uint8_t(n), "DOS IRET", [](pc::Regs&) {});
     add(0x20, "DOS terminate", [this](pc::Regs&) { terminate(0, NORMAL_END); });
     add(0x21, "DOS services", [this](pc::Regs& r) { int21(r); });
     add(0x22, "DOS terminate address", [](pc::Regs&) {});
@@ -49,6 +47,10 @@ Dos::Dos(Machine& m)
     console_.set_fast_output_routine(m_.vector(0x29));
     add(0x1B, "DOS Ctrl-Break", [this](pc::Regs&) { m_.memory.write8(BREAK_PENDING, 1); });
     add(0x2F, "DOS multiplex", [](pc::Regs&) {});  // AL stays 0: not installed
+    // The rest of DOS's range, 20h-3Fh, returns at once.
+    const pc::FarPtr iret = m_.add_routine(Owner::Dos, seg, "DOS IRET", [](pc::Regs&) {});
+    for (int n = 0x20; n < 0x40; ++n)
+        if (m_.code.find(m_.vector(uint8_t(n)))->owner != Owner::Dos) m_.set_vector(uint8_t(n), iret);
 }
 
 void Dos::write_environment(uint16_t segment, const std::string& name) {
@@ -275,7 +277,8 @@ void Dos::drive_and_folders(pc::Regs& r) {
                 return;
             }
             const std::string path = drive_.current_directory();
-            copy_to_far(m_.memory, r.ds, r.si, reinterpret_cast<const uint8_t*>(path.c_str()), path.size() + 1);
+            copy_to_far(m_.memory, r.ds, r.si, reinterpret_cast<const uint8_t*>(path.c_str()),
+                        path.size() + 1);
             r.ax = 0x0100;
             return;
         }
@@ -294,7 +297,8 @@ void Dos::drive_and_folders(pc::Regs& r) {
     }
     const int at = place.folder >= 0 ? place.folder : AT_FDCWD;
     if (fn == 0x39) {  // make a folder
-        if (place.exists || ::mkdirat(at, place.name.c_str(), 0755) != 0) dos_fail(r, dos_error::ACCESS_DENIED);
+        if (place.exists || ::mkdirat(at, place.name.c_str(), 0755) != 0)
+            dos_fail(r, dos_error::ACCESS_DENIED);
         return;
     }
     // 3Ah: remove an empty folder, never the current one

@@ -57,7 +57,11 @@ int open_folder_in(int at, const std::string& name) {
 }  // namespace
 
 DosDrive::Place::Place(Place&& other) noexcept
-    : error(other.error), folder(other.folder), name(std::move(other.name)), exists(other.exists), st(other.st) {
+    : error(other.error),
+      folder(other.folder),
+      name(std::move(other.name)),
+      exists(other.exists),
+      st(other.st) {
     other.folder = -1;
 }
 
@@ -111,7 +115,8 @@ std::string DosDrive::match(int fd, const std::string& dos_part) {
     return found;
 }
 
-uint16_t DosDrive::split(const std::string& dos_name, std::vector<std::string>& folders, std::string& last) const {
+uint16_t DosDrive::split(const std::string& dos_name, std::vector<std::string>& folders,
+                         std::string& last) const {
     std::vector<std::string> parts;
     bool absolute = false;
     if (!parts_of(dos_name, parts, absolute)) return dos_error::PATH_NOT_FOUND;
@@ -120,7 +125,8 @@ uint16_t DosDrive::split(const std::string& dos_name, std::vector<std::string>& 
     for (size_t i = 0; i < parts.size(); ++i) {
         const std::string& part = parts[i];
         for (char c : part)
-            if (forbidden(c)) return i + 1 == parts.size() ? dos_error::FILE_NOT_FOUND : dos_error::PATH_NOT_FOUND;
+            if (forbidden(c))
+                return i + 1 == parts.size() ? dos_error::FILE_NOT_FOUND : dos_error::PATH_NOT_FOUND;
         if (i + 1 == parts.size() && part != "." && part != "..") {
             last = part;
             break;

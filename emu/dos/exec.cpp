@@ -46,7 +46,8 @@ bool read_program_file(const DosDrive::Place& place, bool follow_links, std::vec
 size_t environment_length(const Memory& mem, uint16_t segment) {
     const uint32_t at = uint32_t(segment) << 4;
     size_t n = 0;
-    while (n + 1 < ENVIRONMENT_MOST_BYTES && !(mem.read8(at + uint32_t(n)) == 0 && mem.read8(at + uint32_t(n) + 1) == 0))
+    while (n + 1 < ENVIRONMENT_MOST_BYTES &&
+           !(mem.read8(at + uint32_t(n)) == 0 && mem.read8(at + uint32_t(n) + 1) == 0))
         ++n;
     return n + 2;
 }
@@ -79,8 +80,9 @@ void Dos::exec(pc::Regs& r) {
 
     // The parameter block: the environment's segment (0: the parent's), the command tail, two FCBs.
     const uint32_t block = pc::linear(pc::far_ptr(r.es, r.bx));
-    const uint16_t env_from = m_.memory.read16(block) ? m_.memory.read16(block)
-                                                      : m_.memory.read16((uint32_t(psp_) << 4) + psp::ENVIRONMENT);
+    const uint16_t env_from = m_.memory.read16(block)
+                                  ? m_.memory.read16(block)
+                                  : m_.memory.read16((uint32_t(psp_) << 4) + psp::ENVIRONMENT);
     const pc::FarPtr tail{m_.memory.read16(block + 2), m_.memory.read16(block + 4)};
     const pc::FarPtr fcbs[2] = {{m_.memory.read16(block + 6), m_.memory.read16(block + 8)},
                                 {m_.memory.read16(block + 10), m_.memory.read16(block + 12)}};
@@ -106,7 +108,8 @@ void Dos::exec(pc::Regs& r) {
     copy_from_far(m_.memory, env_from, 0, env_copy.data(), env_bytes);
     copy_to_far(m_.memory, env, 0, env_copy.data(), env_bytes);
     const std::string after = std::string("\x01\x00", 2) + "C:\\" + base + '\0';
-    copy_to_far(m_.memory, env, uint16_t(env_bytes), reinterpret_cast<const uint8_t*>(after.data()), after.size());
+    copy_to_far(m_.memory, env, uint16_t(env_bytes), reinterpret_cast<const uint8_t*>(after.data()),
+                after.size());
 
     build_psp(child, uint16_t(child + paragraphs), psp_, env);
     files_.inherit(psp_, child);

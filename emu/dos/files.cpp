@@ -17,8 +17,8 @@ namespace {
 
 // The device a name stands for, in any folder and with any extension (DOS's reserved names).
 DosFiles::Kind device_named(const std::string& name) {
-    std::string base = name.substr(name.find_last_of("\\/:") == std::string::npos ? 0
-                                                                                   : name.find_last_of("\\/:") + 1);
+    std::string base =
+        name.substr(name.find_last_of("\\/:") == std::string::npos ? 0 : name.find_last_of("\\/:") + 1);
     base = base.substr(0, base.find('.'));
     for (char& c : base)
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
@@ -58,13 +58,14 @@ uint16_t error_of_errno() {
     }
 }
 
-constexpr uint16_t DRIVE_C = 2;          // 44h 00h: the drive number in the low bits of a file's word
-constexpr uint16_t NOT_WRITTEN = 0x40;   // 44h 00h: the file has not been written since it was opened
-constexpr size_t CHUNK_BYTES = 4096;     // what a read or write moves at a time through the host
+constexpr uint16_t DRIVE_C = 2;         // 44h 00h: the drive number in the low bits of a file's word
+constexpr uint16_t NOT_WRITTEN = 0x40;  // 44h 00h: the file has not been written since it was opened
+constexpr size_t CHUNK_BYTES = 4096;    // what a read or write moves at a time through the host
 
 }  // namespace
 
-DosFiles::DosFiles(Machine& m, DosConsole& console, DosDrive& drive) : m_(m), console_(console), drive_(drive) {}
+DosFiles::DosFiles(Machine& m, DosConsole& console, DosDrive& drive)
+    : m_(m), console_(console), drive_(drive) {}
 
 DosFiles::~DosFiles() {
     for (OpenFile& f : entries_)
@@ -199,10 +200,9 @@ void DosFiles::open_file(pc::Regs& r, int flags, uint8_t access) {
         const int mode = access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
         const int at = place.folder >= 0 ? place.folder : AT_FDCWD;
         const int follow = drive_.confined() ? O_NOFOLLOW : 0;
-        const int fd = ::openat(at, place.name.c_str(),
-                                mode | (flags & (O_CREAT | O_EXCL | O_TRUNC)) | follow | O_NONBLOCK | O_CLOEXEC |
-                                    O_NOCTTY,
-                                0644);
+        const int fd = ::openat(
+            at, place.name.c_str(),
+            mode | (flags & (O_CREAT | O_EXCL | O_TRUNC)) | follow | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
         struct stat st {};
         // (Checked again on what was opened: the name may have been swapped since it was looked up.)
         if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
@@ -282,7 +282,8 @@ void DosFiles::force_duplicate(pc::Regs& r) {
 
 // --- reading and writing ------------------------------------------------------------------------
 
-uint16_t DosFiles::write_handle(uint16_t handle, uint16_t seg, uint16_t off, uint16_t count, uint16_t& error) {
+uint16_t DosFiles::write_handle(uint16_t handle, uint16_t seg, uint16_t off, uint16_t count,
+                                uint16_t& error) {
     error = 0;
     const int e = entry_of(handle);
     if (e < 0) {
@@ -335,7 +336,8 @@ void DosFiles::write(pc::Regs& r) {
 
 bool DosFiles::read_byte(uint16_t handle, uint8_t& byte) {
     const int e = entry_of(handle);
-    return e >= 0 && entries_[e].kind == Kind::File && entries_[e].access != 1 && ::read(entries_[e].fd, &byte, 1) == 1;
+    return e >= 0 && entries_[e].kind == Kind::File && entries_[e].access != 1 &&
+           ::read(entries_[e].fd, &byte, 1) == 1;
 }
 
 void DosFiles::read(pc::Regs& r) {
@@ -395,7 +397,10 @@ void DosFiles::seek(pc::Regs& r) {
         return;
     }
     const int32_t by = int32_t(uint32_t(r.cx) << 16 | r.dx);
-    const off_t at = ::lseek(entries_[e].fd, off_t(by), from == 0 ? SEEK_SET : from == 1 ? SEEK_CUR : SEEK_END);
+    const off_t at = ::lseek(entries_[e].fd, off_t(by),
+                             from == 0   ? SEEK_SET
+                             : from == 1 ? SEEK_CUR
+                                         : SEEK_END);
     if (at < 0 || at > 0xFFFFFFFFll) {
         dos_fail(r, dos_error::ACCESS_DENIED);
         return;
@@ -431,7 +436,7 @@ void DosFiles::attributes(pc::Regs& r) {
     }
     if (pc::low_byte(r.ax) == 0) {
         uint16_t attributes = S_ISDIR(place.st.st_mode) ? 0x10 : 0x20;  // a folder, or a file to archive
-        if (!(place.st.st_mode & S_IWUSR)) attributes |= 0x01;             // read-only
+        if (!(place.st.st_mode & S_IWUSR)) attributes |= 0x01;          // read-only
         r.cx = attributes;
         r.ax = attributes;
         return;
@@ -461,7 +466,8 @@ void DosFiles::device_control(pc::Regs& r) {
     OpenFile& f = entries_[e];
     switch (fn) {
         case 0x00:
-            r.dx = f.kind == Kind::File ? uint16_t(DRIVE_C | (f.written ? 0 : NOT_WRITTEN)) : device_info(f.kind, f.raw);
+            r.dx = f.kind == Kind::File ? uint16_t(DRIVE_C | (f.written ? 0 : NOT_WRITTEN))
+                                        : device_info(f.kind, f.raw);
             r.ax = r.dx;
             return;
         case 0x01:

@@ -65,7 +65,7 @@ class DosFiles {
         Kind kind = Kind::Free;
         int refs = 0;
         int fd = -1;
-        uint8_t access = 2;  // 0 read, 1 write, 2 both
+        uint8_t access = 2;   // 0 read, 1 write, 2 both
         bool stream = false;  // the console stream (the first program's standard output)
         bool written = false;
         bool raw = false;  // CON: binary mode (44h 01h), no line editing and no echo

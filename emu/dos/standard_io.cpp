@@ -72,10 +72,11 @@ void StandardIo::write_string(pc::Regs& r) {
         ++length;
     if (length == 0x10000) {
         char msg[128];
-        std::snprintf(msg, sizeof msg,
-                      "INT 21h function 09h: the string at %04X:%04X has no '$' in its segment, which DOS would "
-                      "write for ever",
-                      r.ds, r.dx);
+        std::snprintf(
+            msg, sizeof msg,
+            "INT 21h function 09h: the string at %04X:%04X has no '$' in its segment, which DOS would "
+            "write for ever",
+            r.ds, r.dx);
         m_.fault(msg);
     }
     uint16_t error = 0;
@@ -95,11 +96,13 @@ void StandardIo::read_line(pc::Regs& r) {
     }
     line.push_back('\r');
     m_.memory.write8(pc::linear(pc::far_ptr(r.ds, uint16_t(r.dx + 1))), uint8_t(line.size() - 1));
-    copy_to_far(m_.memory, r.ds, uint16_t(r.dx + 2), reinterpret_cast<const uint8_t*>(line.data()), line.size());
+    copy_to_far(m_.memory, r.ds, uint16_t(r.dx + 2), reinterpret_cast<const uint8_t*>(line.data()),
+                line.size());
 }
 
 void StandardIo::input_status(pc::Regs& r) {
-    const bool waiting = files_.kind_of(STANDARD_INPUT) == DosFiles::Kind::Con ? console_.key_waiting() : true;
+    const bool waiting =
+        files_.kind_of(STANDARD_INPUT) == DosFiles::Kind::Con ? console_.key_waiting() : true;
     r.ax = uint16_t((r.ax & 0xFF00) | (waiting ? 0xFF : 0x00));
     // Only a poll that finds nothing waits for input: a program may well ask twice about a key it
     // then reads.
