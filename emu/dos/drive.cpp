@@ -199,7 +199,10 @@ uint16_t DosDrive::change_directory(const std::string& dos_name) {
 
 std::string DosDrive::current_directory() const {
     std::string path;
-    for (const std::string& f : current_) path += (path.empty() ? "" : "\\") + upper(f);
+    for (const std::string& f : current_) {
+        if (!path.empty()) path.push_back('\\');
+        path.append(upper(f));
+    }
     return path;
 }
 

@@ -1,8 +1,8 @@
 // The second run of a whole-run test: SRND.COM on the machine's processor core (--exec), compared
 // with the host build's run of the same command line.
 //
-// (SRND.COM's drive C: is the host's whole file system, from its current folder, as the host
-// build's names are.)
+// SRND.COM's drive C: is the host's whole file system, from its current folder, so that it takes
+// the -F names the host build takes.
 //
 // What must be the same: the exit status, standard output byte for byte, standard error (the
 // machine times in its messages aside), the screen log, the trace's events (times aside) and the
