@@ -1,5 +1,8 @@
 #include "host/run.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -23,6 +26,7 @@
 #include "host/plot/plot_file.h"
 #include "host/plot/recorder.h"
 #include "host/run_files.h"
+#include "host/screenshots.h"
 #include "host/script_player.h"
 #include "host/trace_file.h"
 #include "host/trace_tee.h"
@@ -50,6 +54,7 @@ struct RunOutputs {
     OutputFile screen_log, trace;
     std::unique_ptr<TraceFile> trace_lines;  // writes into `trace`
     PlotFile plot;
+    Screenshots screenshots;  // --screenshot and the script's shots
     std::unique_ptr<AudioFanout> audio;
     std::string audio_status;  // the device in use or why there is none, for the host line
 };
@@ -78,9 +83,14 @@ emu::SoundSettings sound_settings(const Options& o) {
 // The machine and what is attached to it for the run.
 struct RunParts {
     explicit RunParts(const Options& o)
-        : console(make_console(o.console, o.clock == emu::ClockMode::Real)),
+        : console(make_console(o.console, o.clock == emu::ClockMode::Real, o.console_without_window,
+                               &console_error)),
           machine(machine_settings(o)),
-          sound(emu::install_sound_hardware(machine, sound_settings(o))) {}
+          // Under --exec the driver is TXSOUND.SYS as real code, which the start-up loads.
+          sound(emu::install_sound_hardware(
+              machine, sound_settings(o),
+              o.exec_file.empty() ? emu::DriverCode::Host : emu::DriverCode::Machine)) {}
+    std::string console_error;  // why no window opened (console then null)
     std::unique_ptr<Console> console;
     TraceTee traces;
     emu::Machine machine;
@@ -152,7 +162,14 @@ bool read_inputs(const Options& o, RunInputs& in, std::string& error) {
     if (!o.script_file.empty() && !read_script(o, in.script, error)) return false;
     if (!o.exec_file.empty() && !read_exec_program(o, in, error)) return false;
     if (!o.audio.line_in_file.empty() && !in.line_in.open(o.audio.line_in_file, error)) return false;
-    return check_files_apart(run_files(o), error);
+    std::vector<NamedFile> files = run_files(o);
+    // The script's pictures are outputs too; a file that several shots name is taken again.
+    for (const ScriptAction& a : in.script.actions)
+        if (a.kind == ScriptAction::Kind::Shot &&
+            std::none_of(files.begin(), files.end(),
+                         [&a](const NamedFile& f) { return f.option == "shot" && f.path == a.file; }))
+            files.push_back({"shot", a.file, NamedFile::Use::Output});
+    return check_files_apart(files, error);
 }
 
 bool open_outputs(const Options& o, RunOutputs& out, std::string& error) {
@@ -171,6 +188,10 @@ bool open_outputs(const Options& o, RunOutputs& out, std::string& error) {
     if (out.trace.is_open())
         out.trace_lines = std::make_unique<TraceFile>(out.trace.stream(), o.trace_limit_bytes);
     if (!o.plot_file.empty() && !out.plot.open(o.plot_file, error)) return false;
+    if (!o.screenshot_file.empty() && !out.screenshots.open_final(o.screenshot_file, why)) {
+        error = cannot_open("screenshot", o.screenshot_file, why);
+        return false;
+    }
     return open_recordings(o.audio, *out.audio, error);
 }
 
@@ -186,9 +207,10 @@ void attach_sound(RunInputs& in, RunOutputs& out, RunParts& parts) {
 }
 
 // What the console shows beside the program's screen, if it shows more: the meter and host line.
-void show_run_on_console(const Options& o, bool joystick_live, RunOutputs& out, RunParts& parts) {
+void show_run_on_console(const Options& o, bool pictures, bool joystick_live, RunOutputs& out,
+                         RunParts& parts) {
     AudioFanout& audio = *out.audio;
-    audio.set_meter_shown(parts.console->shows_meter());
+    audio.set_meter_shown(parts.console->shows_meter() || pictures);
     RunView view;
     view.meter = [&audio](emu::Machine&, bool compact) {
         const SpeakerMeter& meter = audio.meter();
@@ -202,9 +224,12 @@ void show_run_on_console(const Options& o, bool joystick_live, RunOutputs& out, 
         state.joystick_live = joystick_live;
         state.audio = audio_status;
         state.real_clock = real_clock;
+        state.keys_read = real_clock;  // (a console that reads none says so)
         state.host_behind = real_clock && !m.clock_keeping_up();
         return state;
     };
+    view.picture = [&audio](emu::Machine&) { return audio.meter_picture(); };
+    out.screenshots.show_run(view);
     parts.console->show_run(std::move(view));
 }
 
@@ -230,12 +255,13 @@ bool assemble(const Options& o, RunInputs& in, RunOutputs& out, RunParts& parts,
         return false;
     }
     parts.activity = std::make_unique<ActivityWatch>(parts.sound.card);
-    show_run_on_console(o, parts.joystick.source != nullptr || script_moves, out, parts);
+    const bool pictures = !o.screenshot_file.empty() || in.script.first_shot_line != 0;
+    show_run_on_console(o, pictures, parts.joystick.source != nullptr || script_moves, out, parts);
     // The picture's recorder reads the trace's driver calls, takes the receiver's feeds and marks
     // the input from here on (the stick plugged in at rest above is not a move).
     if (out.plot.is_open()) {
-        parts.recorder = std::make_unique<PlotRecorder>(
-            parts.machine, parts.sound.driver ? parts.sound.driver->entry(0) : pc::FarPtr{}, o.audio.decoder);
+        parts.recorder =
+            std::make_unique<PlotRecorder>(parts.machine, parts.sound.mixer_level_entry, o.audio.decoder);
         out.audio->attach_feeds_sink(parts.recorder.get());
     }
     // When nothing on the machine's thread reads the receiver while the run goes on, the receiver
@@ -247,6 +273,9 @@ bool assemble(const Options& o, RunInputs& in, RunOutputs& out, RunParts& parts,
     set_clock_policy(o, out, parts);
     parts.player = std::make_unique<ScriptPlayer>(
         parts.machine, std::move(in.script), out.screen_log.is_open() ? out.screen_log.stream() : nullptr);
+    parts.player->on_shot = [&out, &machine = parts.machine](const std::string& file) {
+        out.screenshots.take(machine, file);
+    };
     // With a person at the keyboard more input may always come; otherwise only the script's.
     if (o.clock == emu::ClockMode::Real)
         parts.machine.input_may_come = [] { return true; };
@@ -254,6 +283,12 @@ bool assemble(const Options& o, RunInputs& in, RunOutputs& out, RunParts& parts,
         // (A key already pressed but not yet taken by the BIOS counts too: the clock sees to that.)
         parts.machine.input_may_come = [player = parts.player.get()] { return player->input_to_come(); };
     return true;
+}
+
+// In virtual time the script is the only input: say what would let the run go on.
+std::string no_input_hint(const Options& o) {
+    return std::string(o.script_file.empty() ? "no --script gives it keys" : "the script has no keys left") +
+           ": add them (a line like \"5 key Esc\"), or --timeout=SECONDS to let it run that long";
 }
 
 emu::Machine::ProgramEnd run_built_in_program(const Options& o, emu::Machine& machine) {
@@ -285,11 +320,14 @@ RunEnd run_program(const Options& o, const RunInputs& in, RunParts& parts) {
         const emu::Machine::ProgramEnd ended =
             o.exec_file.empty() ? run_built_in_program(o, parts.machine)
                                 : emu::exec_program(parts.machine, in.exec_image, in.exec_tail,
-                                                    emu::CpuTiming{o.instruction_ns});
+                                                    emu::CpuTiming{o.instruction_ns}, parts.sound.config_sys);
         end.status = ended.by_break ? STATUS_BREAK : ended.status;
     } catch (const emu::RunTimeout& e) {
         end.status = STATUS_TIMEOUT;
         end.message = std::string("timeout: ") + e.what();
+    } catch (const emu::InputNeverComes& e) {
+        end.status = STATUS_FAULT;
+        end.message = std::string("machine fault: ") + e.what() + "; " + no_input_hint(o);
     } catch (const emu::MachineFault& e) {
         end.status = STATUS_FAULT;
         end.message = std::string("machine fault: ") + e.what();
@@ -311,7 +349,7 @@ RunEnd run_program(const Options& o, const RunInputs& in, RunParts& parts) {
 
 // Finishes every output and, only when all were written completely, puts them in place; on a
 // failure none is, and each failure is one line on stderr.
-bool put_outputs_in_place(RunOutputs& out, const PlotRecorder* recorder) {
+bool put_outputs_in_place(RunOutputs& out, emu::Machine& machine, const PlotRecorder* recorder) {
     bool ok = true;
     auto report = [&ok](const std::string& message) {
         print_message(message);
@@ -330,6 +368,11 @@ bool put_outputs_in_place(RunOutputs& out, const PlotRecorder* recorder) {
     // However the run ended, its picture shows it up to the end.
     std::string plot_error;
     if (recorder && !out.plot.write(recorder->series(), plot_error)) report(plot_error);
+    // The window's picture as the run left it; a shot taken on the way that could not be written.
+    std::string picture_error;
+    if (!out.screenshots.finish(machine, picture_error))
+        report("screenshot \"" + out.screenshots.final_path() + "\": " + picture_error);
+    if (!out.screenshots.error().empty()) report(out.screenshots.error());
     if (!ok) return false;  // the destructors remove the temporary files
     for (auto [file, what] : text_outputs) {
         std::string why;
@@ -338,6 +381,8 @@ bool put_outputs_in_place(RunOutputs& out, const PlotRecorder* recorder) {
     }
     if (!out.audio->put_in_place(audio_error)) report(audio_error);
     if (recorder && !out.plot.put_in_place(plot_error)) report(plot_error);
+    if (!out.screenshots.commit(picture_error))
+        report("screenshot \"" + out.screenshots.final_path() + "\": " + picture_error);
     return ok;
 }
 
@@ -354,7 +399,7 @@ int finish(RunParts& parts, RunOutputs& out, const RunEnd& end) {
         print_message("writing standard output: " + why);
         return STATUS_OUTPUT_FAILED;
     }
-    if (!put_outputs_in_place(out, parts.recorder.get())) return STATUS_OUTPUT_FAILED;
+    if (!put_outputs_in_place(out, parts.machine, parts.recorder.get())) return STATUS_OUTPUT_FAILED;
     return end.status;
 }
 
@@ -373,6 +418,19 @@ int bad_input(const std::string& message) {
     return STATUS_BAD_INPUT;
 }
 
+// Keys typed at a terminal while the program's output goes elsewhere (srnd -H > help.txt): the
+// terminal would stay blank while the program waits for them.
+void say_where_the_output_goes(const Options& o) {
+    if (o.clock != emu::ClockMode::Real || o.console == ConsoleMode::Screen ||
+        o.console == ConsoleMode::Window)
+        return;
+    if (isatty(STDIN_FILENO) != 1 || isatty(STDOUT_FILENO) == 1 || isatty(STDERR_FILENO) != 1) return;
+    std::fputs(
+        "srnd: the program writes to standard output, not to this terminal; it takes its keys from here "
+        "(one for each page of -H, Esc to end the playback, Ctrl-] to quit)\n",
+        stderr);
+}
+
 int run_checked(const Options& o) {
     // Before the first output is opened, so that a signal during a slow start (a large SOFA file)
     // ends the run at the next look and removes the temporary files, rather than killing it.
@@ -383,8 +441,11 @@ int run_checked(const Options& o) {
     RunOutputs out;
     if (!open_outputs(o, out, error)) return bad_input(error);
     RunParts parts(o);
+    if (!parts.console)
+        return bad_input("--console=window: no window opens here (" + parts.console_error + ")");
     if (!assemble(o, in, out, parts, error)) return bad_input(error);
     if (const int sig = quit_signal()) return stopped_before_the_run(sig);
+    say_where_the_output_goes(o);
     const RunEnd end = run_program(o, in, parts);
     return finish(parts, out, end);
 }
