@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 #include "emu/bios/bios.h"
 #include "emu/clock.h"
