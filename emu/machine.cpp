@@ -186,10 +186,18 @@ void Machine::rule_broken(const std::string& rule) {
     std::fprintf(stderr, "srnd: warning: %s\n", rule.c_str());
 }
 
-void Machine::fault(const std::string& what) {
+std::string Machine::with_machine_time(const std::string& what) const {
     char at[48];
     std::snprintf(at, sizeof at, " (at %.6f s of machine time)", double(now()) / NS_PER_SECOND);
-    throw MachineFault(what + at);
+    return what + at;
+}
+
+void Machine::fault(const std::string& what) {
+    throw MachineFault(with_machine_time(what));
+}
+
+void Machine::fault_input_never_comes(const std::string& what) {
+    throw InputNeverComes(with_machine_time(what));
 }
 
 Machine::ProgramEnd Machine::run_program(const std::function<void()>& entry) {

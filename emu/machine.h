@@ -253,10 +253,12 @@ class Machine {
     // The program's C runtime state on this machine (see program_runtime.h).
     Device* program_runtime_slot = nullptr;
 
-    // Fault helper with the machine time in the message.
+    // Fault helpers with the machine time in the message.
     [[noreturn]] void fault(const std::string& what);
+    [[noreturn]] void fault_input_never_comes(const std::string& what);
 
   private:
+    std::string with_machine_time(const std::string& what) const;
     void own_device(std::unique_ptr<Device> device);
     void deliver_all_pending();
     void call_as(pc::FarPtr target, pc::Regs& regs, EntryKind entry, bool pass_regs);

@@ -1,7 +1,8 @@
 // The address map of conventional memory and above:
 //
 //   0000:0000  interrupt vectors            0040:0000  BIOS data area
-//   0070:0000  DOS                          0C00:0000  the resident sound driver
+//   0070:0000  DOS (0070:0400-07FF: the --exec start-up's device request, CONFIG.SYS line and stack)
+//   0C00:0000  the resident sound driver (TXSOUND.SYS under --exec, the host-code stand-in otherwise)
 //   0D00:0000  the program's PSP            0D10:0000  the program's code (its routines from 0D10:0010)
 //   14B0:0000  the program's data block (the C runtime's scratch space, then the program's records)
 //   1510:0000  the free arena DOS hands out (48h), up to the conventional memory size

@@ -1,5 +1,7 @@
 #include "host/run.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -280,6 +282,12 @@ bool assemble(const Options& o, RunInputs& in, RunOutputs& out, RunParts& parts,
     return true;
 }
 
+// In virtual time the script is the only input: say what would let the run go on.
+std::string no_input_hint(const Options& o) {
+    return std::string(o.script_file.empty() ? "no --script gives it keys" : "the script has no keys left") +
+           ": add them (a line like \"5 key Esc\"), or --timeout=SECONDS to let it run that long";
+}
+
 emu::Machine::ProgramEnd run_built_in_program(const Options& o, emu::Machine& machine) {
     // The program's command line, alive for the whole run.
     std::vector<std::string> args{"SRND.EXE"};
@@ -305,6 +313,9 @@ RunEnd run_program(const Options& o, const RunInputs& in, RunParts& parts) {
     } catch (const emu::RunTimeout& e) {
         end.status = STATUS_TIMEOUT;
         end.message = std::string("timeout: ") + e.what();
+    } catch (const emu::InputNeverComes& e) {
+        end.status = STATUS_FAULT;
+        end.message = std::string("machine fault: ") + e.what() + "; " + no_input_hint(o);
     } catch (const emu::MachineFault& e) {
         end.status = STATUS_FAULT;
         end.message = std::string("machine fault: ") + e.what();
@@ -395,6 +406,19 @@ int bad_input(const std::string& message) {
     return STATUS_BAD_INPUT;
 }
 
+// Keys typed at a terminal while the program's output goes elsewhere (srnd -H > help.txt): the
+// terminal would stay blank while the program waits for them.
+void say_where_the_output_goes(const Options& o) {
+    if (o.clock != emu::ClockMode::Real || o.console == ConsoleMode::Screen ||
+        o.console == ConsoleMode::Window)
+        return;
+    if (isatty(STDIN_FILENO) != 1 || isatty(STDOUT_FILENO) == 1 || isatty(STDERR_FILENO) != 1) return;
+    std::fputs(
+        "srnd: the program writes to standard output, not to this terminal; it takes its keys from here "
+        "(one for each page of -H, Esc to end the playback, Ctrl-] to quit)\n",
+        stderr);
+}
+
 int run_checked(const Options& o) {
     // Before the first output is opened, so that a signal during a slow start (a large SOFA file)
     // ends the run at the next look and removes the temporary files, rather than killing it.
@@ -409,6 +433,7 @@ int run_checked(const Options& o) {
         return bad_input("--console=window: no window opens here (" + parts.console_error + ")");
     if (!assemble(o, in, out, parts, error)) return bad_input(error);
     if (const int sig = quit_signal()) return stopped_before_the_run(sig);
+    say_where_the_output_goes(o);
     const RunEnd end = run_program(o, in, parts);
     return finish(parts, out, end);
 }
