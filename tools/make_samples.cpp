@@ -5,6 +5,7 @@
 // build folder), wherever it is started from; DIR is made if it is not there.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -24,9 +25,7 @@ std::string shipped_samples_dir() {
     return SRND_SOURCE_DIR "/samples";  // a build folder outside the tree
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     CLI::App app{"Makes the demo's voice and drum samples from synthesis", "make_samples"};
     uint32_t rate_hz = host::DEMO_RATE_HZ;
     size_t length = host::DEMO_SAMPLES;
@@ -60,4 +59,18 @@ int main(int argc, char** argv) {
         std::printf("%s: %zu samples at %u Hz\n", path.c_str(), length, rate_hz);
     }
     return 0;
+}
+
+}  // namespace
+
+// Whatever the run throws (out of memory, say) is one line and status 70, as for srnd.
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "make_samples: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "make_samples: internal error\n");
+    }
+    return 70;
 }

@@ -2,13 +2,16 @@
 //   rawconv [--rate=HZ] [--length=SAMPLES] [--normalize] INPUT OUTPUT
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include "host/files/file_identity.h"
 #include "host/samples/raw_convert.h"
 #include "host/samples/raw_sample.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
     CLI::App app{
         "Converts an audio file into the demo's raw format: a 32-byte header, then unsigned 8-bit mono "
         "samples. Channels are mixed down to mono and the rate converted.",
@@ -59,4 +62,18 @@ int main(int argc, char** argv) {
                      "rawconv: note: the demo plays %zu samples; the rest of its loop will be silence\n",
                      host::DEMO_SAMPLES);
     return 0;
+}
+
+}  // namespace
+
+// Whatever the run throws (out of memory, say) is one line and status 70, as for srnd.
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "rawconv: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "rawconv: internal error\n");
+    }
+    return 70;
 }

@@ -193,6 +193,7 @@ bool guarded_read_sofa(int fd, uint32_t rate_hz, const std::vector<double>& azim
         args.emplace_back(text);
     }
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
 
