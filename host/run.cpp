@@ -42,6 +42,9 @@ emu::MachineSettings machine_settings(const Options& o) {
     s.memory_kib = o.memory_kib;
     s.cpu = o.cpu;
     s.strict = o.strict;
+    // A program of the user's sees drive C: and nothing outside it; the built-in demo takes its
+    // file names as the host's own.
+    if (!o.exec_file.empty()) s.drive_c = o.drive_c.empty() ? "." : o.drive_c;
     return s;
 }
 
@@ -190,10 +193,19 @@ emu::Machine::ProgramEnd run_built_in_program(const Options& o, emu::Machine& ma
     return machine.run_program([&] { app_main(int(args.size()), argv.data()); });
 }
 
+// A host file's name as DOS would show it: the last part of the path, in upper case.
+std::string dos_file_name(const std::string& path) {
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return name;
+}
+
 RunEnd run_program(const Options& o, const RunInputs& in, RunParts& parts) {
     RunEnd end;
     try {
         parts.console->attach(parts.machine);
+        if (!o.exec_file.empty()) parts.machine.dos().set_program_name(dos_file_name(o.exec_file));
         emu::SeamBinding bound(parts.machine);
         const emu::Machine::ProgramEnd ended =
             o.exec_file.empty() ? run_built_in_program(o, parts.machine)
