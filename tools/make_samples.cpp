@@ -5,13 +5,13 @@
 // build folder), wherever it is started from; DIR is made if it is not there.
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <exception>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "host/samples/raw_sample.h"
 #include "host/samples/sample_synth.h"
+#include "tools/tool_main.h"
 
 namespace {
 
@@ -63,14 +63,6 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
-// Whatever the run throws (out of memory, say) is one line and status 70, as for srnd.
 int main(int argc, char** argv) {
-    try {
-        return run(argc, argv);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "make_samples: %s\n", e.what());
-    } catch (...) {
-        std::fprintf(stderr, "make_samples: internal error\n");
-    }
-    return 70;
+    return tool_main("make_samples", run, argc, argv);
 }

@@ -2,12 +2,12 @@
 //   rawconv [--rate=HZ] [--length=SAMPLES] [--normalize] INPUT OUTPUT
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <exception>
 #include <string>
 
 #include "host/files/file_identity.h"
 #include "host/samples/raw_convert.h"
 #include "host/samples/raw_sample.h"
+#include "tools/tool_main.h"
 
 namespace {
 
@@ -66,14 +66,6 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
-// Whatever the run throws (out of memory, say) is one line and status 70, as for srnd.
 int main(int argc, char** argv) {
-    try {
-        return run(argc, argv);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "rawconv: %s\n", e.what());
-    } catch (...) {
-        std::fprintf(stderr, "rawconv: internal error\n");
-    }
-    return 70;
+    return tool_main("rawconv", run, argc, argv);
 }

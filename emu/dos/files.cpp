@@ -179,7 +179,7 @@ void DosFiles::open_file(pc::Regs& r, int flags, uint8_t access) {
         }
         const bool creating = flags & O_CREAT;
         if (!place.exists && !creating) {
-            dos_fail(r, name.empty() ? dos_error::FILE_NOT_FOUND : dos_error::FILE_NOT_FOUND);
+            dos_fail(r, dos_error::FILE_NOT_FOUND);
             return;
         }
         if (place.exists && (flags & O_EXCL)) {
