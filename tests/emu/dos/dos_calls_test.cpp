@@ -34,7 +34,8 @@ const Call CALLS[] = {
     {"vectors", "an unused vector is 0000:0000", ""},
     {"lowcode", "code copied below the program runs there", ""},
     {"pages", "INT 10h 02h/03h/08h/09h take BH's page, 0Eh the page shown", ""},
-    {"execpar", "4Bh runs a child with a command tail; 4Dh gives its return code", ""},
+    {"execpar", "4Bh runs a child with a command tail; 4Dh gives its return code; a child stays resident",
+     ""},
 };
 
 TEST(DosCalls, EachProgramWritesWhatDosboxWrites) {
@@ -45,7 +46,7 @@ TEST(DosCalls, EachProgramWritesWhatDosboxWrites) {
         fs::remove_all(drive);
         fs::create_directories(drive);
         std::set<std::string> copied;
-        for (const char* name : {c.program, "execkid"}) {
+        for (const char* name : {c.program, "execkid", "execres"}) {
             fs::copy_file(fs::path(SRND_CPU_PROGRAMS) / (std::string(name) + ".com"),
                           drive / (std::string(name) + ".com"));
             copied.insert(std::string(name) + ".com");

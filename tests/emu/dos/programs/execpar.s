@@ -1,6 +1,7 @@
 # Exec (4Bh 00h) of EXECKID.COM with a command tail, after giving memory back (4Ah); then 4Dh, the
-# child's return code (normal end, 2Ah); then Exec of a file that is not there (error 2). The child
-# writes through the handles it inherited.
+# child's return code (normal end, 2Ah); then Exec of a file that is not there (error 2); then of
+# EXECRES.COM, which stays resident (4Dh: type 3, code 7). The child writes through the handles it
+# inherited.
 .code16
 .globl _start
 _start:
@@ -8,6 +9,7 @@ _start:
 .include "print.inc"
 child:  .asciz "EXECKID.COM"
 nofile: .asciz "NOKID.COM"
+resident: .asciz "EXECRES.COM"
 tail:   .byte 6
         .ascii " a b c\r"
 params: .word 0                 # the environment: the parent's
@@ -39,6 +41,15 @@ main:
     movw $params, %bx
     int $0x21
     result
+    call put_crlf
+    movw $0x4B00, %ax
+    movw $resident, %dx
+    movw $params, %bx
+    int $0x21
+    result
+    movw $0x4D00, %ax
+    int $0x21
+    call put_hex16
     call put_crlf
     movw $0x4C00, %ax
     int $0x21
