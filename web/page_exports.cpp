@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "emu/bios/bios.h"
 #include "host/console/keys.h"
 #include "host/joystick/joystick.h"
 #include "host/samples/raw_convert.h"
@@ -126,7 +127,10 @@ EMSCRIPTEN_KEEPALIVE const char* srnd_screen_text() {
 EMSCRIPTEN_KEEPALIVE const char* srnd_levels() {
     if (!current) return "{}";
     const host::SpeakerMeter& meter = current->audio().meter();
-    std::string json = "{\"time_ms\":" + std::to_string(current->machine().now() / 1'000'000) + ",\"levels_db\":[";
+    emu::Machine& m = current->machine();
+    std::string json = "{\"time_ms\":" + std::to_string(m.now() / 1'000'000) + ",\"cursor\":{\"row\":" +
+                       std::to_string(m.bios().video().cursor_row()) +
+                       ",\"col\":" + std::to_string(m.bios().video().cursor_col()) + "},\"levels_db\":[";
     for (int s = 0; s < host::SPEAKER_COUNT; ++s) {
         char value[32];
         std::snprintf(value, sizeof value, "%s%.1f", s ? "," : "", meter.rms_db(host::Speaker(s)));

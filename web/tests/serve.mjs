@@ -48,5 +48,15 @@ export async function startBrowser(puppeteer) {
                 '--autoplay-policy=no-user-gesture-required'];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: chromiumPath(), headless: true, args, pipe: true });
-  return { browser, close: async () => { await browser.close(); await rm(profile, { recursive: true, force: true }); } };
+  // However the tests end (a timeout kills them), the browser goes with them.
+  const kill = () => browser.process()?.kill('SIGKILL');
+  process.on('exit', kill);
+  return {
+    browser,
+    close: async () => {
+      await browser.close();
+      process.off('exit', kill);
+      await rm(profile, { recursive: true, force: true });
+    },
+  };
 }
