@@ -4,6 +4,8 @@
 // too (--card-model's board before --card-revision's revision bits).
 #include "host/option_table.h"
 
+#include <sys/stat.h>
+
 #include "emu/card/tonalux.h"
 #include "emu/txsound.h"
 #include "host/listen/hrtf.h"
@@ -87,6 +89,18 @@ std::vector<OptionSpec> run_options() {
             "--instruction-ns", "N", 1, 1000000, "nanoseconds",
             "what one instruction of the core costs in machine time (4; 250 is about a 16 MHz 386SX)",
             [](Options& o, long n) { o.instruction_ns = n; }),
+        custom_option("--drive-c", "FOLDER", OptionKind::Name,
+                      "under --exec, the folder that is the program's drive C: (the current folder); no name "
+                      "the program gives leads out of it",
+                      [](const std::string& v, Options& o, std::string& error) {
+                          struct stat st {};
+                          if (v.empty()) return refuse(error, "needs a FOLDER");
+                          if (!may_be_a_name(v, false, error)) return false;
+                          if (::stat(v.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+                              return refuse(error, "\"" + v + "\" is not a folder");
+                          o.drive_c = v;
+                          return true;
+                      }),
         choice_option<JoystickMode>(
             "--joystick",
             {{"auto", JoystickMode::Auto},

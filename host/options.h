@@ -30,6 +30,7 @@ struct Options {
     std::string screenshot_file;     // the window's picture at the end (.png); empty: none
     std::string exec_file;           // a DOS program to run on the processor core; empty: the host build
     emu::TimeNs instruction_ns = emu::CpuTiming{}.instruction_ns;
+    std::string drive_c;  // --exec: the folder that is drive C:; empty: the current folder
     emu::TimeNs timeout_ns = emu::NEVER;
     JoystickMode joystick = JoystickMode::Auto;
     std::vector<std::string> program_args;  // argv[1..] of the program
@@ -58,6 +59,9 @@ struct Surroundings {
     bool stdin_is_terminal = false;
     bool stdout_is_terminal = false;
     bool display = false;  // DISPLAY or WAYLAND_DISPLAY set: a window may open
+    // Why the terminal cannot host the screen console (host/console/terminal_fit.h); empty when it
+    // can, or when there is no terminal to ask.
+    std::string screen_unfit;
 };
 Surroundings look_around();
 
@@ -68,6 +72,8 @@ struct ParsedOptions {
 };
 // Defaults: a window when a display is there and both standard input and output are terminals
 // (the screen console if it does not open), else the screen console on a terminal, text otherwise;
+// on a terminal that cannot host the screen console (TERM unknown, unset or "dumb"), the text
+// console with a notice;
 // the real clock when standard input is a terminal (a person can type, whatever standard output
 // is), the virtual clock otherwise. The controller and the mouse are live input, so they need the real clock
 // (and the mouse the screen console); in virtual time "auto" means none. An option given again

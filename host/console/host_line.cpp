@@ -61,13 +61,15 @@ std::string way_on(const HostLineState& s) {
 
 namespace {
 
-// What the line tells beside the way on, most wanted first.
+// What the line tells beside the way on, most wanted first: the device and the clock before the
+// window's size (at 80x24 the screen's cut rows are the blank ones above the program's status, and
+// the line still says what plays and how).
 std::vector<std::string> right_parts(const HostLineState& s) {
     std::vector<std::string> right;
-    if (s.too_small) right.push_back("window too small (80x26)");
     if (!s.audio.empty()) right.push_back(s.audio);
     if (s.host_behind) right.push_back("host too slow");
     right.push_back(s.real_clock ? "real clock" : "virtual clock");
+    if (s.too_small) right.push_back("window too small (80x27)");
     return right;
 }
 

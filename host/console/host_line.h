@@ -1,5 +1,6 @@
 // The host line: the screen console's last row, in a few words the way on for what the program is
-// doing, then on the right that the window is too small (when it is), the sound and the clock:
+// doing, then on the right the sound, the clock and that the window is too small to show the whole
+// screen and the meter (when it is):
 //   ESC ends · Ctrl-] quits                              audio: pulseaudio 48000 Hz · real clock
 // When the line is too narrow the parts on the right give way from the last (the clock first); the
 // last one left is cut with "…" while a dozen columns remain; the way on is cut only when nothing

@@ -66,11 +66,11 @@ TEST(HostLine, SoundAndClockOnTheRightAndWhatGivesWayWhenNarrow) {
         {40, false, true, "ESC ends · Ctrl-] quits", "audio: pulseau…"},             // the sound cut
         {36, false, true, "ESC ends · Ctrl-] quits", ""},                            // then left out
         {10, false, true, "ESC ends ·", ""},                                         // then the words are cut
-        {80, true, true, "ESC ends · Ctrl-] quits", "window too small (80x26) · audio: pulseaudio 48000 Hz"},
-        {50, true, true, "ESC ends · Ctrl-] quits", "window too small (80x26)"},
+        // A window that shows part of the screen (80x24, 80x25) still says what plays and how.
+        {80, true, true, "ESC ends · Ctrl-] quits", "audio: pulseaudio 48000 Hz · real clock"},
         {120, true, true, "ESC ends · Ctrl-] quits",
-         "window too small (80x26) · audio: pulseaudio 48000 Hz · real clock"},
-        {45, true, true, "ESC ends · Ctrl-] quits", "window too small (8…"},
+         "audio: pulseaudio 48000 Hz · real clock · window too small (80x27)"},
+        {50, true, true, "ESC ends · Ctrl-] quits", "audio: pulseaudio 48000…"},
         {90, false, true, "ESC ends · Ctrl-] quits",
          "audio: pulseaudio 48000 Hz · host too slow · real clock", true},
         {70, false, true, "ESC ends · Ctrl-] quits", "audio: pulseaudio 48000 Hz · host too slow", true},

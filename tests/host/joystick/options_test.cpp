@@ -13,8 +13,8 @@ host::ParsedOptions parse(const std::vector<std::string>& args, host::Surroundin
     return host::parse_options(int(argv.size()), argv.data(), where);
 }
 
-constexpr host::Surroundings AT_TERMINAL{true, true};
-constexpr host::Surroundings OFF_TERMINAL{false, false};
+const host::Surroundings AT_TERMINAL{true, true, false, ""};
+const host::Surroundings OFF_TERMINAL{false, false, false, ""};
 
 TEST(JoystickOption, ChoosesTheSource) {
     struct Case {
