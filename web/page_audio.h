@@ -31,7 +31,8 @@ class PageAudio final : public emu::AudioOut {
 
     // What is heard, to the page at `rate_hz` (0: nothing is heard). Headphones take the responses
     // from `hrtf` (when it cannot give them, the card's stereo is heard and why() says why).
-    void hear(host::ListenMode mode, unsigned channels, uint32_t rate_hz, std::shared_ptr<const host::Hrtf> hrtf);
+    void hear(host::ListenMode mode, unsigned channels, uint32_t rate_hz,
+              std::shared_ptr<const host::Hrtf> hrtf);
     const host::Listening& listening() const { return listening_; }
     const std::string& why() const { return why_; }
     bool playing() const { return resampler_ != nullptr; }

@@ -66,8 +66,10 @@ void PageConsole::refresh(emu::Machine& m) {
 void PageConsole::draw(emu::Machine& m) {
     const render::TextScreen screen = host::text_screen_of(m);
     host::HostLineState status = view_.status ? view_.status(m) : host::HostLineState{};
-    const std::vector<render::Rect> changed =
-        picture_.paint(screen, render::blink_phase_at(m.now()), host::meter_picture_of(m, view_, status));
+    render::MeterPicture meter = host::meter_picture_of(m, view_, status);
+    // The page has no quit key: leaving the page is the way out.
+    std::erase(meter.hints, std::string("Ctrl-] quits"));
+    const std::vector<render::Rect> changed = picture_.paint(screen, render::blink_phase_at(m.now()), meter);
     if (!changed.empty()) draw_picture(picture_.image(), changed.data(), changed.size());
     std::string rows;
     for (int row = 0; row < render::TEXT_ROWS; ++row) rows += host::screen_row_utf8(m, row) + "\n";

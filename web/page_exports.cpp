@@ -40,8 +40,9 @@ host::ListenMode listen_mode(int mode) {
 // A gamepad's axis, -1 (left, up) to 1, as the stick's resistive count.
 uint16_t count_from_axis(double axis) {
     const double a = std::isfinite(axis) ? std::fmax(-1.0, std::fmin(1.0, axis)) : 0.0;
-    const double count = a < 0 ? host::JOYSTICK_COUNT_CENTRE + a * (host::JOYSTICK_COUNT_CENTRE - host::JOYSTICK_COUNT_LOW)
-                               : host::JOYSTICK_COUNT_CENTRE + a * (host::JOYSTICK_COUNT_HIGH - host::JOYSTICK_COUNT_CENTRE);
+    const double count =
+        a < 0 ? host::JOYSTICK_COUNT_CENTRE + a * (host::JOYSTICK_COUNT_CENTRE - host::JOYSTICK_COUNT_LOW)
+              : host::JOYSTICK_COUNT_CENTRE + a * (host::JOYSTICK_COUNT_HIGH - host::JOYSTICK_COUNT_CENTRE);
     return uint16_t(std::lround(count));
 }
 
@@ -116,7 +117,8 @@ EMSCRIPTEN_KEEPALIVE void srnd_stop(int status) {
 // `rate_hz` (the page's audio, once it runs).
 // (srnd_levels tells what is heard once the run has taken it.)
 EMSCRIPTEN_KEEPALIVE void srnd_hear(int listen, int channels, int rate_hz) {
-    if (current) current->hear(listen_mode(listen), unsigned(std::max(channels, 1)), uint32_t(std::max(rate_hz, 0)));
+    if (current)
+        current->hear(listen_mode(listen), unsigned(std::max(channels, 1)), uint32_t(std::max(rate_hz, 0)));
 }
 
 EMSCRIPTEN_KEEPALIVE const char* srnd_screen_text() {
@@ -128,8 +130,8 @@ EMSCRIPTEN_KEEPALIVE const char* srnd_levels() {
     if (!current) return "{}";
     const host::SpeakerMeter& meter = current->audio().meter();
     emu::Machine& m = current->machine();
-    std::string json = "{\"time_ms\":" + std::to_string(m.now() / 1'000'000) + ",\"cursor\":{\"row\":" +
-                       std::to_string(m.bios().video().cursor_row()) +
+    std::string json = "{\"time_ms\":" + std::to_string(m.now() / 1'000'000) +
+                       ",\"cursor\":{\"row\":" + std::to_string(m.bios().video().cursor_row()) +
                        ",\"col\":" + std::to_string(m.bios().video().cursor_col()) + "},\"levels_db\":[";
     for (int s = 0; s < host::SPEAKER_COUNT; ++s) {
         char value[32];
@@ -137,7 +139,8 @@ EMSCRIPTEN_KEEPALIVE const char* srnd_levels() {
         json += value;
     }
     const web::PageAudio& audio = current->audio();
-    json += "],\"heard\":\"" + std::string(audio.playing() ? host::listening_label(audio.listening()) : "silent") +
+    json += "],\"heard\":\"" +
+            std::string(audio.playing() ? host::listening_label(audio.listening()) : "silent") +
             "\",\"why\":\"" + audio.why() + "\"}";
     return give(json);
 }
@@ -160,8 +163,8 @@ EMSCRIPTEN_KEEPALIVE int srnd_convert(const float* frames, int count, int channe
     std::vector<float> samples;
     host::RawConvertSettings settings;
     std::string error;
-    if (!host::convert_frames_to_samples(frames, size_t(std::max(count, 0)), channels, uint32_t(std::max(rate_hz, 0)),
-                                         name, settings, samples, error) ||
+    if (!host::convert_frames_to_samples(frames, size_t(std::max(count, 0)), channels,
+                                         uint32_t(std::max(rate_hz, 0)), name, settings, samples, error) ||
         !host::write_raw_file(path, settings.rate_hz, samples, error)) {
         last_message = error;
         return 0;

@@ -80,10 +80,12 @@ fftwf_plan split_plan(int rank, const fftwf_iodim* dims, bool forward) {
     return new fftwf_plan_s{size_t(dims[0].n), forward};
 }
 
-fftwf_plan plan_r2c(int rank, const fftwf_iodim* dims, int, const fftwf_iodim*, float*, float*, float*, unsigned) {
+fftwf_plan plan_r2c(int rank, const fftwf_iodim* dims, int, const fftwf_iodim*, float*, float*, float*,
+                    unsigned) {
     return split_plan(rank, dims, true);
 }
-fftwf_plan plan_c2r(int rank, const fftwf_iodim* dims, int, const fftwf_iodim*, float*, float*, float*, unsigned) {
+fftwf_plan plan_c2r(int rank, const fftwf_iodim* dims, int, const fftwf_iodim*, float*, float*, float*,
+                    unsigned) {
     return split_plan(rank, dims, false);
 }
 

@@ -61,8 +61,8 @@ bool Hrtf::parse(std::string& error) const {
     return true;
 }
 
-bool Hrtf::responses(uint32_t rate_hz, const std::vector<double>& azimuths_deg, std::vector<EarResponses>& out,
-                     std::string& error) const {
+bool Hrtf::responses(uint32_t rate_hz, const std::vector<double>& azimuths_deg,
+                     std::vector<EarResponses>& out, std::string& error) const {
     std::vector<std::vector<float>> arrays;
     if (!read_table(path_, arrays, error)) return false;
     checked_ = true;

@@ -1,5 +1,6 @@
 // The page loads no shared library (lazy/): the toolchain's own dlopen stops the module, so the
-// page's says no (dlerror() then tells nothing more), and a run that needs one says why as a native run without it does.
+// page's says no (dlerror() then tells nothing more), and a run that needs one says why as a native run
+// without it does.
 #include <dlfcn.h>
 
 extern "C" {

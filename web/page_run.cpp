@@ -118,7 +118,8 @@ bool PageRun::assemble(std::string& error) {
         hrtf_ = std::make_shared<host::Hrtf>();
         if (!hrtf_->load(settings_.hrtf_path, error)) return false;
     }
-    audio_.hear(settings_.listen, settings_.audio_channels, settings_.live ? settings_.audio_rate_hz : 0, hrtf_);
+    audio_.hear(settings_.listen, settings_.audio_channels, settings_.live ? settings_.audio_rate_hz : 0,
+                hrtf_);
     std::unique_ptr<host::WavWriter> card_wav, speakers_wav;
     if (!settings_.card_wav.empty()) {
         card_wav = std::make_unique<host::WavWriter>();
@@ -152,8 +153,8 @@ bool PageRun::assemble(std::string& error) {
         state.joystick_live = settings_.live;
         state.real_clock = settings_.live;
         state.keys_read = settings_.live;
-        state.audio = settings_.audio_rate_hz ? "audio: " + std::to_string(settings_.audio_rate_hz) + " Hz, " +
-                                                    host::listening_label(audio_.listening())
+        state.audio = settings_.audio_rate_hz ? "audio: " + std::to_string(settings_.audio_rate_hz) +
+                                                    " Hz, " + host::listening_label(audio_.listening())
                                               : "no audio yet: click the page";
         return state;
     };

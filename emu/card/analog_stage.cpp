@@ -142,10 +142,8 @@ template <bool DelayLeft, bool DelayRight>
 #else
 #define SRND_MIX_CLONES
 #endif
-SRND_MIX_CLONES void mix_pcm_frames(bool delay_left, bool delay_right,
-                                                              const int16_t* left_right, size_t count,
-                                                              int16_t* at, float gain_left,
-                                                              float gain_right) {
+SRND_MIX_CLONES void mix_pcm_frames(bool delay_left, bool delay_right, const int16_t* left_right,
+                                    size_t count, int16_t* at, float gain_left, float gain_right) {
     if (delay_left && delay_right)
         pcm_frames<true, true>(left_right, count, at, gain_left, gain_right);
     else if (delay_left)

@@ -45,6 +45,7 @@ bool convert_memory_to_samples(const void* data, size_t size, const std::string&
 // `channels` interleaved samples at `rate_hz`.
 bool convert_frames_to_samples(const float* frames, size_t count, int channels, uint32_t rate_hz,
                                const std::string& name, const RawConvertSettings& settings,
-                               std::vector<float>& out, std::string& error, RawConvertReport* report = nullptr);
+                               std::vector<float>& out, std::string& error,
+                               RawConvertReport* report = nullptr);
 
 }  // namespace host

@@ -13,8 +13,8 @@
                  ['head_responses.bin', '/srnd/head_responses.bin']];
   const LISTEN = { headphones: 0, card: 1, speakers: 2 };
   // As the native audio device: a period of 512 frames, 3 ms of slack, a window of four periods,
-  // a ring of sixteen.
-  const PERIOD_FRAMES = 512, SLACK_S = 0.003, WINDOW_PERIODS = 4, RING_PERIODS = 16;
+  // a ring of sixteen; and a margin for the page's timers, which wake later than a native thread.
+  const PERIOD_FRAMES = 512, SLACK_S = 0.003, WINDOW_PERIODS = 4, RING_PERIODS = 16, MARGIN_S = 0.008;
 
   const $ = (id) => document.getElementById(id);
   const canvas = $('screen');
@@ -29,7 +29,6 @@
   let lastStatus = null, lastMessage = '';
   let screenText = '';
   let firstDrawMs = null;
-  const started = performance.now();
 
   // ---- sound
   const audio = { context: null, node: null, channels: 2, listen: 'headphones', posted: 0, base: 0,
@@ -65,6 +64,7 @@
     const node = new AudioWorkletNode(context, 'srnd-output', {
       numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [channels],
       processorOptions: { channels, periodFrames: PERIOD_FRAMES, slackFrames: Math.round(SLACK_S * context.sampleRate),
+                          marginFrames: Math.round(MARGIN_S * context.sampleRate),
                           windowPulls: Math.round(WINDOW_PERIODS * PERIOD_FRAMES / 128),
                           ringFrames: RING_PERIODS * PERIOD_FRAMES } });
     node.port.onmessage = (e) => heard(e.data);
@@ -104,7 +104,7 @@
         const r = module.HEAP32.subarray(rects / 4 + 4 * i, rects / 4 + 4 * i + 4);
         context2d.putImageData(image, 0, 0, r[0], r[1], r[2], r[3]);
       }
-      if (firstDrawMs === null) firstDrawMs = performance.now() - started;
+      if (firstDrawMs === null) firstDrawMs = performance.now();  // from the navigation's start
     },
     text(rows) {
       screenText = rows;
@@ -395,7 +395,7 @@
                outputLatencyMs: audio.context ? (audio.context.outputLatency || 0) * 1000 : 0,
                dropped: audio.dropped, underrun: audio.underrun };
     },
-    // How the page started: milliseconds to the module's first drawn screen.
+    // How the page started: milliseconds from the navigation's start to the first drawn screen.
     startMs: () => firstDrawMs,
     startSound,
     ready: null,

@@ -1,9 +1,12 @@
-// The page's sound output: an AudioWorklet that plays the frames the machine hands it, as the
-// native audio device's callback plays its ring (host/audio/device.h): it starts once a period
-// waits; an underrun plays silence, and the late sound for it is dropped at the next pull that has
-// more than it needs; and what the ring has held beyond a period and the slack at every pull of the
-// last window was played by the machine longer ago than it need be, so the oldest of it is dropped.
-// A pull here is one render quantum (128 frames); the window spans as much time as the native one.
+// The page's sound output: an AudioWorklet that plays the frames the machine hands it, with the
+// native audio device's drop-late policy (host/audio/device.h). The machine hands a period's
+// frames at a time (512); a pull here is one render quantum (128 frames), so the ring is kept at a
+// period and a margin when a period's frames come (the page's timers wake later than a native
+// thread, by a few milliseconds). It starts once that much waits, the oldest beyond dropped; an
+// underrun plays silence, and the late sound for it, when it comes, is dropped down to that fill;
+// and what the ring has held beyond the margin and the slack at every pull of the last window (four
+// periods, as natively) was played by the machine longer ago than it need be: the oldest of it is
+// dropped.
 'use strict';
 
 class SrndOutput extends AudioWorkletProcessor {
@@ -12,6 +15,7 @@ class SrndOutput extends AudioWorkletProcessor {
     const o = options.processorOptions;
     this.channels = o.channels;
     this.period = o.periodFrames;
+    this.margin = o.marginFrames;
     this.slack = o.slackFrames;
     this.windowPulls = o.windowPulls;
     this.capacity = o.ringFrames;
@@ -55,19 +59,22 @@ class SrndOutput extends AudioWorkletProcessor {
     const out = outputs[0];
     const want = out[0].length;
     let waiting = this.written - this.read;
+    const fill = this.period + this.margin;
     if (!this.started) {
-      if (waiting < this.period) return true;
+      if (waiting < fill) return true;
       this.started = true;
-      this.drop(waiting - this.period);  // what came before the newest period is old
-      waiting = this.period;
-    } else if (this.behind && waiting > want + this.slack) {
-      this.drop(waiting - want - this.slack);
-      waiting = want + this.slack;
+      this.drop(waiting - fill);  // what came before is old
+      waiting = fill;
+    } else if (this.behind && waiting > want) {
+      if (waiting > fill) {
+        this.drop(waiting - fill);
+        waiting = fill;
+      }
       this.behind = false;
     }
     this.leastWaiting = Math.min(this.leastWaiting, waiting);
     if (++this.pulls >= this.windowPulls) {
-      const beyond = this.leastWaiting - this.period - this.slack;
+      const beyond = this.leastWaiting - this.margin - this.slack;
       if (beyond > 0) {
         this.drop(beyond);
         waiting -= beyond;

@@ -111,6 +111,10 @@ test('the status block shows the levels after the arrow keys', { timeout: 60000 
   assert.deepEqual(status.levels, { left, right });
   assert.deepEqual(status.mixer, { name: 'Tonalux PCM', source: 5 });
   assert.notDeepEqual(status.levels, { left: 128, right: 128 }, 'the keys moved the sound');
+  if (SCREENSHOT) {
+    await page.evaluate(() => document.activeElement.blur());
+    await page.screenshot({ path: SCREENSHOT });
+  }
   assert.deepEqual(errors, []);
   await page.close();
 });
@@ -124,7 +128,6 @@ test('the screen is drawn as the native build draws it, pixel for pixel', { time
   const box = await (await page.$('#screen')).boundingBox();
   assert.deepEqual([box.width, box.height], [936, 400], 'the picture at one pixel a pixel');
   const shot = await page.screenshot({ clip: { x: box.x, y: box.y, width: 720, height: 400 } });
-  if (SCREENSHOT) await page.screenshot({ path: SCREENSHOT, clip: { x: box.x - 8, y: box.y - 8, width: 952, height: 416 } });
   const cursor = await page.evaluate(() => srnd.status().host.cursor);
   const result = await page.evaluate(async (page64, native64, cursorCell) => {
     const pixels = async (b64, width) => {
