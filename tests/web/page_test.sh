@@ -26,4 +26,4 @@ page="$build/web-page"
 "$tree/web/build_page.sh" "$build" "$page"
 cd "$tree/web"
 SRND_PAGE="$page" SRND_BINARY="$build/srnd" SRND_SOURCE_DIR="$tree" SRND_CHROMIUM="$chromium" \
-    node --test --test-reporter=spec tests/
+    node --test tests/
