@@ -21,6 +21,22 @@ std::unique_ptr<web::PageRun> current;
 std::string last_message;
 std::string returned;  // what a const char* entry returned, alive until the next such call
 
+// `text` as a JSON string's contents.
+std::string json_text(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(c));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 const char* give(std::string text) {
     returned = std::move(text);
     return returned.c_str();
@@ -141,7 +157,7 @@ EMSCRIPTEN_KEEPALIVE const char* srnd_levels() {
     const web::PageAudio& audio = current->audio();
     json += "],\"heard\":\"" +
             std::string(audio.playing() ? host::listening_label(audio.listening()) : "silent") +
-            "\",\"why\":\"" + audio.why() + "\"}";
+            "\",\"why\":\"" + json_text(audio.why()) + "\"}";
     return give(json);
 }
 

@@ -135,7 +135,8 @@
                       PageUp: 'PgUp', PageDown: 'PgDn', Insert: 'Ins', Delete: 'Del' };
 
   function keyName(e) {
-    if (e.ctrlKey && (e.key === 'c' || e.key === 'C')) return 'Ctrl-C';
+    // Ctrl-C over selected text copies it, as anywhere on a page.
+    if (e.ctrlKey && (e.key === 'c' || e.key === 'C')) return String(getSelection()).length ? null : 'Ctrl-C';
     if (e.ctrlKey && (e.key === 'Pause' || e.key === 'Cancel')) return 'Ctrl-Break';
     if (KEY_NAMES[e.key]) return KEY_NAMES[e.key];
     if (/^F([1-9]|1[0-2])$/.test(e.key)) return e.key;
@@ -170,8 +171,9 @@
     srndCall(module, 'srnd_mouse', false, col, row, mouseDown ? 1 : 0);
     wakeMachine();
   }
-  canvas.addEventListener('mousemove', mouse);
-  canvas.addEventListener('mousedown', (e) => { mouseDown = true; mouse(e); });
+  // (On the box: the screen's text lies over the canvas.)
+  $('screen-box').addEventListener('mousemove', mouse);
+  $('screen-box').addEventListener('mousedown', (e) => { mouseDown = true; mouse(e); });
   window.addEventListener('mouseup', (e) => { if (mouseDown) { mouseDown = false; mouse(e); } });
 
   let gamepadSeen = '';
