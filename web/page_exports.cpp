@@ -2,6 +2,7 @@
 // srnd_run and ended by its program or by srnd_stop; the other entries reach that run between its
 // turns (a live run waits in wait_for_page while the page handles its events).
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
@@ -16,6 +17,10 @@
 #include "web/page_run.h"
 
 namespace {
+
+// The toolchain's process starts with a umask of 0777, which would give the files a run writes
+// (host/files/output_file.cpp takes their mode from it) no access at all; 022, as a shell gives.
+const mode_t start_umask = ::umask(022);
 
 std::unique_ptr<web::PageRun> current;
 std::string last_message;

@@ -208,6 +208,7 @@
   function runLive(args) {
     runArgs = args;
     lastStatus = null;
+    $('state').textContent = '';
     note.textContent = audio.context ? '' : 'Click the screen (or press a key) to hear the sound.';
     const listenCode = LISTEN[audio.listen];
     const rate = audio.context ? Math.round(audio.context.sampleRate) : 0;

@@ -35,11 +35,9 @@ function srndPutFiles(module, files) {
   try { module.FS.mkdir('/run'); } catch (e) { /* there already */ }
 }
 
-// An output as the native build writes it has no access bits until it is put in place; the
-// page's file system holds them to that.
+// A file the run wrote, or null.
 function srndReadOutput(module, path) {
   try {
-    module.FS.chmod(path, 0o644);
     return module.FS.readFile(path);
   } catch (e) {
     return null;

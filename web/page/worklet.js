@@ -4,9 +4,9 @@
 // period and a margin when a period's frames come (the page's timers wake later than a native
 // thread, by a few milliseconds). It starts once that much waits, the oldest beyond dropped; an
 // underrun plays silence, and the late sound for it, when it comes, is dropped down to that fill;
-// and what the ring has held beyond the margin and the slack at every pull of the last window (four
-// periods, as natively) was played by the machine longer ago than it need be: the oldest of it is
-// dropped.
+// and what the ring has held beyond a pull, the margin and the slack at every pull of the last
+// window (four periods, as natively) was played by the machine longer ago than it need be: the
+// oldest of it is dropped.
 'use strict';
 
 class SrndOutput extends AudioWorkletProcessor {
@@ -74,7 +74,7 @@ class SrndOutput extends AudioWorkletProcessor {
     }
     this.leastWaiting = Math.min(this.leastWaiting, waiting);
     if (++this.pulls >= this.windowPulls) {
-      const beyond = this.leastWaiting - this.margin - this.slack;
+      const beyond = this.leastWaiting - want - this.margin - this.slack;
       if (beyond > 0) {
         this.drop(beyond);
         waiting -= beyond;

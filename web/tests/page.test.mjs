@@ -183,3 +183,58 @@ test('a scripted run in virtual time gives the native build\'s card WAV, speaker
   assert.deepEqual(errors, []);
   await page.close();
 });
+
+// A 16-bit PCM WAV of a tone: `seconds` at `rate_hz`, `channels` alike.
+function toneWav(seconds, rate, channels) {
+  const frames = Math.round(seconds * rate), data = Buffer.alloc(frames * channels * 2);
+  for (let f = 0; f < frames; ++f)
+    for (let c = 0; c < channels; ++c) data.writeInt16LE(Math.round(12000 * Math.sin(2 * Math.PI * 440 * f / rate)), 2 * (f * channels + c));
+  const header = Buffer.alloc(44);
+  header.write('RIFF', 0); header.writeUInt32LE(36 + data.length, 4); header.write('WAVEfmt ', 8);
+  header.writeUInt32LE(16, 16); header.writeUInt16LE(1, 20); header.writeUInt16LE(channels, 22);
+  header.writeUInt32LE(rate, 24); header.writeUInt32LE(rate * channels * 2, 28); header.writeUInt16LE(channels * 2, 32);
+  header.writeUInt16LE(16, 34); header.write('data', 36); header.writeUInt32LE(data.length, 40);
+  return Buffer.concat([header, data]);
+}
+
+test('what is heard switches, "Download" gives the run so far, and one\'s own sound plays', { timeout: 90000 }, async () => {
+  const { page, errors } = await openPage('?args=' + encodeURIComponent('-K -Fsamples/voice.raw'));
+  await page.waitForFunction(() => srnd.status().levels !== undefined, { timeout: 15000 });
+  await page.keyboard.press('ArrowUp');  // the gesture that lets the sound start
+  await page.waitForFunction(() => srnd.status().host.heard === 'headphones', { timeout: 15000 });
+  for (const [mode, label] of [['card', 'card stereo'], ['headphones', 'headphones']]) {
+    await page.evaluate((m) => srnd.listen(m), mode);
+    await page.waitForFunction((l) => srnd.status().host.heard === l, { timeout: 15000 }, label);
+  }
+  await assert.rejects(page.evaluate(() => srnd.listen('mono')), /no listening "mono"/);
+  // The meter hears the voice.
+  await page.waitForFunction(() => Math.max(...srnd.status().host.levels_db) > -40, { timeout: 15000 });
+
+  await page.waitForFunction(() => srnd.status().host.time_ms > 2000, { timeout: 15000 });
+  const files = await page.evaluate(() => {
+    const d = srnd.download();
+    return { wav: [...d.cardWav.slice(0, 44)], frames: (d.cardWav.length - 44) / 4, svg: new TextDecoder().decode(d.plotSvg) };
+  });
+  const header = Buffer.from(files.wav);
+  assert.equal(header.toString('latin1', 0, 4) + header.toString('latin1', 8, 12), 'RIFFWAVE');
+  assert.equal(header.readUInt32LE(40), files.frames * 4, 'the header counts the frames');
+  assert.ok(files.frames > 5000, `the card's frames so far (${files.frames})`);
+  assert.match(files.svg, /<svg[^>]*>/);
+  assert.match(files.svg, /voice\.raw/, 'the plot names the sample');
+
+  const wav = path.join(scratch, 'tone.wav');
+  writeFileSync(wav, toneWav(1, 22050, 2));
+  await (await page.$('#own-file')).uploadFile(wav);
+  await page.waitForFunction(() => srnd.screenText().includes('Will play the file, "own/tone.wav"'), { timeout: 15000 })
+    .catch(async () => assert.fail(`not playing the tone: "${await page.evaluate(() => document.getElementById('state').textContent + ' / ' + srnd.screenText())}"`));
+  await page.waitForFunction(() => Math.max(...srnd.status().host.levels_db) > -40, { timeout: 15000 })
+    .catch(async () => assert.fail(`the tone is not heard: ${await page.evaluate(() => JSON.stringify(srnd.status()) + srnd.screenText())}`));
+  // A file that is no sound says so and plays nothing new.
+  const junk = path.join(scratch, 'junk.wav');
+  writeFileSync(junk, 'not a sound at all');
+  await (await page.$('#own-file')).uploadFile(junk);
+  await page.waitForFunction(() => document.getElementById('state').textContent !== '', { timeout: 15000 });
+  assert.ok(await page.evaluate(() => srnd.screenText().includes('own/tone.wav')), 'the tone plays on');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
