@@ -6,12 +6,12 @@
 # 8-bit mono into frames of two 16-bit samples through FS, with the very instructions g++ -m16 makes
 # of SRND.COM's stream_convert (so the same instruction mix, prefixes and all), then, after TICKS
 # ticks, ends with code 0. SAMPLES_PER_TICK makes it run about as many instructions a second as
-# SRND.COM's playback does (-K, the status lines included: docs/performance.md).
+# SRND.COM's playback does (-K, the status lines included: 0.49 million, docs/performance.md).
 .code16
 .globl _start
 
 .set TICKS, 364                     # 20 s at 18.2 ticks a second
-.set SAMPLES_PER_TICK, 1200
+.set SAMPLES_PER_TICK, 1350
 .set STORE, 0x1000                  # the 8-bit samples, in the program's own segment
 .set STORE_END, 0x5000
 .set FRAMES, 0x5000                 # the converted frames, 4 bytes each
