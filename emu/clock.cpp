@@ -39,7 +39,7 @@ RealClock::RealClock(InputPump pump) : RealClock(std::move(pump), Pace{}) {}
 
 RealClock::RealClock(InputPump pump, Pace pace, WallClock wall)
     : pump_(std::move(pump)),
-      pace_(pace),
+      pace_(std::move(pace)),
       wall_(std::move(wall)),
       start_ns_(wall_()),
       last_wall_ns_(start_ns_),

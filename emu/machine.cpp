@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 #include "emu/bios/bios.h"
 #include "emu/clock.h"
@@ -12,7 +13,7 @@
 
 namespace emu {
 
-Machine::Machine(MachineSettings settings) : settings_(settings) {
+Machine::Machine(MachineSettings settings) : settings_(std::move(settings)) {
     for (const TimeNs cost : {settings_.io_cost_ns, settings_.io_delay_ns, settings_.int_cost_ns,
                               settings_.call_cost_ns, settings_.memory_cost_ns, settings_.flag_cost_ns,
                               settings_.interrupt_entry_ns, settings_.teletype_char_ns})

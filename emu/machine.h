@@ -32,10 +32,19 @@ class Keyboard;
 class SystemTimer;
 class Device;
 
+// Where a loaded program starts.
+struct ProgramStart {
+    uint16_t cs = 0, ip = 0, ss = 0, sp = 0, ds = 0, es = 0;
+};
+
 // A processor core running machine code that lives in memory (see emu/cpu/).
 class ForeignCode {
   public:
     virtual ~ForeignCode() = default;
+    // Runs a program DOS has loaded (Exec) from `start` until it ends, whichever way it ends (the
+    // end propagates as the exception it is), the registers of the code that asked for it given
+    // back first.
+    virtual void run_program(const ProgramStart& start) = 0;
     // Runs the code at `target` as a routine entered as `entry` until it returns. With `pass_regs`
     // the routine gets `regs` and what it leaves in the registers comes back there; without (a
     // hardware interrupt), it sees the interrupted code's registers, as on a real processor.
@@ -69,6 +78,9 @@ struct MachineSettings {
     TimeNs teletype_char_ns = 100;
     TimeNs timeout_ns = NEVER;  // machine time at which the run is stopped (status 124)
     bool strict = true;         // hardware-rule checks stop the run; off: warnings on stderr
+    // The host folder that is DOS's drive C:, every name confined to it; empty: names are the
+    // host's own, from its current folder (what the built-in demo's -F takes).
+    std::string drive_c;
 };
 
 // Why the program is polling: for time to pass, or for input that only the outside can give.
@@ -231,9 +243,11 @@ class Machine {
     };
     ProgramEnd run_program(const std::function<void()>& entry);
     // Firmware's code (host routines) or machine code (see memory_map.h): below the PSP it is
-    // firmware, but from where a device driver of real code was loaded.
+    // firmware, but from where a device driver of real code was loaded, and in DOS's
+    // communication area.
     bool in_firmware(uint32_t linear) const {
-        return linear < machine_code_first_ || linear >= layout::FIRMWARE_HIGH_FIRST;
+        return (linear < machine_code_first_ && !layout::in_free_low_memory(linear)) ||
+               linear >= layout::FIRMWARE_HIGH_FIRST;
     }
     bool in_firmware(pc::FarPtr p) const { return in_firmware(pc::linear(p)); }
     // Code from `segment` up is machine code: a device driver loaded there as real code.

@@ -130,7 +130,7 @@ Surroundings look_around() {
     };
     Surroundings where{isatty(STDIN_FILENO) == 1, isatty(STDOUT_FILENO) == 1,
                        set("DISPLAY") || set("WAYLAND_DISPLAY"), ""};
-    if (where.stdin_is_terminal && where.stdout_is_terminal) where.screen_unfit = screen_console_unfit();
+    if (where.stdin_is_terminal && where.stdout_is_terminal) screen_console_fits(where.screen_unfit);
     return where;
 }
 

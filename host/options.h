@@ -30,6 +30,7 @@ struct Options {
     std::string screenshot_file;     // the window's picture at the end (.png); empty: none
     std::string exec_file;           // a DOS program to run on the processor core; empty: the host build
     emu::TimeNs instruction_ns = emu::CpuTiming{}.instruction_ns;
+    std::string drive_c;  // --exec: the folder that is drive C:; empty: the current folder
     emu::TimeNs timeout_ns = emu::NEVER;
     JoystickMode joystick = JoystickMode::Auto;
     std::vector<std::string> program_args;  // argv[1..] of the program

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -12,52 +11,29 @@
 #include "emu/keyboard.h"
 #include "emu/program_runtime.h"
 #include "host/activity.h"
-#include "host/audio/line_in.h"
 #include "host/audio/pacer.h"
 #include "host/audio/setup.h"
 #include "host/console/console.h"
 #include "host/console/terminal.h"
-#include "host/files/input_file.h"
-#include "host/files/output_file.h"
 #include "host/files/standard_output.h"
 #include "host/host_clock.h"
 #include "host/joystick/setup.h"
 #include "host/message_text.h"
-#include "host/plot/plot_file.h"
 #include "host/plot/recorder.h"
-#include "host/run_files.h"
-#include "host/screenshots.h"
+#include "host/run_inputs.h"
+#include "host/run_outputs.h"
 #include "host/script_player.h"
-#include "host/trace_file.h"
 #include "host/trace_tee.h"
-#include "lazy/x86emu_library.h"
 
 namespace host {
 
 namespace {
 
-// A run goes through five phases: it reads every input, opens every output, assembles the machine
-// with everything attached to it, runs the program, and finishes (the outputs put in place). The
-// first three refuse with a message and change no file; each phase's data is a struct of its own,
-// declared in the order in which their parts may be destroyed.
-
-// What the run reads before any output is opened, so that a refused run leaves every file as it was.
-struct RunInputs {
-    Script script;
-    emu::ProgramImage exec_image;  // --exec: the DOS program to run on the processor core
-    std::string exec_tail;         // its command tail
-    LineInFile line_in;
-};
-
-// The outputs, written as temporary files until the run is done.
-struct RunOutputs {
-    OutputFile screen_log, trace;
-    std::unique_ptr<TraceFile> trace_lines;  // writes into `trace`
-    PlotFile plot;
-    Screenshots screenshots;  // --screenshot and the script's shots
-    std::unique_ptr<AudioFanout> audio;
-    std::string audio_status;  // the device in use or why there is none, for the host line
-};
+// A run goes through five phases: it reads every input (run_inputs.h), opens every output
+// (run_outputs.h), assembles the machine with everything attached to it, runs the program, and
+// finishes (the outputs put in place). The first three refuse with a message and change no file;
+// each phase's data is a struct of its own, declared in the order in which their parts may be
+// destroyed.
 
 emu::MachineSettings machine_settings(const Options& o) {
     emu::MachineSettings s;
@@ -66,6 +42,9 @@ emu::MachineSettings machine_settings(const Options& o) {
     s.memory_kib = o.memory_kib;
     s.cpu = o.cpu;
     s.strict = o.strict;
+    // A program of the user's sees drive C: and nothing outside it; the built-in demo takes its
+    // file names as the host's own.
+    if (!o.exec_file.empty()) s.drive_c = o.drive_c.empty() ? "." : o.drive_c;
     return s;
 }
 
@@ -105,92 +84,6 @@ struct RunEnd {
     bool broke_down = false;  // an internal error: no output is put in place
     std::string message;      // one line for standard error; empty: nothing to say
 };
-
-// The most a script and a DOS program may hold: a script of 16 MiB is some 800000 lines, and DOS
-// loads no program larger than conventional memory.
-constexpr size_t SCRIPT_MOST_BYTES = size_t(16) << 20;
-constexpr size_t PROGRAM_MOST_BYTES = size_t(1) << 20;
-
-std::string cannot_open(const char* what, const std::string& path, const std::string& why) {
-    return std::string("cannot open ") + what + " \"" + path + "\": " + why;
-}
-
-bool read_script(const Options& o, Script& script, std::string& error) {
-    std::string text, why;
-    if (!read_input_file(o.script_file, SCRIPT_MOST_BYTES, text, why)) {
-        error = cannot_open("script", o.script_file, why);
-        return false;
-    }
-    if (!parse_script(text, script, error)) {
-        error = "script \"" + o.script_file + "\", " + error;
-        return false;
-    }
-    if (script.first_screen_line && o.screen_log_file.empty()) {
-        error = "script \"" + o.script_file + "\", line " + std::to_string(script.first_screen_line) +
-                ": screen needs --screen-log=FILE";
-        return false;
-    }
-    return true;
-}
-
-bool read_exec_program(const Options& o, RunInputs& in, std::string& error) {
-    std::string bytes, why;
-    if (!load_x86emu(error)) {
-        error = "--exec: " + error;
-        return false;
-    }
-    if (!read_input_file(o.exec_file, PROGRAM_MOST_BYTES, bytes, why)) {
-        error = cannot_open("program", o.exec_file, why);
-        return false;
-    }
-    if (!emu::parse_program(std::vector<uint8_t>(bytes.begin(), bytes.end()), in.exec_image, error)) {
-        error = "--exec: \"" + o.exec_file + "\": " + error;
-        return false;
-    }
-    return emu::command_tail(o.program_args, in.exec_tail, error);
-}
-
-// Every input is read and every file checked before any output is opened.
-bool read_inputs(const Options& o, RunInputs& in, std::string& error) {
-    if (o.trace_limit_bytes && o.trace_file.empty()) {
-        error = "--trace-limit needs --trace=FILE";
-        return false;
-    }
-    if (!o.script_file.empty() && !read_script(o, in.script, error)) return false;
-    if (!o.exec_file.empty() && !read_exec_program(o, in, error)) return false;
-    if (!o.audio.line_in_file.empty() && !in.line_in.open(o.audio.line_in_file, error)) return false;
-    std::vector<NamedFile> files = run_files(o);
-    // The script's pictures are outputs too; a file that several shots name is taken again.
-    for (const ScriptAction& a : in.script.actions)
-        if (a.kind == ScriptAction::Kind::Shot &&
-            std::none_of(files.begin(), files.end(),
-                         [&a](const NamedFile& f) { return f.option == "shot" && f.path == a.file; }))
-            files.push_back({"shot", a.file, NamedFile::Use::Output});
-    return check_files_apart(files, error);
-}
-
-bool open_outputs(const Options& o, RunOutputs& out, std::string& error) {
-    // The sound first, before any file is opened: the SOFA file is an input, read with it.
-    out.audio = set_up_audio(o.audio, o.clock == emu::ClockMode::Real, error, stderr, &out.audio_status);
-    if (!out.audio) return false;
-    std::string why;
-    if (!o.screen_log_file.empty() && !out.screen_log.open(o.screen_log_file, why)) {
-        error = cannot_open("screen log", o.screen_log_file, why);
-        return false;
-    }
-    if (!o.trace_file.empty() && !out.trace.open(o.trace_file, why)) {
-        error = cannot_open("trace", o.trace_file, why);
-        return false;
-    }
-    if (out.trace.is_open())
-        out.trace_lines = std::make_unique<TraceFile>(out.trace.stream(), o.trace_limit_bytes);
-    if (!o.plot_file.empty() && !out.plot.open(o.plot_file, error)) return false;
-    if (!o.screenshot_file.empty() && !out.screenshots.open_final(o.screenshot_file, why)) {
-        error = cannot_open("screenshot", o.screenshot_file, why);
-        return false;
-    }
-    return open_recordings(o.audio, *out.audio, error);
-}
 
 void attach_sound(RunInputs& in, RunOutputs& out, RunParts& parts) {
     emu::TonaluxCard* card = parts.sound.card;
@@ -300,10 +193,19 @@ emu::Machine::ProgramEnd run_built_in_program(const Options& o, emu::Machine& ma
     return machine.run_program([&] { app_main(int(args.size()), argv.data()); });
 }
 
+// A host file's name as DOS would show it: the last part of the path, in upper case.
+std::string dos_file_name(const std::string& path) {
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return name;
+}
+
 RunEnd run_program(const Options& o, const RunInputs& in, RunParts& parts) {
     RunEnd end;
     try {
         parts.console->attach(parts.machine);
+        if (!o.exec_file.empty()) parts.machine.dos().set_program_name(dos_file_name(o.exec_file));
         emu::SeamBinding bound(parts.machine);
         const emu::Machine::ProgramEnd ended =
             o.exec_file.empty() ? run_built_in_program(o, parts.machine)
@@ -333,45 +235,6 @@ RunEnd run_program(const Options& o, const RunInputs& in, RunParts& parts) {
         end.message = std::string("internal error: ") + e.what();
     }
     return end;
-}
-
-// Finishes every output and, only when all were written completely, puts them in place; on a
-// failure none is, and each failure is one line on stderr.
-bool put_outputs_in_place(RunOutputs& out, emu::Machine& machine, const PlotRecorder* recorder) {
-    bool ok = true;
-    auto report = [&ok](const std::string& message) {
-        print_message(message);
-        ok = false;
-    };
-    out.trace_lines.reset();  // its last lines into the stream
-    const std::pair<OutputFile*, const char*> text_outputs[] = {{&out.screen_log, "screen log"},
-                                                                {&out.trace, "trace"}};
-    for (auto [file, what] : text_outputs) {
-        std::string why;
-        if (file->is_open() && !file->finish(why))
-            report(std::string("writing ") + what + " \"" + file->path() + "\": " + why);
-    }
-    std::string audio_error;
-    if (!out.audio->finish(audio_error)) report(audio_error);
-    // However the run ended, its picture shows it up to the end.
-    std::string plot_error;
-    if (recorder && !out.plot.write(recorder->series(), plot_error)) report(plot_error);
-    // The window's picture as the run left it; a shot taken on the way that could not be written.
-    std::string picture_error;
-    if (!out.screenshots.finish(machine, picture_error))
-        report("screenshot \"" + out.screenshots.final_path() + "\": " + picture_error);
-    if (!out.screenshots.error().empty()) report(out.screenshots.error());
-    if (!ok) return false;  // the destructors remove the temporary files
-    for (auto [file, what] : text_outputs) {
-        std::string why;
-        if (!file->path().empty() && !file->commit(why))
-            report(std::string("writing ") + what + " \"" + file->path() + "\": " + why);
-    }
-    if (!out.audio->put_in_place(audio_error)) report(audio_error);
-    if (recorder && !out.plot.put_in_place(plot_error)) report(plot_error);
-    if (!out.screenshots.commit(picture_error))
-        report("screenshot \"" + out.screenshots.final_path() + "\": " + picture_error);
-    return ok;
 }
 
 int finish(RunParts& parts, RunOutputs& out, const RunEnd& end) {

@@ -79,6 +79,7 @@ void draw_listener(Image& image, int cx, int cy) {
 }
 
 void draw_history(Image& image, Rect chart, const LevelHistory& history) {
+    if (!image.clip.empty() && !intersect(image.clip, chart)) return;  // nothing of it inside the clip
     frame_rect(image, chart, DIM);
     const Rect inside{chart.x + 1, chart.y + 1, chart.w - 2, chart.h - 2};
     // A faint line each 20 dB.
@@ -165,8 +166,12 @@ MeterLayout meter_layout(Rect area, const MeterPicture& meter) {
     const int cx = area.x + area.w / 2, top = area.y + ROOM_TOP;
     const Place places[METER_SPEAKERS] = {
         {cx - SIDE_DX, top + 8}, {cx, top + 4}, {cx + SIDE_DX, top + 8}, {cx, top + REAR_DY}};
-    for (int s = 0; s < METER_SPEAKERS; ++s)
+    for (int s = 0; s < METER_SPEAKERS; ++s) {
         layout.boxes[size_t(s)] = {places[s].x - BOX_W / 2, places[s].y, BOX_W, BOX_H};
+        // From the frame 3 pixels out above the box to the foot of the dB line below the bar.
+        layout.groups[size_t(s)] = {places[s].x - BAR_W / 2 - 1, places[s].y - 4, BAR_W + 2,
+                                    4 + BOX_H + 5 + BAR_H + 3 + 16};
+    }
     layout.head_x = cx;
     layout.head_y = top + HEAD_DY;
     const int bottom = area.y + area.h;

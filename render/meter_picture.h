@@ -76,6 +76,9 @@ struct MeterPicture {
 // the history (empty when there is no room for it, or no history).
 struct MeterLayout {
     std::array<Rect, METER_SPEAKERS> boxes;
+    // All that a speaker's level draws: its box and frame, bar and dB; drawing again only there
+    // (Image::clip) is enough when only its level changed.
+    std::array<Rect, METER_SPEAKERS> groups;
     int head_x = 0, head_y = 0;
     Rect history;
 };

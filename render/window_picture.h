@@ -16,8 +16,9 @@ constexpr int METER_PANEL_WIDTH = METER_MIN_WIDTH;
 constexpr int WINDOW_PICTURE_WIDTH = SCREEN_WIDTH + METER_PANEL_WIDTH;
 constexpr int WINDOW_PICTURE_HEIGHT = SCREEN_HEIGHT;
 
-// Draws again what changed: the screen's cells as TextScreenPainter finds them, the meter panel
-// whenever what it shows changed (its levels, texts or history). Returns the changed rectangles.
+// Draws again what changed: the screen's cells as TextScreenPainter finds them, and of the meter
+// panel, drawn again whenever what it shows changed (its levels, texts or history), the pixels
+// that came out different. Returns the changed rectangles.
 class WindowPicture {
   public:
     WindowPicture() : image_(WINDOW_PICTURE_WIDTH, WINDOW_PICTURE_HEIGHT) {}
@@ -27,6 +28,7 @@ class WindowPicture {
 
   private:
     Image image_;
+    Image panel_;  // the meter as last drawn apart, to find what changed
     TextScreenPainter screen_;
     bool meter_known_ = false;
     MeterPicture meter_;

@@ -4,10 +4,14 @@
 #include <cstdio>
 #include <string>
 
+#include "host/files/file_identity.h"
 #include "host/samples/raw_convert.h"
 #include "host/samples/raw_sample.h"
+#include "tools/tool_main.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
     CLI::App app{
         "Converts an audio file into the demo's raw format: a 32-byte header, then unsigned 8-bit mono "
         "samples. Channels are mixed down to mono and the rate converted.",
@@ -34,6 +38,13 @@ int main(int argc, char** argv) {
     }
 
     std::string error;
+    // The output written over the input would lose it (the same name, a link, another spelling).
+    if (!host::check_files_apart(
+            {{"OUTPUT", output, host::NamedFile::Use::Output}, {"INPUT", input, host::NamedFile::Use::Input}},
+            error)) {
+        std::fprintf(stderr, "rawconv: %s\n", error.c_str());
+        return 2;
+    }
     host::RawConvertReport report;
     if (!host::convert_to_raw(input, output, settings, error, &report)) {
         std::fprintf(stderr, "rawconv: %s\n", error.c_str());
@@ -51,4 +62,10 @@ int main(int argc, char** argv) {
                      "rawconv: note: the demo plays %zu samples; the rest of its loop will be silence\n",
                      host::DEMO_SAMPLES);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return tool_main("rawconv", run, argc, argv);
 }

@@ -466,6 +466,30 @@ void Cpu::run(const CpuStart& start) {
     fault_here("the program returned to the machine without ending through DOS");
 }
 
+void Cpu::run_program(const ProgramStart& start) {
+    auto& x = core_->x86;
+    const auto saved_gen = x.gen;
+    const auto saved_spc = x.spc;
+    uint16_t saved_seg[6];
+    for (int i = 0; i < 6; ++i) saved_seg[i] = x.seg[i].sel;
+    const int saved_depth = depth_;
+    auto give_back = [&] {
+        x.gen = saved_gen;
+        x.spc = saved_spc;
+        for (int i = 0; i < 6; ++i) set_segment(core_, i, saved_seg[i]);
+        depth_ = saved_depth;
+        far_call_made_ = false;
+    };
+    // The child is a program of its own: no call from firmware is open inside it.
+    depth_ = 0;
+    try {
+        run(start);
+    } catch (...) {
+        give_back();
+        throw;
+    }
+}
+
 void Cpu::execute() {
     auto& x = core_->x86;
     for (;;) {

@@ -37,9 +37,7 @@ struct CpuTiming {
 };
 
 // Where a loaded program starts (see program_image.h).
-struct CpuStart {
-    uint16_t cs = 0, ip = 0, ss = 0, sp = 0, ds = 0, es = 0;
-};
+using CpuStart = ProgramStart;
 
 class Cpu : public Device, public ForeignCode {
   public:
@@ -54,6 +52,8 @@ class Cpu : public Device, public ForeignCode {
 
     // ForeignCode: firmware calling into the program's code (its IRQ and break handlers).
     void call(pc::FarPtr target, pc::Regs& regs, EntryKind entry, bool pass_regs) override;
+    // ForeignCode: a program run by DOS's Exec, on the stack of its own.
+    void run_program(const ProgramStart& start) override;
 
     uint64_t instructions() const;
     // The registers as a pc::Regs (ax ... es, flags), and back.

@@ -128,7 +128,7 @@ namespace {
 bool each_at_once(const std::vector<WavWriter*>& files, bool (WavWriter::*step)(std::string&),
                   std::string& error) {
     std::vector<std::string> errors(files.size());
-    std::vector<char> done(files.size());
+    std::vector<unsigned char> done(files.size());
     {
         std::vector<std::jthread> others;
         for (size_t i = 1; i < files.size(); ++i)

@@ -10,17 +10,26 @@
 
 namespace host {
 
-std::string screen_console_unfit() {
+bool screen_console_fits(std::string& why) {
     const char* term = std::getenv("TERM");
-    if (!term || !*term) return "TERM is not set";
+    if (!term || !*term) {
+        why = "TERM is not set";
+        return false;
+    }
     int error = 0;
-    if (setupterm(term, STDOUT_FILENO, &error) != OK)
-        return "TERM=" + std::string(term) + " is not a terminal that terminfo knows";
+    if (setupterm(term, STDOUT_FILENO, &error) != OK) {
+        why = "TERM=" + std::string(term) + " is not a terminal that terminfo knows";
+        return false;
+    }
     const char* cup = tigetstr("cup");
-    const bool moves_cursor = cup && cup != reinterpret_cast<char*>(-1);
+    // (char*)-1 is terminfo's answer for a name that is not a string capability.
+    const bool moves_cursor = cup && cup != reinterpret_cast<char*>(-1);  // NOLINT(performance-no-int-to-ptr)
     del_curterm(cur_term);
-    if (!moves_cursor) return "TERM=" + std::string(term) + " cannot move its cursor";
-    return "";
+    if (!moves_cursor) {
+        why = "TERM=" + std::string(term) + " cannot move its cursor";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace host

@@ -8,8 +8,8 @@
 
 namespace host {
 
-// Why the screen console cannot run on this terminal (TERM unset, a name terminfo does not know, no
-// cursor addressing); empty when it can.
-std::string screen_console_unfit();
+// Whether the screen console can run on this terminal; if not, false and why in `why` (TERM unset,
+// a name terminfo does not know, no cursor addressing).
+bool screen_console_fits(std::string& why);
 
 }  // namespace host

@@ -170,6 +170,7 @@ void WindowConsole::handle_key(emu::Machine& m, const SDL_KeyboardEvent& key) {
 }
 
 void WindowConsole::handle_events(emu::Machine& m) {
+    last_events_wall_ns_ = wall_ns();
     sdl().PumpEvents();
     SDL_Event event;
     while (next_window_event(event)) {
@@ -218,14 +219,21 @@ void WindowConsole::refresh(emu::Machine& m) {
 
 void WindowConsole::pump(emu::Machine& m, emu::TimeNs max_wait_ns) {
     if (!attached_) return;
-    handle_events(m);
-    refresh(m);
-    if (max_wait_ns <= 0) return;
+    refresh(m);  // (each frame takes the events first)
     // Wake for the next frame while the meter moves, else for the cursor's next blink at the latest.
     const emu::TimeNs frame = moving_ ? FRAME_NS : 8 * render::VGA_FRAME_NS;
-    const int64_t due = last_draw_wall_ns_ + int64_t(frame) - wall_ns();
+    const int64_t now = wall_ns();
+    const int64_t due = last_draw_wall_ns_ + int64_t(frame) - now;
     const int64_t wait_ns = std::clamp<int64_t>(std::min<int64_t>(int64_t(max_wait_ns), due), 0, INT32_MAX);
-    if (sdl().WaitEventTimeout(nullptr, int((wait_ns + 999'999) / 1'000'000)) == 1) handle_events(m);
+    const int wait_ms = int(wait_ns / 1'000'000);
+    if (wait_ms == 0) {
+        // No time to wait: a look at the X server costs a few system calls, so one every EVENTS_NS
+        // at most, which keys do not notice.
+        if (now - last_events_wall_ns_ >= EVENTS_NS) handle_events(m);
+        return;
+    }
+    // The wait looks at the X server first, and ends when an event comes.
+    if (sdl().WaitEventTimeout(nullptr, wait_ms) == 1) handle_events(m);
 }
 
 void WindowConsole::finish(emu::Machine& m) {

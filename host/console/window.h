@@ -42,6 +42,8 @@ class WindowConsole : public Console {
     // The shortest time between two frames, and the longest a wait lasts when nothing moves (the
     // cursor blinks every 8 VGA frames).
     static constexpr emu::TimeNs FRAME_NS = 16'666'667;
+    // The longest between two looks at the window's events while the machine is busy.
+    static constexpr emu::TimeNs EVENTS_NS = 4'000'000;
 
   private:
     void draw(emu::Machine& m);
@@ -58,6 +60,7 @@ class WindowConsole : public Console {
     render::Placement placement_;
     RunView view_;
     int64_t last_draw_wall_ns_ = 0;
+    int64_t last_events_wall_ns_ = 0;
     bool moving_ = false;  // the last frame changed the meter: the next one is due a frame later
     int64_t break_typed_wall_ns_ = -1;
     MouseListener* mouse_ = nullptr;

@@ -1,6 +1,9 @@
 // The second run of a whole-run test: SRND.COM on the machine's processor core (--exec), compared
 // with the host build's run of the same command line.
 //
+// SRND.COM's drive C: is the host's whole file system, from its current folder, so that it takes
+// the -F names the host build takes.
+//
 // What must be the same: the exit status, standard output byte for byte, standard error (the
 // machine times in its messages aside), the screen log, the trace's events (times aside) and the
 // card's WAV frames.
@@ -187,7 +190,9 @@ void expect_exec_twin_agrees(const std::vector<std::string>& args, const SrndRun
     // their own, so its command line is not the same.
     if (host.status == 2 && host.err.find(" name the same file") != std::string::npos) return;
     const std::string com = std::getenv("SRND_EXEC_TWIN");
-    std::vector<std::string> exec_args{"--exec=" + com};
+    // Drive C: the whole host, so that SRND.COM takes the -F names the host build takes (absolute
+    // ones too), from the same current folder.
+    std::vector<std::string> exec_args{"--exec=" + com, "--drive-c=/"};
     std::vector<std::pair<std::string, std::string>> files;  // option, host path
     for (const std::string& a : args) {
         std::string arg = a;
