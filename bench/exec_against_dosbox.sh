@@ -28,27 +28,8 @@ cpu_seconds() {
 }
 
 dosbox_run() {
-    cat >"$work/dosbox.conf" <<EOF
-[cpu]
-cycles=auto
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-tandy=off
-[sblaster]
-sbtype=none
-[gus]
-gus=false
-[midi]
-mpu401=none
-[autoexec]
-mount c $work/c
-c:
-$1
-exit
-EOF
-    HOME="$work" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy dosbox -conf "$work/dosbox.conf"
+    echo "$1" >"$work/batch.txt"
+    DOSBOX_CYCLES=auto bash tests/dosbox/run_in_dosbox.sh "$work/c" "$work/batch.txt"
 }
 
 exec_run() {
