@@ -1,16 +1,30 @@
 #!/usr/bin/env bash
 # Builds srnd, installing the Debian packages it needs first.
-#   ./build.sh          release build in build/ (build/srnd)
-#   ./build.sh test     AddressSanitizer + UBSan build in build-check/, then every test
+#   ./build.sh          release build of the demo in build/ (build/srnd, build/SRND.COM, the tools)
+#   ./build.sh test     the tests' packages too, AddressSanitizer + UBSan build in build-check/,
+#                       then every test
 #   ./build.sh fuzz [SECONDS]   libFuzzer build (clang) in build-fuzz/, then each target of
 #                       tests/fuzz/ for SECONDS (60), all at once; new inputs go to
 #                       build-fuzz/corpus/NAME, crashes to build-fuzz/crashes/NAME/
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake g++ make pkg-config libncurses-dev libsdl2-dev libsndfile1-dev libcairo2-dev libcli11-dev libgtest-dev libbenchmark-dev libfftw3-dev libmysofa-dev libx86emu-dev dosbox clang-format)
-# Only the fuzz build needs clang and its libFuzzer runtime.
-[ "${1:-}" = "fuzz" ] && packages+=(clang libclang-rt-dev)
+# Two lists, so that the first command of the README installs only what the demo needs:
+# - demo_packages: what builds and runs build/srnd, build/SRND.COM, rawconv and make_samples (a
+#   library the host links or loads, a build tool). Every build installs these.
+# - test_packages: what only the tests (and the benchmarks in bench/) use: a test framework, a
+#   program a test starts (DOSBox, clang-format), a server a test brings up. Installed by
+#   `./build.sh test`.
+# A new package goes into the first list if build/srnd cannot build or run without it, else into
+# the second.
+demo_packages=(cmake g++ make pkg-config libncurses-dev libsdl2-dev libsndfile1-dev libcairo2-dev libcli11-dev libfftw3-dev libmysofa-dev libx86emu-dev console-data)
+test_packages=(libgtest-dev libbenchmark-dev dosbox clang-format)
+packages=("${demo_packages[@]}")
+case "${1:-}" in
+    test) packages+=("${test_packages[@]}") ;;
+    # Only the fuzz build needs clang and its libFuzzer runtime.
+    fuzz) packages+=(clang libclang-rt-dev) ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -55,6 +69,7 @@ elif [ "${1:-}" = "fuzz" ]; then
     done
     exit "$failed"
 else
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+    # The demo alone: the tests are built by `./build.sh test` in build-check/.
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSRND_TESTS=OFF >/dev/null
     cmake --build build -j"$jobs"
 fi

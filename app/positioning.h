@@ -1,12 +1,9 @@
 // Sound positioning: the position (pos_x, pos_y against centre_y) becomes two mixer levels on the
-// two inputs of a mixer source, and the vertical side of the centre picks the right input's path.
+// two inputs of a mixer source, and the vertical side of the centre picks the right input's path
+// (the path words, MIXER_PATH_*, are the driver's: driver/driver.h).
 #pragma once
 
 #include <cstdint>
-
-// Path words of the driver's mixer-level entry.
-constexpr uint16_t MIXER_PATH_PLAY_ONLY = 0x40;
-constexpr uint16_t MIXER_PATH_PLAY_RECORD = 0;
 
 // The levels positioning sets, on the driver's 0-100 scale.
 constexpr uint16_t LEVEL_FLOOR = 50;

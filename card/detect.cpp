@@ -39,11 +39,8 @@ void probe_out(uint16_t default_port, uint8_t value) {
 
 // The model index whose masked value FeatureWord `features` matches, or -1.
 int card_model_of(uint16_t features) {
-    int end = 0;
-    while (CARD_MODELS[end] != 0xFFFF) ++end;
-    const uint16_t* masks = &CARD_MODELS[end + 1];
-    for (int i = 0; i < end; ++i)
-        if ((features & masks[i]) == CARD_MODELS[i]) return i;
+    for (int i = 0; i < card_model_count(); ++i)
+        if ((features & card_model_mask(i)) == card_model_value(i)) return i;
     return -1;
 }
 

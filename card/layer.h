@@ -18,11 +18,30 @@ constexpr uint16_t DEFAULT_BASE = 0x388;
 // The candidate bases, in search order.
 constexpr uint16_t CARD_BASES[4] = {0x388, 0x384, 0x38C, 0x288};
 constexpr uint16_t CARD_BASE_COUNT = 4;
-// Card models by FeatureWord: the values up to the end mark 0xFFFF, then the masks, as many.
+// Card models by FeatureWord, as two parallel lists in one array: the values up to the end mark,
+// then the masks, as many (the one beside the end mark is never used). A board is model i when
+// FeatureWord AND mask i is value i; the index is the model. Read it through the accessors below.
+// Model 0 is a board of revision 0; 1 has PORT_PROBE_FLAGS_B bit 2 alone; 2 and 3 have its bits 2
+// and 3, and differ in PORT_PROBE_FLAGS_A bit 2 (clear for 2, set for 3).
+constexpr uint16_t CARD_MODELS_END = 0xFFFF;
 constexpr uint16_t CARD_MODELS[10] = {
-    0x0000, 0x0600, 0x0641, 0x0640, 0xFFFF,  // values; the end mark
-    0x0641, 0x0641, 0x0641, 0x0641, 0xFFFF,  // masks; the one beside the end mark is never used
+    0x0000, 0x0600, 0x0641, 0x0640, CARD_MODELS_END,  // values
+    0x0641, 0x0641, 0x0641, 0x0641, 0xFFFF,           // masks
 };
+// The count of models: the values before the end mark.
+constexpr int card_model_count() {
+    int n = 0;
+    while (CARD_MODELS[n] != CARD_MODELS_END) ++n;
+    return n;
+}
+constexpr uint16_t card_model_value(int model) {
+    return CARD_MODELS[model];
+}
+constexpr uint16_t card_model_mask(int model) {
+    return CARD_MODELS[card_model_count() + 1 + model];
+}
+static_assert(sizeof CARD_MODELS / sizeof CARD_MODELS[0] == 2 * (card_model_count() + 1),
+              "as many masks as values, each list with its end");
 constexpr uint16_t FEATURE_NONE = 0xFFFF;         // FeatureWord while no card is accepted
 constexpr uint16_t FEATURE_SAMPLE_SIZE = 0x0400;  // the card has PORT_SAMPLE_SIZE
 
@@ -45,7 +64,8 @@ uint16_t card_probe_features(uint16_t revision);
 // The RegisterShadow in use, chosen on the first call: the driver's when it offers one, else
 // local_shadow.
 pc::FarPtr card_select_shadow();
-// Selects the shadow if none is yet; returns `value` unchanged.
+// Selects the shadow if none is yet; returns `value` unchanged. The layer's interface has it for a
+// caller that needs the shadow chosen before it goes on; the program itself does not call it.
 uint32_t card_ensure_shadow(uint32_t value);
 
 // --- registers --------------------------------------------------------------------------------

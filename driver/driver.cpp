@@ -74,59 +74,59 @@ uint16_t drv_set_mixer_level(uint16_t level, uint16_t path, uint16_t input) {
     r.bx = level;
     r.cx = path;
     r.dx = input;
-    return call_entry(0, r).ax;
+    return call_entry(DRV_ENTRY_SET_MIXER_LEVEL, r).ax;
 }
 
-uint16_t drv_call_1(uint16_t a, uint16_t b) {
+uint16_t drv_call_1(uint16_t path, uint16_t input) {
     pc::Regs r;
-    r.bx = a;
-    r.cx = b;
-    return call_entry(1, r).ax;
+    r.bx = path;
+    r.cx = input;
+    return call_entry(DRV_ENTRY_SET_PATH, r).ax;
 }
 
-uint16_t drv_call_2(uint16_t a) {
+uint16_t drv_call_2(uint16_t input) {
     pc::Regs r;
-    r.bx = a;
-    return call_entry(2, r).ax;
+    r.bx = input;
+    return call_entry(DRV_ENTRY_GET_LEVEL, r).ax;
 }
 
-uint16_t drv_call_3(uint16_t a) {
+uint16_t drv_call_3(uint16_t input) {
     pc::Regs r;
-    r.bx = a;
-    return call_entry(3, r).ax;
+    r.bx = input;
+    return call_entry(DRV_ENTRY_GET_PATH, r).ax;
 }
 
-uint16_t drv_call_4(uint16_t a, uint16_t b) {
+uint16_t drv_call_4(uint16_t level, uint16_t path) {
     pc::Regs r;
-    r.cx = a;
-    r.dx = b;
-    return call_entry(4, r).bx;
+    r.cx = level;
+    r.dx = path;
+    return call_entry(DRV_ENTRY_SET_ALL, r).bx;
 }
 
-uint16_t drv_call_5(uint16_t a) {
+uint16_t drv_call_5(uint16_t input) {
     pc::Regs r;
-    r.cx = a;
-    return call_entry(5, r).bx;
+    r.cx = input;
+    return call_entry(DRV_ENTRY_MUTE, r).bx;
 }
 
 uint16_t drv_call_6() {
-    return call_entry(6, pc::Regs{}).bx;
+    return call_entry(DRV_ENTRY_CARD_BASE, pc::Regs{}).bx;
 }
 
 uint16_t drv_call_7() {
-    return call_entry(7, pc::Regs{}).bx;
+    return call_entry(DRV_ENTRY_INPUT_COUNT, pc::Regs{}).bx;
 }
 
 uint16_t drv_call_8(uint16_t a, uint16_t b) {
     pc::Regs r;
     r.bx = a;
     r.cx = b;
-    return call_entry(8, r).bx;
+    return call_entry(DRV_ENTRY_RESERVED_8, r).bx;
 }
 
 uint16_t drv_call_9(uint16_t a, uint16_t b) {
     pc::Regs r;
     r.bx = a;
     r.cx = b;
-    return call_entry(9, r).bx;
+    return call_entry(DRV_ENTRY_RESERVED_9, r).bx;
 }

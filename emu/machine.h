@@ -1,13 +1,5 @@
 // The emulated PC/AT: it owns every chip and firmware service, the CPU state the program can see
-// (interrupt flag, carry), the time line, and the address map of conventional memory:
-//
-//   0000:0000  interrupt vectors            0040:0000  BIOS data area
-//   0070:0000  DOS                          0C00:0000  the resident sound driver
-//   0D00:0000  the program's PSP            0D10:0000  the program's code (its routines from 0D10:0010)
-//   14B0:0000  the program's data block (the C runtime's scratch space, then the program's records)
-//   1510:0000  the free arena DOS hands out (48h), up to the conventional memory size
-// SRND.COM, the 16-bit build, has the same map when loaded at 0D00 (see pc16/README.md).
-//   B800:0000  the colour text screen       F000:0000  the BIOS
+// (interrupt flag, carry) and the time line; where things live in its memory is emu/memory_map.h.
 //
 // Code is host code. Hardware interrupts are delivered at seam calls while the interrupt flag is set,
 // as a CPU delivers them between instructions: acknowledge the 8259s, clear IF, run the vector's
@@ -25,6 +17,7 @@
 #include "emu/errors.h"
 #include "emu/io_bus.h"
 #include "emu/memory.h"
+#include "emu/memory_map.h"
 #include "emu/pic_pair.h"
 #include "emu/scheduler.h"
 #include "emu/trace.h"
@@ -47,27 +40,6 @@ class ForeignCode {
     // hardware interrupt), it sees the interrupted code's registers, as on a real processor.
     virtual void call(pc::FarPtr target, pc::Regs& regs, EntryKind entry, bool pass_regs) = 0;
 };
-
-namespace layout {
-constexpr uint16_t BIOS_DATA_SEG = 0x0040;
-constexpr uint16_t DOS_SEG = 0x0070;
-constexpr uint16_t DRIVER_SEG = 0x0C00;
-constexpr uint16_t PSP_SEG = 0x0D00;
-constexpr uint16_t PROGRAM_CODE_SEG = 0x0D10;
-constexpr uint16_t PROGRAM_DATA_SEG = 0x14B0;  // the top 1.5 KiB of the program's block
-constexpr uint16_t ARENA_SEG = 0x1510;         // the first memory control block of the free arena
-constexpr uint16_t TEXT_SCREEN_SEG = 0xB800;
-constexpr uint16_t BIOS_SEG = 0xF000;
-constexpr uint32_t PROGRAM_IMAGE_FIRST = uint32_t(PSP_SEG) << 4;
-constexpr uint32_t PROGRAM_IMAGE_END = uint32_t(ARENA_SEG) << 4;
-// Below the PSP and from the video memory up the machine's code is firmware (host routines): no
-// machine code lives there, so a processor core reaching it enters a registered routine or faults.
-constexpr uint32_t FIRMWARE_LOW_END = PROGRAM_IMAGE_FIRST;
-constexpr uint32_t FIRMWARE_HIGH_FIRST = 0xA0000;
-constexpr bool in_firmware(uint32_t linear) {
-    return linear < FIRMWARE_LOW_END || linear >= FIRMWARE_HIGH_FIRST;
-}
-}  // namespace layout
 
 enum class ClockMode { Real, Virtual };
 enum class CpuClass { I8086, I80286 };

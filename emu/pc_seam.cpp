@@ -1,16 +1,9 @@
 // The seam implemented on the emulated PC: every call is an instruction's worth of machine time, at
 // which due timers run and a pending hardware interrupt is delivered if IF is set. What the program
 // does here is what the trace shows.
-#include <cstdarg>
-#include <cstdio>
-#include <cstring>
-
-#include "emu/dos/dos.h"
 #include "emu/machine.h"
 #include "emu/program_runtime.h"
-#include "pc/format.h"
 #include "pc/pc.h"
-#include "pc/runtime_data.h"
 
 namespace emu {
 
@@ -49,10 +42,6 @@ ProgramRuntime& program_runtime(Machine& m) {
 namespace pc {
 
 using emu::M;
-using runtime_data::PATH_BUFFER;
-using runtime_data::PATH_BUFFER_BYTES;
-using runtime_data::STDOUT_BUFFER;
-using runtime_data::STDOUT_BUFFER_BYTES;
 
 // Memory accesses are the program's most frequent calls (a word per sample when it fills its
 // buffer). Each has a quick way for the common case: the machine is there, no timer or clock tick
@@ -277,111 +266,19 @@ uint16_t push_sp_value() {
     return m.settings().cpu == emu::CpuClass::I80286 ? m.stack_pointer() : uint16_t(m.stack_pointer() - 2);
 }
 
-// --- the C runtime -----------------------------------------------------------------------------
+// --- what the C runtime (pc/runtime.cpp) reaches of its own memory ---------------------------
 
-static_assert(uint32_t(emu::layout::PROGRAM_DATA_SEG) * 16 + STDOUT_BUFFER >= emu::VECTOR_TABLE_BYTES &&
-              STDOUT_BUFFER + STDOUT_BUFFER_BYTES <= 0x10000);
+// The data block lies within the program's image, clear of the vector table and the segment's end:
+// the runtime's stores into it are plain bytes, as into its own segment on a real PC.
+static_assert(uint32_t(emu::layout::PROGRAM_DATA_SEG) * 16 >= emu::VECTOR_TABLE_BYTES &&
+              uint32_t(emu::layout::PROGRAM_DATA_SEG) * 16 + RUNTIME_DATA_BYTES <= emu::ADDRESS_MASK);
 
-int printf(const char* pattern, ...) {
-    // The buffer lies within the data block, clear of the vector table: written as plain bytes.
-    va_list args;
-    va_start(args, pattern);
-    const int n = print_to_stdout(M().memory.data() + linear(data_address(STDOUT_BUFFER)), pattern, args);
-    va_end(args);
-    return n;
+uint8_t* data_block() {
+    return M().memory.data() + linear(data_address(0));
 }
 
-File* fopen(const char* name, const char* mode) {
-    if (!mode || mode[0] != 'r') return nullptr;  // the machine's disk is read-only
-    const size_t len = std::strlen(name);
-    if (len >= PATH_BUFFER_BYTES) return nullptr;
-    emu::Machine& m = M();
-    File* slot = nullptr;
-    for (File& f : emu::program_runtime(m).files)
-        if (!f.open) {
-            slot = &f;
-            break;
-        }
-    if (!slot) return nullptr;
-    for (size_t i = 0; i <= len; ++i)
-        m.memory.write8(linear(data_address(uint16_t(PATH_BUFFER + i))), uint8_t(name[i]));
-    Regs r;
-    r.ax = 0x3D00;
-    r.dx = PATH_BUFFER;
-    r.ds = emu::layout::PROGRAM_DATA_SEG;
-    int86(0x21, r);
-    if (r.flags & FLAG_CARRY) return nullptr;
-    *slot = File{r.ax, true};
-    return slot;
-}
-
-int fclose(File* file) {
-    if (!file || !file->open) return -1;
-    Regs r;
-    r.ax = 0x3E00;
-    r.bx = file->handle;
-    int86(0x21, r);
-    file->open = false;
-    return (r.flags & FLAG_CARRY) ? -1 : 0;
-}
-
-uint16_t fileno(File* file) {
-    return file->handle;
-}
-
-void exit(int status) {
-    for (File& f : emu::program_runtime(M()).files)
-        if (f.open) fclose(&f);
-    Regs r;
-    r.ax = uint16_t(0x4C00 | (status & 0xFF));
-    int86(0x21, r);
-    throw emu::MachineFault("DOS returned from function 4Ch");
-}
-
-namespace {
-void ignore_marker(int) {}
-void default_marker(int) {}
-}  // namespace
-
-SignalHandler signal_ignore() {
-    return &ignore_marker;
-}
-SignalHandler signal_default() {
-    return &default_marker;
-}
-
-SignalHandler signal(int number, SignalHandler handler) {
-    if (number != SIGNAL_INTERRUPT) return nullptr;
-    emu::Machine& m = M();
-    emu::ProgramRuntime& rt = emu::program_runtime(m);
-    SignalHandler previous = rt.interrupt_disposition ? rt.interrupt_disposition : signal_default();
-    rt.interrupt_disposition = handler;
-    FarPtr vector;
-    if (handler == signal_default()) {
-        // Back to what DOS had when the program started (saved in its PSP).
-        const uint32_t psp = uint32_t(emu::layout::PSP_SEG) << 4;
-        vector = far_ptr(m.memory.read16(psp + 0x0E + 2), m.memory.read16(psp + 0x0E));
-    } else if (handler == signal_ignore()) {
-        if (rt.break_ignore_routine.is_null())
-            rt.break_ignore_routine = m.add_routine(emu::Owner::Program, emu::layout::PROGRAM_CODE_SEG,
-                                                    "runtime: console break ignored", [](Regs&) {});
-        vector = rt.break_ignore_routine;
-    } else {
-        if (rt.break_handler_routine.is_null())
-            rt.break_handler_routine =
-                m.add_routine(emu::Owner::Program, emu::layout::PROGRAM_CODE_SEG,
-                              "runtime: console break handler", [&rt](Regs&) {
-                                  SignalHandler h = rt.interrupt_disposition;
-                                  if (h && h != signal_ignore() && h != signal_default()) h(SIGNAL_INTERRUPT);
-                              });
-        vector = rt.break_handler_routine;
-    }
-    Regs r;
-    r.ax = 0x2523;
-    r.dx = vector.off;
-    r.ds = vector.seg;
-    int86(0x21, r);
-    return previous;
+uint16_t psp_word(uint16_t offset) {
+    return M().memory.read16(linear(far_ptr(emu::layout::PSP_SEG, offset)));
 }
 
 }  // namespace pc

@@ -1,6 +1,6 @@
-// The part of the program's image that its C runtime owns on this machine: the far addresses of the
-// program's routines, the open files, the console break disposition. One per machine, so a fresh
-// machine is a freshly loaded program.
+// What the seam keeps for the program on this machine: the far addresses of its routines. One per
+// machine, so a fresh machine is a freshly loaded program. (The C runtime's own state lives in the
+// program's data block, see pc/runtime_data.h.)
 #pragma once
 
 #include <map>
@@ -9,13 +9,6 @@
 #include "emu/machine.h"
 #include "pc/pc.h"
 
-namespace pc {
-struct File {
-    uint16_t handle = 0;
-    bool open = false;
-};
-}  // namespace pc
-
 namespace emu {
 
 class ProgramRuntime : public Device {
@@ -23,10 +16,6 @@ class ProgramRuntime : public Device {
     explicit ProgramRuntime(Machine& machine) : m(machine) {}
     Machine& m;
     std::map<std::pair<pc::Routine, pc::Entry>, pc::FarPtr> routine_addresses;
-    pc::SignalHandler interrupt_disposition = nullptr;  // null: the default
-    pc::FarPtr break_ignore_routine;                    // set on first use
-    pc::FarPtr break_handler_routine;
-    pc::File files[8];  // what fopen hands out
 };
 
 // The machine the seam currently runs on. Bound for the duration of a run (and by tests); the only

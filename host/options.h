@@ -1,6 +1,7 @@
 // The host's command line. Host options come first, as long options with their value after "=";
 // the first argument that does not start with "--", or everything after a bare "--", goes to the
-// program unchanged (so "srnd -- --K" hands the program "--K").
+// program unchanged (so "srnd -- --K" hands the program "--K"). What each option is and does is in
+// its table (host/option_table.cpp); here are the options' values and the rules between them.
 #pragma once
 
 #include <string>
@@ -42,6 +43,7 @@ struct Options {
 struct SplitArguments {
     std::vector<std::string> host;
     std::vector<std::string> program;
+    bool separated = false;  // a bare "--" ended the host options
 };
 // argv[0] is the host's own name and is skipped.
 SplitArguments split_arguments(int argc, const char* const* argv);
@@ -55,12 +57,16 @@ Surroundings look_around();
 
 struct ParsedOptions {
     Options options;
-    std::string error;  // empty when the command line is good
+    std::string error;                  // empty when the command line is good
+    std::vector<std::string> warnings;  // lines for standard error; the run goes on
 };
 // Defaults: the screen console when both standard input and output are terminals, text otherwise;
 // the real clock when standard input is a terminal (a person can type, whatever standard output
 // is), the virtual clock otherwise. The controller and the mouse are live input, so they need the real clock
-// (and the mouse the screen console); in virtual time "auto" means none.
+// (and the mouse the screen console); in virtual time "auto" means none. An option given again
+// takes its last value, with a warning naming both (a wrapper script's default and the user's own
+// are both seen). A host option's name among the program's arguments (srnd -K --wav=x.wav) is
+// handed to the program as every such word is, with a warning that says to put it first.
 ParsedOptions parse_options(int argc, const char* const* argv, const Surroundings& where);
 
 // The full help, and the short reminder that follows a complaint about the options.

@@ -16,7 +16,6 @@
 #include "host/audio/pacer.h"
 #include "host/audio/setup.h"
 #include "host/console/console.h"
-#include "host/console/screen.h"
 #include "host/console/terminal.h"
 #include "host/files/output_file.h"
 #include "host/host_clock.h"
@@ -28,17 +27,74 @@
 #include "host/script.h"
 #include "host/trace_file.h"
 #include "host/trace_tee.h"
-#include "host/version.h"
 
 namespace host {
 
 namespace {
 
-// A one-line complaint about the input; nothing has run.
-int bad_input(const std::string& message) {
-    std::fprintf(stderr, "srnd: %s\n", message.c_str());
-    return STATUS_BAD_INPUT;
+// A run goes through five phases: it reads every input, opens every output, assembles the machine
+// with everything attached to it, runs the program, and finishes (the outputs put in place). The
+// first three refuse with a message and change no file; each phase's data is a struct of its own,
+// declared in the order in which their parts may be destroyed.
+
+// What the run reads before any output is opened, so that a refused run leaves every file as it was.
+struct RunInputs {
+    Script script;
+    emu::ProgramImage exec_image;  // --exec: the DOS program to run on the processor core
+    std::string exec_tail;         // its command tail
+    LineInFile line_in;
+};
+
+// The outputs, written as temporary files until the run is done.
+struct RunOutputs {
+    OutputFile screen_log, trace;
+    std::unique_ptr<TraceFile> trace_lines;  // writes into `trace`
+    PlotFile plot;
+    std::unique_ptr<AudioFanout> audio;
+    std::string audio_status;  // the device in use or why there is none, for the host line
+};
+
+emu::MachineSettings machine_settings(const Options& o) {
+    emu::MachineSettings s;
+    s.clock = o.clock;
+    s.timeout_ns = o.timeout_ns;
+    s.memory_kib = o.memory_kib;
+    s.cpu = o.cpu;
+    s.strict = o.strict;
+    return s;
 }
+
+emu::SoundSettings sound_settings(const Options& o) {
+    // The DAC's history is for tests and tools that look back at the frames; a run hands every
+    // frame on as it comes and keeps none.
+    emu::SoundSettings s = o.sound;
+    s.card.dac_capacity_frames = 0;
+    return s;
+}
+
+// The machine and what is attached to it for the run.
+struct RunParts {
+    explicit RunParts(const Options& o)
+        : console(make_console(o.console, o.clock == emu::ClockMode::Real)),
+          machine(machine_settings(o)),
+          sound(emu::install_sound_hardware(machine, sound_settings(o))) {}
+    std::unique_ptr<Console> console;
+    TraceTee traces;
+    emu::Machine machine;
+    emu::SoundHardware sound;
+    std::unique_ptr<AudioPacer> pacer;
+    JoystickSetup joystick;
+    std::unique_ptr<ActivityWatch> activity;
+    std::unique_ptr<PlotRecorder> recorder;
+    std::unique_ptr<ScriptPlayer> player;
+};
+
+// How the program's run ended.
+struct RunEnd {
+    int status = 0;
+    bool broke_down = false;  // an internal error: no output is put in place
+    std::string message;      // one line for standard error; empty: nothing to say
+};
 
 bool read_file(const std::string& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
@@ -57,218 +113,251 @@ std::string cannot_open(const char* what, const std::string& path) {
     return cannot_open(what, path, std::strerror(errno));
 }
 
-// The outputs of a run that are not recordings, written as temporary files until the run is done.
-struct TextOutputs {
-    OutputFile screen_log, trace;
-};
-
-// Finishes every output and, only when all were written completely, puts them in place; on a
-// failure none is, and each failure is one line on stderr.
-bool put_outputs_in_place(TextOutputs& text, std::unique_ptr<TraceFile>& trace, AudioFanout& audio,
-                          PlotFile& plot, const PlotRecorder* recorder) {
-    bool ok = true;
-    auto report = [&ok](const std::string& message) {
-        std::fprintf(stderr, "srnd: %s\n", message.c_str());
-        ok = false;
-    };
-    trace.reset();  // its last lines into the stream
-    for (auto [file, what] : {std::pair{&text.screen_log, "screen log"}, std::pair{&text.trace, "trace"}}) {
-        std::string why;
-        if (file->is_open() && !file->finish(why))
-            report(std::string("writing ") + what + " \"" + file->path() + "\": " + why);
+bool read_script(const Options& o, Script& script, std::string& error) {
+    std::string text;
+    errno = 0;
+    if (!read_file(o.script_file, text)) {
+        error = cannot_open("script", o.script_file);
+        return false;
     }
-    std::string audio_error;
-    if (!audio.finish(audio_error)) report(audio_error);
-    // However the run ended, its picture shows it up to the end.
-    std::string plot_error;
-    if (recorder && !plot.write(recorder->series(), plot_error)) report(plot_error);
-    if (!ok) return false;  // the destructors remove the temporary files
-    for (auto [file, what] : {std::pair{&text.screen_log, "screen log"}, std::pair{&text.trace, "trace"}}) {
-        std::string why;
-        if (!file->path().empty() && !file->commit(why))
-            report(std::string("writing ") + what + " \"" + file->path() + "\": " + why);
+    if (!parse_script(text, script, error)) {
+        error = "script \"" + o.script_file + "\", " + error;
+        return false;
     }
-    if (!audio.put_in_place(audio_error)) report(audio_error);
-    if (recorder && !plot.put_in_place(plot_error)) report(plot_error);
-    return ok;
+    if (script.first_screen_line && o.screen_log_file.empty()) {
+        error = "script \"" + o.script_file + "\", line " + std::to_string(script.first_screen_line) +
+                ": screen needs --screen-log=FILE";
+        return false;
+    }
+    return true;
 }
 
-int run_checked(const Options& o) {
-    // Every input is read and every file checked before any output is opened: a refused run
-    // leaves every file as it was.
-    Script script;
-    if (!o.script_file.empty()) {
-        std::string text, error;
-        errno = 0;
-        if (!read_file(o.script_file, text)) return bad_input(cannot_open("script", o.script_file));
-        if (!parse_script(text, script, error))
-            return bad_input("script \"" + o.script_file + "\", " + error);
-        if (script.first_screen_line && o.screen_log_file.empty())
-            return bad_input("script \"" + o.script_file + "\", line " +
-                             std::to_string(script.first_screen_line) + ": screen needs --screen-log=FILE");
+bool read_exec_program(const Options& o, RunInputs& in, std::string& error) {
+    std::string bytes;
+    if (!load_x86emu(error)) {
+        error = "--exec: " + error;
+        return false;
     }
-    // A DOS program to run on the processor core instead of the host build.
-    emu::ProgramImage exec_image;
-    std::string exec_tail;
-    if (!o.exec_file.empty()) {
-        std::string bytes, error;
-        if (!load_x86emu(error)) return bad_input("--exec: " + error);
-        errno = 0;
-        if (!read_file(o.exec_file, bytes)) return bad_input(cannot_open("program", o.exec_file));
-        if (!emu::parse_program(std::vector<uint8_t>(bytes.begin(), bytes.end()), exec_image, error))
-            return bad_input("--exec: \"" + o.exec_file + "\": " + error);
-        if (!emu::command_tail(o.program_args, exec_tail, error)) return bad_input(error);
+    errno = 0;
+    if (!read_file(o.exec_file, bytes)) {
+        error = cannot_open("program", o.exec_file);
+        return false;
     }
-    std::string audio_error, audio_status;
-    LineInFile line_in;
-    if (!o.audio.line_in_file.empty() && !line_in.open(o.audio.line_in_file, audio_error))
-        return bad_input(audio_error);
-    if (const std::string clash = find_file_clash(run_files(o)); !clash.empty()) return bad_input(clash);
+    if (!emu::parse_program(std::vector<uint8_t>(bytes.begin(), bytes.end()), in.exec_image, error)) {
+        error = "--exec: \"" + o.exec_file + "\": " + error;
+        return false;
+    }
+    return emu::command_tail(o.program_args, in.exec_tail, error);
+}
 
-    TextOutputs outputs;
+// Every input is read and every file checked before any output is opened.
+bool read_inputs(const Options& o, RunInputs& in, std::string& error) {
+    if (!o.script_file.empty() && !read_script(o, in.script, error)) return false;
+    if (!o.exec_file.empty() && !read_exec_program(o, in, error)) return false;
+    if (!o.audio.line_in_file.empty() && !in.line_in.open(o.audio.line_in_file, error)) return false;
+    error = find_file_clash(run_files(o));
+    return error.empty();
+}
+
+bool open_outputs(const Options& o, RunOutputs& out, std::string& error) {
     std::string why;
-    if (!o.screen_log_file.empty() && !outputs.screen_log.open(o.screen_log_file, why))
-        return bad_input(cannot_open("screen log", o.screen_log_file, why));
-    if (!o.trace_file.empty() && !outputs.trace.open(o.trace_file, why))
-        return bad_input(cannot_open("trace", o.trace_file, why));
-    std::unique_ptr<TraceFile> trace =
-        outputs.trace.is_open() ? std::make_unique<TraceFile>(outputs.trace.stream()) : nullptr;
-    PlotFile plot;
-    if (!o.plot_file.empty() && !plot.open(o.plot_file, why)) return bad_input(why);
-    std::unique_ptr<AudioFanout> audio =
-        make_audio_fanout(o.audio, o.clock == emu::ClockMode::Real, audio_error, stderr, &audio_status);
-    if (!audio) return bad_input(audio_error);
-    emu::MachineSettings settings;
-    settings.clock = o.clock;
-    settings.timeout_ns = o.timeout_ns;
-    settings.memory_kib = o.memory_kib;
-    settings.cpu = o.cpu;
-    settings.strict = o.strict;
-    const bool real_time = o.clock == emu::ClockMode::Real;
-    std::unique_ptr<Console> console = make_console(o.console, real_time);
-    TraceTee traces;
-    emu::Machine machine(settings);
-    // The DAC's history is for tests and tools that look back at the frames; a run hands every
-    // frame on as it comes and keeps none.
-    emu::SoundSettings sound_settings = o.sound;
-    sound_settings.card.dac_capacity_frames = 0;
-    const emu::SoundHardware sound = emu::install_sound_hardware(machine, sound_settings);
-    std::unique_ptr<AudioPacer> audio_pacer;
-    if (sound.card) {
-        sound.card->set_audio_out(audio.get());
-        if (line_in.frames()) sound.card->analog().set_line_in(line_in.feed());
-        if (AudioDevice* device = audio->device())
-            audio_pacer = std::make_unique<AudioPacer>(
-                machine, *sound.card, device->period_ns(),
-                [device](emu::TimeNs at_least_ns) { return device->next_pull_in_ns(at_least_ns); });
+    if (!o.screen_log_file.empty() && !out.screen_log.open(o.screen_log_file, why)) {
+        error = cannot_open("screen log", o.screen_log_file, why);
+        return false;
     }
-    const JoystickSetup joystick =
-        set_up_joystick(o.joystick, script_moves_joystick(script), machine, *console);
-    if (!joystick.error.empty()) return bad_input(joystick.error);
-    ActivityWatch activity(sound.card);
-    auto* screen = dynamic_cast<ScreenConsole*>(console.get());
-    audio->set_meter_shown(screen != nullptr);
-    if (screen) {
-        screen->set_meter([&audio](emu::Machine&, bool compact) {
-            const SpeakerMeter& meter = audio->meter();
-            if (compact) return ScreenConsole::Meter{{}, {}, meter.compact_row(), meter.compact_tones()};
-            return ScreenConsole::Meter{audio->meter_rows(), meter.tones(), {}, {}};
-        });
-        const bool joystick_live = joystick.source != nullptr || script_moves_joystick(script);
-        screen->set_status([&activity, audio_status, joystick_live, real_time](emu::Machine& m) {
-            HostLineState state;
-            state.activity = activity.look(m);
-            state.joystick_live = joystick_live;
-            state.audio = audio_status;
-            state.real_clock = real_time;
-            return state;
-        });
+    if (!o.trace_file.empty() && !out.trace.open(o.trace_file, why)) {
+        error = cannot_open("trace", o.trace_file, why);
+        return false;
     }
+    if (out.trace.is_open()) out.trace_lines = std::make_unique<TraceFile>(out.trace.stream());
+    if (!o.plot_file.empty() && !out.plot.open(o.plot_file, error)) return false;
+    out.audio = make_audio_fanout(o.audio, o.clock == emu::ClockMode::Real, error, stderr, &out.audio_status);
+    return out.audio != nullptr;
+}
+
+void attach_sound(RunInputs& in, RunOutputs& out, RunParts& parts) {
+    emu::TonaluxCard* card = parts.sound.card;
+    if (!card) return;
+    card->set_audio_out(out.audio.get());
+    if (in.line_in.frames()) card->analog().set_line_in(in.line_in.feed());
+    if (AudioDevice* device = out.audio->device())
+        parts.pacer = std::make_unique<AudioPacer>(
+            parts.machine, *card, device->period_ns(),
+            [device](emu::TimeNs at_least_ns) { return device->next_pull_in_ns(at_least_ns); });
+}
+
+// What the console shows beside the program's screen, if it shows more: the meter and host line.
+void show_run_on_console(const Options& o, bool joystick_live, RunOutputs& out, RunParts& parts) {
+    AudioFanout& audio = *out.audio;
+    audio.set_meter_shown(parts.console->shows_meter());
+    RunView view;
+    view.meter = [&audio](emu::Machine&, bool compact) {
+        const SpeakerMeter& meter = audio.meter();
+        if (compact) return MeterView{{}, {}, meter.compact_row(), meter.compact_tones()};
+        return MeterView{audio.meter_rows(), meter.tones(), {}, {}};
+    };
+    view.status = [activity = parts.activity.get(), audio_status = out.audio_status, joystick_live,
+                   real_clock = o.clock == emu::ClockMode::Real](emu::Machine& m) {
+        HostLineState state;
+        state.activity = activity->look(m);
+        state.joystick_live = joystick_live;
+        state.audio = audio_status;
+        state.real_clock = real_clock;
+        return state;
+    };
+    parts.console->show_run(std::move(view));
+}
+
+void set_clock_policy(const Options& o, RunOutputs& out, RunParts& parts) {
+    // An audio device plays the card's output as the wall clock goes, so machine time never runs
+    // ahead of it; the host wakes for the pacer's steps only, and the events between two steps are
+    // handled in the second one's wake. Without a device the machine may run ahead as far as the
+    // console lets it.
+    const emu::TimeNs ahead_ns = out.audio->device() ? 0 : parts.console->run_ahead_ns();
+    std::function<emu::TimeNs()> next_step;
+    if (parts.pacer) next_step = [pacer = parts.pacer.get()] { return pacer->next_step(); };
+    parts.machine.set_clock_policy(make_host_clock(o.clock, *parts.console, parts.joystick.source.get(),
+                                                   ahead_ns, std::move(next_step)));
+}
+
+bool assemble(const Options& o, RunInputs& in, RunOutputs& out, RunParts& parts, std::string& error) {
+    attach_sound(in, out, parts);
+    const bool script_moves = script_moves_joystick(in.script);
+    parts.joystick = set_up_joystick(o.joystick, script_moves, parts.machine, *parts.console);
+    if (!parts.joystick.error.empty()) {
+        error = parts.joystick.error;
+        return false;
+    }
+    parts.activity = std::make_unique<ActivityWatch>(parts.sound.card);
+    show_run_on_console(o, parts.joystick.source != nullptr || script_moves, out, parts);
     // The picture's recorder reads the trace's driver calls, takes the receiver's feeds and marks
     // the input from here on (the stick plugged in at rest above is not a move).
-    std::unique_ptr<PlotRecorder> recorder;
-    if (plot.is_open()) {
-        recorder = std::make_unique<PlotRecorder>(
-            machine, sound.driver ? sound.driver->entry(0) : pc::FarPtr{}, o.audio.decoder);
-        audio->attach_feeds_sink(recorder.get());
+    if (out.plot.is_open()) {
+        parts.recorder = std::make_unique<PlotRecorder>(
+            parts.machine, parts.sound.driver ? parts.sound.driver->entry(0) : pc::FarPtr{}, o.audio.decoder);
+        out.audio->attach_feeds_sink(parts.recorder.get());
     }
     // When nothing on the machine's thread reads the receiver while the run goes on, the receiver
     // and the files are made on a thread of their own (host/audio/fanout.h).
-    audio->run_on_worker();
-    traces.add(trace.get());
-    traces.add(recorder.get());
-    machine.trace = traces.sink();
-    // An audio device plays the card's output as the wall clock goes, so machine time never runs
-    // ahead of it; the host wakes for the pacer's steps only, and the events between two steps are
-    // handled in the second one's wake. Without a device the machine may run ahead: the screen
-    // console by one refresh (what it draws then still moves at its own rate, and the machine's
-    // events are handled in the wake-ups that draw it), the text consoles by a tenth of a second.
-    const emu::TimeNs ahead_ns = audio->device() ? 0
-                                 : screen        ? Console::REFRESH_NS
-                                                 : emu::RealClock::RUN_AHEAD_NS;
-    std::function<emu::TimeNs()> next_step;
-    if (audio_pacer) next_step = [pacer = audio_pacer.get()] { return pacer->next_step(); };
-    machine.set_clock_policy(
-        make_host_clock(o.clock, *console, joystick.source.get(), ahead_ns, std::move(next_step)));
-    ScriptPlayer player(machine, std::move(script),
-                        outputs.screen_log.is_open() ? outputs.screen_log.stream() : nullptr);
+    out.audio->run_on_worker();
+    parts.traces.add(out.trace_lines.get());
+    parts.traces.add(parts.recorder.get());
+    parts.machine.trace = parts.traces.sink();
+    set_clock_policy(o, out, parts);
+    parts.player = std::make_unique<ScriptPlayer>(
+        parts.machine, std::move(in.script), out.screen_log.is_open() ? out.screen_log.stream() : nullptr);
     // With a person at the keyboard more input may always come; otherwise only the script's.
-    if (real_time)
-        machine.input_may_come = [] { return true; };
+    if (o.clock == emu::ClockMode::Real)
+        parts.machine.input_may_come = [] { return true; };
     else
         // (A key already pressed but not yet taken by the BIOS counts too: the clock sees to that.)
-        machine.input_may_come = [&player] { return player.input_to_come(); };
+        parts.machine.input_may_come = [player = parts.player.get()] { return player->input_to_come(); };
+    return true;
+}
 
+emu::Machine::ProgramEnd run_built_in_program(const Options& o, emu::Machine& machine) {
     // The program's command line, alive for the whole run.
     std::vector<std::string> args{"SRND.EXE"};
     args.insert(args.end(), o.program_args.begin(), o.program_args.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    const int argc = int(args.size());
+    app_load_image();
+    return machine.run_program([&] { app_main(int(args.size()), argv.data()); });
+}
 
+RunEnd run_program(const Options& o, const RunInputs& in, RunParts& parts) {
     install_signal_handlers();
-    int status = 0;
-    bool broke_down = false;
-    std::string message;
+    RunEnd end;
     try {
-        console->attach(machine);
-        emu::SeamBinding bound(machine);
-        emu::Machine::ProgramEnd end{};
-        if (!o.exec_file.empty()) {
-            end = emu::exec_program(machine, exec_image, exec_tail, emu::CpuTiming{o.instruction_ns});
-        } else {
-            app_load_image();
-            end = machine.run_program([&] { app_main(argc, argv.data()); });
-        }
-        status = end.by_break ? STATUS_BREAK : end.status;
+        parts.console->attach(parts.machine);
+        emu::SeamBinding bound(parts.machine);
+        const emu::Machine::ProgramEnd ended =
+            o.exec_file.empty() ? run_built_in_program(o, parts.machine)
+                                : emu::exec_program(parts.machine, in.exec_image, in.exec_tail,
+                                                    emu::CpuTiming{o.instruction_ns});
+        end.status = ended.by_break ? STATUS_BREAK : ended.status;
     } catch (const emu::RunTimeout& e) {
-        status = STATUS_TIMEOUT;
-        message = std::string("timeout: ") + e.what();
+        end.status = STATUS_TIMEOUT;
+        end.message = std::string("timeout: ") + e.what();
     } catch (const emu::MachineFault& e) {
-        status = STATUS_FAULT;
-        message = std::string("machine fault: ") + e.what();
+        end.status = STATUS_FAULT;
+        end.message = std::string("machine fault: ") + e.what();
     } catch (const emu::HostQuit& q) {
-        status = q.status;
+        end.status = q.status;
         if (const int sig = quit_signal())
-            message = std::string("stopped by signal ") + sigabbrev_np(sig);
+            end.message = std::string("stopped by signal ") + sigabbrev_np(sig);
         else
-            message = "stopped by the quit key (Ctrl-])";
+            end.message = "stopped by the quit key (Ctrl-])";
     } catch (const std::bad_alloc&) {
-        broke_down = true;
-        message = "out of memory";
+        end.broke_down = true;
+        end.message = "out of memory";
     } catch (const std::exception& e) {
-        broke_down = true;
-        message = std::string("internal error: ") + e.what();
+        end.broke_down = true;
+        end.message = std::string("internal error: ") + e.what();
     }
-    machine.trace = nullptr;
-    if (sound.card) sound.card->sync();  // the last of the sound, up to the end
-    console->finish(machine);
-    if (!message.empty()) std::fprintf(stderr, "srnd: %s\n", message.c_str());
+    return end;
+}
+
+// Finishes every output and, only when all were written completely, puts them in place; on a
+// failure none is, and each failure is one line on stderr.
+bool put_outputs_in_place(RunOutputs& out, const PlotRecorder* recorder) {
+    bool ok = true;
+    auto report = [&ok](const std::string& message) {
+        std::fprintf(stderr, "srnd: %s\n", message.c_str());
+        ok = false;
+    };
+    out.trace_lines.reset();  // its last lines into the stream
+    const std::pair<OutputFile*, const char*> text_outputs[] = {{&out.screen_log, "screen log"},
+                                                                {&out.trace, "trace"}};
+    for (auto [file, what] : text_outputs) {
+        std::string why;
+        if (file->is_open() && !file->finish(why))
+            report(std::string("writing ") + what + " \"" + file->path() + "\": " + why);
+    }
+    std::string audio_error;
+    if (!out.audio->finish(audio_error)) report(audio_error);
+    // However the run ended, its picture shows it up to the end.
+    std::string plot_error;
+    if (recorder && !out.plot.write(recorder->series(), plot_error)) report(plot_error);
+    if (!ok) return false;  // the destructors remove the temporary files
+    for (auto [file, what] : text_outputs) {
+        std::string why;
+        if (!file->path().empty() && !file->commit(why))
+            report(std::string("writing ") + what + " \"" + file->path() + "\": " + why);
+    }
+    if (!out.audio->put_in_place(audio_error)) report(audio_error);
+    if (recorder && !out.plot.put_in_place(plot_error)) report(plot_error);
+    return ok;
+}
+
+int finish(RunParts& parts, RunOutputs& out, const RunEnd& end) {
+    parts.machine.trace = nullptr;
+    if (parts.sound.card) parts.sound.card->sync();  // the last of the sound, up to the end
+    parts.console->finish(parts.machine);
+    if (!end.message.empty()) std::fprintf(stderr, "srnd: %s\n", end.message.c_str());
     // A run that broke down leaves every file as it was (the temporary files go with their owners).
-    if (broke_down) return STATUS_INTERNAL_ERROR;
-    if (!put_outputs_in_place(outputs, trace, *audio, plot, recorder.get())) return STATUS_OUTPUT_FAILED;
-    return status;
+    if (end.broke_down) return STATUS_INTERNAL_ERROR;
+    if (!put_outputs_in_place(out, parts.recorder.get())) return STATUS_OUTPUT_FAILED;
+    return end.status;
+}
+
+// A one-line complaint about the input; nothing has run.
+int bad_input(const std::string& message) {
+    std::fprintf(stderr, "srnd: %s\n", message.c_str());
+    return STATUS_BAD_INPUT;
+}
+
+int run_checked(const Options& o) {
+    std::string error;
+    RunInputs in;
+    if (!read_inputs(o, in, error)) return bad_input(error);
+    RunOutputs out;
+    if (!open_outputs(o, out, error)) return bad_input(error);
+    RunParts parts(o);
+    if (!assemble(o, in, out, parts, error)) return bad_input(error);
+    const RunEnd end = run_program(o, in, parts);
+    return finish(parts, out, end);
 }
 
 }  // namespace
@@ -288,31 +377,6 @@ int report_exceptions(const std::function<int()>& body, std::FILE* messages) {
 
 int run(const Options& o) {
     return report_exceptions([&o] { return run_checked(o); });
-}
-
-int srnd_main(int argc, char** argv) {
-    return report_exceptions([argc, argv] {
-        const ParsedOptions parsed = parse_options(argc, argv, look_around());
-        if (parsed.options.help) {
-            std::fputs(usage_text().c_str(), stdout);
-            return 0;
-        }
-        if (parsed.options.version) {
-            std::fputs(version_text().c_str(), stdout);
-            return 0;
-        }
-        if (!parsed.error.empty()) {
-            std::fprintf(stderr, "srnd: %s\n%s", parsed.error.c_str(), short_usage().c_str());
-            return STATUS_BAD_INPUT;
-        }
-        if (parsed.options.audio.device_name == LIST_DEVICES) {
-            std::string error;
-            if (list_audio_devices(stdout, error)) return 0;
-            std::fprintf(stderr, "srnd: no audio (%s)\n", error.c_str());
-            return 1;
-        }
-        return run_checked(parsed.options);
-    });
 }
 
 }  // namespace host

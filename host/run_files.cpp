@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "host/option_table.h"
+
 namespace host {
 
 std::string program_sample_file(const std::vector<std::string>& program_args) {
@@ -17,21 +19,16 @@ std::string program_sample_file(const std::vector<std::string>& program_args) {
 }
 
 std::vector<NamedFile> run_files(const Options& o) {
-    using Use = NamedFile::Use;
-    std::vector<NamedFile> files = {
-        {"--script", o.script_file, Use::Input},
-        {"--exec", o.exec_file, Use::Input},
-        {"--line-in", o.audio.line_in_file, Use::Input},
-        {"--hrtf", o.audio.hrtf_file, Use::Input},
-        {"-F", program_sample_file(o.program_args), Use::Input},
-        {"--screen-log", o.screen_log_file, Use::Output},
-        {"--trace", o.trace_file, Use::Output},
-        {"--plot", o.plot_file, Use::Output},
-        {"--wav", o.audio.wav_file, Use::Output},
-        {"--speakers-wav", o.audio.speakers_wav_file, Use::Output},
-        {"--listen-wav", o.audio.listen_wav_file, Use::Output},
-    };
-    std::erase_if(files, [](const NamedFile& f) { return f.path.empty(); });
+    // The inputs first, then the outputs, each in the table's order: a clash names the output first.
+    std::vector<NamedFile> files;
+    for (const NamedFile::Use use : {NamedFile::Use::Input, NamedFile::Use::Output}) {
+        for (const OptionSpec& entry : host_options())
+            if (entry.kind == OptionKind::File && entry.use == use && !entry.path(o).empty())
+                files.push_back({entry.name, entry.path(o), use});
+        if (use == NamedFile::Use::Input)
+            if (std::string sample = program_sample_file(o.program_args); !sample.empty())
+                files.push_back({"-F", std::move(sample), use});
+    }
     return files;
 }
 

@@ -1,6 +1,7 @@
 // Every file a run reads or writes, with the option that names it: checked together before any
 // output is opened (host/files/file_identity.h), so that no output replaces an input or another
-// output. A new option that names a file adds it here.
+// output. The options' files come from their table (host/option_table.cpp); the program's -F file
+// is read from its arguments.
 #pragma once
 
 #include <string>

@@ -9,6 +9,7 @@ constexpr size_t WRITE_AT_BYTES = 1 << 16;
 }
 
 void TraceFile::line(emu::TimeNs t, const char* format, ...) {
+    if (failed_) return;
     flush_pending_vector();
     char text[96];
     int n = std::snprintf(text, sizeof text, "%lld ", static_cast<long long>(t / 1000));
@@ -54,7 +55,7 @@ void TraceFile::exit(emu::TimeNs t, int status) {
 }
 
 void TraceFile::flush_pending_vector() {
-    if (!vector_pending_) return;
+    if (!vector_pending_ || failed_) return;
     vector_pending_ = false;
     char text[64];
     const int n = std::snprintf(text, sizeof text, "%lld vec %02X %04X:%04X\n",
@@ -66,6 +67,8 @@ void TraceFile::flush_pending_vector() {
 void TraceFile::write_buffer() {
     if (!buffer_.empty()) std::fwrite(buffer_.data(), 1, buffer_.size(), out_);
     buffer_.clear();
+    // A stream that failed (its owner reports why) takes no more lines.
+    if (std::ferror(out_)) failed_ = true;
 }
 
 void TraceFile::finish() {

@@ -39,6 +39,7 @@ class TraceFile : public emu::TraceSink {
 
     std::FILE* out_;
     std::string buffer_;
+    bool failed_ = false;
     bool vector_pending_ = false;
     emu::TimeNs vector_t_ = 0;
     uint8_t vector_n_ = 0;

@@ -1,10 +1,12 @@
 // What a real-mode PC offers the program, and nothing more: far memory, I/O ports, the interrupt
 // flag, software interrupts through the vector table, far calls, the far addresses of the program's
-// own routines, and the small part of the DOS C runtime the program uses.
+// own routines, and the small part of the DOS C runtime the program uses (written once, on the
+// rest, in pc/runtime.cpp).
 //
 // The program (app/, stream/, card/, driver/) includes only this header, its own headers and pure
-// standard C functions (sscanf, isdigit). It has two implementations: emu/pc_seam.cpp runs the
-// program on the emulated PC in emu/, and pc16/ on a real 16-bit DOS machine (SRND.COM).
+// standard C functions (sscanf, isdigit). The machine under it has two implementations:
+// emu/pc_seam.cpp runs the program on the emulated PC in emu/, and pc16/ on a real 16-bit DOS
+// machine (SRND.COM).
 #pragma once
 
 #include <cstdint>
@@ -81,8 +83,18 @@ FarPtr data_address(uint16_t offset);
 uint16_t stack_pointer();
 uint16_t push_sp_value();
 
-// The DOS C runtime, as far as the program uses it. Standard output goes to the DOS console,
-// unbuffered: each call has reached the screen when it returns.
+// What the C runtime (pc/runtime.cpp) needs of the seam besides the calls above: its own memory,
+// reached as a program reaches its own segment, with no far access (and, on the emulated PC, no
+// cost of its own).
+//   data_block  the program's data block, what data_address(0) reaches far; the runtime keeps its
+//               buffers and state in its first RUNTIME_DATA_BYTES (see pc/runtime_data.h)
+//   psp_word    a word of the program segment prefix DOS built for the program
+uint8_t* data_block();
+uint16_t psp_word(uint16_t offset);
+
+// The DOS C runtime, as far as the program uses it, written once on the calls above
+// (pc/runtime.cpp). Standard output goes to the DOS console, unbuffered: each call has reached the
+// screen when it returns.
 int printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 struct File;
 File* fopen(const char* name, const char* mode);  // buffered open; null on failure

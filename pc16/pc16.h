@@ -29,12 +29,4 @@ inline uint16_t code_segment() {
     return cs;
 }
 
-// The program's data block in its own segment (what pc::data_address(0) reaches far).
-inline uint8_t* data_block() {
-    return PC16_DATA_BLOCK;
-}
-
-// A routine slot filled for `routine`, entered as `entry`; the same slot for the same pair.
-pc::FarPtr routine_slot(pc::Routine routine, pc::Entry entry);
-
 }  // namespace pc16

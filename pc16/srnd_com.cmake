@@ -4,13 +4,17 @@
 include(CheckCXXSourceCompiles)
 
 # A 386 needs no stack alignment beyond 4 bytes; the entry code calls routines at any even SP.
+# Every function and object in a section of its own, and the linker keeps only what is reached: an
+# operation of the layers' interfaces that no path of the program calls (stream_free,
+# card_ensure_shadow, the driver's entries 1-9) stays in the source and its tests, not in the file.
 set(SRND_COM_COMPILE_OPTIONS
     -std=c++20 -m16 -march=i386 -Os -ffreestanding -nostdinc++ -fno-exceptions -fno-rtti
+    -ffunction-sections -fdata-sections
     -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-pic -fno-pie -fno-stack-protector
     -fno-threadsafe-statics -fno-delete-null-pointer-checks --param=min-pagesize=0 -mpreferred-stack-boundary=2
     -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
 set(SRND_COM_LINK_OPTIONS
-    -m16 -nostdlib -no-pie -static -Wl,-T,${CMAKE_SOURCE_DIR}/pc16/srnd.ld -Wl,--build-id=none
+    -m16 -nostdlib -no-pie -static -Wl,-T,${CMAKE_SOURCE_DIR}/pc16/srnd.ld -Wl,--build-id=none -Wl,--gc-sections
     -Wl,--no-warn-rwx-segments)
 
 set(CMAKE_REQUIRED_FLAGS "-m16 -march=i386 -ffreestanding -nostdinc++")
@@ -48,9 +52,10 @@ if(SRND_TESTS)
   set(SRND_COM_SEAM_SOURCES ${SRND_COM_SOURCES})
   list(FILTER SRND_COM_SEAM_SOURCES INCLUDE REGEX "/pc(16)?/")
   list(FILTER SRND_COM_SEAM_SOURCES EXCLUDE REGEX "/pc16/main\\.cpp$")
-  add_executable(seam_check_com pc16/start.S ${SRND_COM_SEAM_SOURCES} tests/dosbox/seam_check.cpp)
+  add_executable(seam_check_com pc16/start.S ${SRND_COM_SEAM_SOURCES} tests/support/seam_check.cpp
+                 tests/dosbox/seam_check.cpp)
   srnd_com_target(seam_check_com)
-  target_include_directories(seam_check_com PRIVATE ${CMAKE_SOURCE_DIR})
+  target_include_directories(seam_check_com PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_include_directories(seam_check_com SYSTEM PRIVATE ${CMAKE_SOURCE_DIR}/pc16/include)
   target_link_options(seam_check_com PRIVATE ${SRND_COM_LINK_OPTIONS})
   set_target_properties(seam_check_com PROPERTIES OUTPUT_NAME seam_check_com.elf)

@@ -39,6 +39,11 @@ pc16_start:
     subw %di, %cx
     xorb %al, %al
     rep stosb
+    // The C runtime's scratch space and state at the bottom of the data block start as zeros, as
+    // they are in a freshly loaded image of the host build (pc/runtime_data.h).
+    movw $PC16_DATA_BLOCK, %di
+    movw $PC16_RUNTIME_DATA_BYTES, %cx
+    rep stosb
     calll pc16_main
     // pc16_main ends through DOS and does not come back.
 1:  movw $no_memory_text, %dx

@@ -1,4 +1,3 @@
-#include "app/positioning.h"
 #include "driver/driver.h"
 #include "pc/pc.h"
 #include "stream/stream.h"

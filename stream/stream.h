@@ -35,6 +35,8 @@ extern const MixerPresetCall MIXER_PRESET[MIXER_PRESET_CALLS];
 uint16_t stream_mixer_preset();
 // A new block of conventional memory of at least `bytes` bytes, offset 0; null when DOS refuses.
 pc::FarPtr stream_alloc(uint32_t bytes);
+// Gives a block from stream_alloc back to DOS (49h). No path of the program calls it: the blocks
+// live for the whole run, and DOS takes them back when the program ends.
 void stream_free(pc::FarPtr block);
 
 // Allocates and fills the sample store from the file named with -F and primes the whole DMA

@@ -7,8 +7,7 @@
 //   INT 0Ah-0Fh, 70h-77h  other lines: the AT's "unexpected interrupt" handler (records the
 //            in-service bits at 0040:006B, masks the line, sends EOI); INT 71h (IRQ 9, the bus's
 //            IRQ 2) sends EOI to the slave and calls INT 0Ah, whose owner ends it at the master
-//   INT 10h  video: 00h mode, 02h/03h cursor, 06h/07h scroll, 08h/09h/0Ah characters, 0Eh teletype,
-//            0Fh mode query
+//   INT 10h  video (video.h)
 //   INT 11h/12h  equipment word, memory size
 //   INT 15h  system services: 84h joystick (joystick_service.cpp); other functions CF set, AH=86h
 //   INT 16h  keyboard: 00h/10h read, 01h/11h status (ZF), 02h shift flags
@@ -19,37 +18,11 @@
 #include <cstdint>
 #include <functional>
 
+#include "emu/bios/bios_data.h"
+#include "emu/bios/video.h"
 #include "emu/machine.h"
 
 namespace emu {
-
-constexpr int SCREEN_COLS = 80;
-constexpr int SCREEN_ROWS = 25;
-constexpr uint32_t TEXT_SCREEN = uint32_t(layout::TEXT_SCREEN_SEG) << 4;
-constexpr uint8_t TEXT_ATTRIBUTE = 0x07;  // light grey on black
-
-namespace bda {
-constexpr uint32_t BASE = 0x400;
-constexpr uint32_t MEMORY_KIB = 0x413;
-constexpr uint32_t KBD_FLAGS = 0x417;
-constexpr uint32_t KBD_HEAD = 0x41A;
-constexpr uint32_t KBD_TAIL = 0x41C;
-constexpr uint32_t KBD_BUFFER = 0x41E;  // 16 words; offsets relative to 0040:0000
-constexpr uint32_t VIDEO_MODE = 0x449;
-constexpr uint32_t VIDEO_COLUMNS = 0x44A;
-constexpr uint32_t CURSOR_POS = 0x450;  // page 0: column, then row
-constexpr uint32_t CURSOR_SHAPE = 0x460;
-constexpr uint32_t ACTIVE_PAGE = 0x462;
-constexpr uint32_t INTR_FLAG = 0x46B;
-constexpr uint32_t TICK_COUNT = 0x46C;
-constexpr uint32_t MIDNIGHT = 0x470;
-constexpr uint32_t BREAK_FLAG = 0x471;
-constexpr uint32_t KBD_START = 0x480;
-constexpr uint32_t KBD_END = 0x482;
-constexpr uint32_t VIDEO_ROWS_M1 = 0x484;
-}  // namespace bda
-
-constexpr uint32_t TICKS_PER_DAY = 0x1800B0;
 
 // The game adapter's sockets as INT 15h function 84h measures them. `axes` are the counts the BIOS
 // returns for the four resistive inputs; `switches_pressed` has a set bit for each switch held. With
@@ -61,28 +34,13 @@ struct JoystickPort {
     uint8_t switches_pressed = 0;     // bit 0..3: A1, A2, B1, B2
 };
 
-// Equipment word bit: a game adapter is installed (the POST found one).
-constexpr uint16_t EQUIPMENT_GAME_ADAPTER = 0x1000;
-
 class Bios {
   public:
     explicit Bios(Machine& m);
 
-    // The text screen, as the host draws it.
-    uint8_t char_at(int row, int col) const;
-    // The 2 * SCREEN_COLS bytes of a row's cells (character, attribute) in video memory, for a
-    // host that compares rows per line written.
-    const uint8_t* row_cells(int row) const;
-    uint8_t attr_at(int row, int col) const;
-    int cursor_row() const;
-    int cursor_col() const;
-    void set_cursor(int row, int col);
-    void teletype(uint8_t ch);
-    // INT 10h function 0Eh for each of `count` bytes in turn.
-    void teletype_run(const uint8_t* text, size_t count);
-    // INT 10h's own routine: teletype output through it is the same as calling teletype while
-    // the vector still holds it.
-    pc::FarPtr video_routine() const { return video_routine_; }
+    // The video BIOS and its text screen.
+    VideoBios& video() { return video_; }
+    const VideoBios& video() const { return video_; }
     // INT 16h's own routine and its body, for firmware that has seen the vector still holds it.
     pc::FarPtr keyboard_routine() const { return keyboard_routine_; }
     void keyboard_service(pc::Regs& r);
@@ -93,9 +51,6 @@ class Bios {
     JoystickPort joystick;
     void set_joystick(const JoystickPort& port);
     std::function<void(const JoystickPort&)> on_joystick_change;
-    // How often the program has placed the cursor itself (INT 10h function 02h), so that a console
-    // that only sees the bytes can tell a redraw in place from new text.
-    uint64_t cursor_placements = 0;
     // How often the program has read the joystick (INT 15h function 84h), for the host's account of
     // what the program is doing.
     uint64_t joystick_reads = 0;
@@ -110,21 +65,16 @@ class Bios {
     void install_vectors();
     void init_pics();
     void init_data_area();
-    void video(pc::Regs& r);
     void time_service(pc::Regs& r);
     void system_service(pc::Regs& r);
     void joystick_service(pc::Regs& r);
     void irq0();
     void irq1();
     void unexpected(int irq);
-    void scroll_up(int lines, int top, int left, int bottom, int right, uint8_t attr);
-    void scroll_down(int lines, int top, int left, int bottom, int right, uint8_t attr);
-    // Columns left..right of `row` become those of row `from`, or blanks in `attr` when from < 0.
-    void move_row(int row, int from, int left, int right, uint8_t attr);
     bool store_key(uint16_t key);
 
     Machine& m_;
-    pc::FarPtr video_routine_;
+    VideoBios video_;
     pc::FarPtr keyboard_routine_;
 };
 

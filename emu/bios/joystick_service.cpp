@@ -41,7 +41,7 @@ void Bios::set_joystick(const JoystickPort& port) {
 
 void Bios::joystick_service(pc::Regs& r) {
     const JoystickPort& j = joystick;
-    const bool adapter = m_.memory.read16(0x410) & EQUIPMENT_GAME_ADAPTER;
+    const bool adapter = m_.memory.read16(bda::EQUIPMENT) & EQUIPMENT_GAME_ADAPTER;
     const bool plugged = adapter && j.attached;
     const uint16_t function = r.dx;
     ++joystick_reads;

@@ -1,4 +1,4 @@
-// The host's sound options:
+// The host's sound options (their entries in host/option_table.cpp):
 //   --audio=auto|none          auto (the default): the sound (see --listen) to the audio device
 //                              when the clock is real; none: no device
 //   --wav=FILE                 the card's stereo output, 16-bit, at its rate
@@ -12,7 +12,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "host/listen/listening.h"
 #include "host/receiver/surround_decoder.h"
@@ -36,16 +35,5 @@ struct AudioOptions {
 };
 
 constexpr const char* LIST_DEVICES = "list";
-
-constexpr const char* AUDIO_OPTION_NAMES[] = {"--audio",   "--wav",        "--speakers-wav",
-                                              "--decoder", "--line-in",    "--listen",
-                                              "--hrtf",    "--listen-wav", "--audio-device"};
-
-// Takes the value given to one of AUDIO_OPTION_NAMES into `out`; "" when it is good, else the
-// complaint (e.g. `--decoder: "dolby" is not active or passive`).
-std::string read_audio_option(std::string_view name, const std::string& value, AudioOptions& out);
-
-// The options' lines of the help text.
-std::string audio_usage();
 
 }  // namespace host

@@ -3,9 +3,14 @@
 // (real time), turns what is typed at the terminal into BIOS keys.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "emu/clock.h"
 #include "emu/machine.h"
+#include "host/console/host_line.h"
 
 namespace host {
 
@@ -17,6 +22,24 @@ class MouseListener {
     virtual ~MouseListener() = default;
     virtual void mouse_moved(int col, int row) = 0;
     virtual void mouse_button(bool down) = 0;
+};
+
+// The speaker meter as a console draws it at each refresh: its diagram rows or, when `compact` is
+// asked for, its one line, each with a colour hint per column (see SpeakerMeter::tones()). Only the
+// form asked for need be filled in.
+struct MeterView {
+    std::vector<std::string> rows, tones;
+    std::string compact, compact_tones;
+};
+using MeterSource = std::function<MeterView(emu::Machine&, bool compact)>;
+// What the host line tells; the console adds what only it knows (the window, the keys typed).
+using StatusSource = std::function<HostLineState(emu::Machine&)>;
+
+// What a run offers a console beside the program's own output. A console that shows neither
+// ignores it.
+struct RunView {
+    MeterSource meter;
+    StatusSource status;
 };
 
 class Console {
@@ -34,6 +57,14 @@ class Console {
     // Reports the mouse over the screen to `listener` from attach() on; false where the console
     // cannot (it shows no screen).
     virtual bool follow_mouse(MouseListener* /*listener*/) { return false; }
+    // Whether it draws the speaker meter: the run then keeps the receiver on the machine's thread.
+    virtual bool shows_meter() const { return false; }
+    // Where the meter and the host line come from; called before attach().
+    virtual void show_run(RunView /*view*/) {}
+    // How far machine time may run ahead of the wall clock when no audio device paces it: what is
+    // shown then still moves at the console's own rate, and the machine's events are handled in the
+    // wake-ups that show it. A text console only writes, so a tenth of a second.
+    virtual emu::TimeNs run_ahead_ns() const { return emu::RealClock::RUN_AHEAD_NS; }
 
     static constexpr emu::TimeNs REFRESH_NS = 20'000'000;
 };

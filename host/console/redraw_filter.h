@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "emu/bios/bios.h"
+#include "emu/bios/video.h"
 
 namespace host {
 
@@ -19,20 +19,20 @@ class RedrawFilter {
     // The program writes `byte` (as `text`, which the filter passes on as it is, in whatever form
     // the console gives it); the BIOS has drawn every byte before it but not this one. What is to
     // be written out is appended to `out`.
-    void byte(const emu::Bios& bios, uint8_t byte, std::string_view text, std::string& out) {
-        run(bios, text, byte == '\n', out);
+    void byte(const emu::VideoBios& video, uint8_t byte, std::string_view text, std::string& out) {
+        run(video, text, byte == '\n', out);
     }
     // The same for a run of bytes (as `text`) of which the BIOS has drawn none yet;
     // only the last of them may be a line feed (`line_fed`).
-    void run(const emu::Bios& bios, std::string_view text, bool line_fed, std::string& out);
+    void run(const emu::VideoBios& video, std::string_view text, bool line_fed, std::string& out);
     // The program waits or the run ends: a line held so far is written if it changed its row.
-    void flush(const emu::Bios& bios, std::string& out);
+    void flush(const emu::VideoBios& video, std::string& out);
 
     static constexpr size_t ROW_BYTES = 2 * size_t(emu::SCREEN_COLS);
 
   private:
-    void settle(const emu::Bios& bios, std::string& out);
-    void write_held_if_changed(const emu::Bios& bios, std::string& out, bool scrolled);
+    void settle(const emu::VideoBios& video, std::string& out);
+    void write_held_if_changed(const emu::VideoBios& video, std::string& out, bool scrolled);
 
     uint64_t placements_seen_ = 0;
     bool comparing_ = false;

@@ -137,8 +137,8 @@ void ScreenConsole::draw(emu::Machine& m) {
     draw_screen(m, layout.screen);
     draw_meter(m, layout);
     draw_host_line(m, layout.host_line, layout.too_small);
-    const emu::Bios& bios = m.bios();
-    const int row = bios.cursor_row() - first_row_, col = bios.cursor_col() - first_col_;
+    const emu::VideoBios& video = m.bios().video();
+    const int row = video.cursor_row() - first_row_, col = video.cursor_col() - first_col_;
     const int shown = row >= 0 && row < layout.screen.rows && col >= 0 && col < layout.screen.cols;
     const bool cursor_moved = shown != cursor_shown_ || (shown && (row != cursor_row_ || col != cursor_col_));
     // Nothing new to show: no refresh, so no output and no system call for this frame.
@@ -175,9 +175,9 @@ void ScreenConsole::put(int row, int col, char32_t glyph, uint32_t look, int16_t
 }
 
 void ScreenConsole::draw_screen(emu::Machine& m, const Area& area) {
-    emu::Bios& bios = m.bios();
-    first_row_ = follow_cursor(first_row_, area.rows, bios.cursor_row(), emu::SCREEN_ROWS);
-    first_col_ = follow_cursor(first_col_, area.cols, bios.cursor_col(), emu::SCREEN_COLS);
+    emu::VideoBios& video = m.bios().video();
+    first_row_ = follow_cursor(first_row_, area.rows, video.cursor_row(), emu::SCREEN_ROWS);
+    first_col_ = follow_cursor(first_col_, area.cols, video.cursor_col(), emu::SCREEN_COLS);
     // A row is gone over only when its characters or attributes changed, or the view did.
     const bool same_view = screen_known_ && area == drawn_screen_area_ && first_row_ == drawn_first_row_ &&
                            first_col_ == drawn_first_col_;
@@ -242,8 +242,8 @@ void ScreenConsole::draw_text(int row, int col, int cols, const std::string& utf
 }
 
 void ScreenConsole::draw_meter(emu::Machine& m, const ScreenLayout& layout) {
-    if (!meter_ || layout.meter == MeterPlace::None) return;
-    const Meter meter = meter_(m, layout.meter == MeterPlace::Compact);
+    if (!view_.meter || layout.meter == MeterPlace::None) return;
+    const MeterView meter = view_.meter(m, layout.meter == MeterPlace::Compact);
     const Area& a = layout.meter_area;
     if (layout.meter == MeterPlace::Compact) {
         draw_text(a.top, a.left, a.cols, meter.compact, meter.compact_tones);
@@ -256,7 +256,7 @@ void ScreenConsole::draw_meter(emu::Machine& m, const ScreenLayout& layout) {
 
 void ScreenConsole::draw_host_line(emu::Machine& m, const Area& area, bool too_small) {
     if (area.rows <= 0) return;
-    HostLineState state = status_ ? status_(m) : HostLineState{};
+    HostLineState state = view_.status ? view_.status(m) : HostLineState{};
     state.keys_read = read_keys_;
     state.too_small = too_small;
     constexpr int64_t BREAK_NOTICE_NS = 3'000'000'000;

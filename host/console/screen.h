@@ -36,18 +36,10 @@ class ScreenConsole : public Console {
         return true;
     }
 
-    // The speaker meter as drawn at each redraw: its diagram rows or, when `compact` is asked for,
-    // its compact line, each with a colour hint per column (see SpeakerMeter::tones()). Only the
-    // form asked for need be filled in: the text is made at every redraw.
-    struct Meter {
-        std::vector<std::string> rows, tones;
-        std::string compact, compact_tones;
-    };
-    using MeterSource = std::function<Meter(emu::Machine&, bool compact)>;
-    void set_meter(MeterSource meter) { meter_ = std::move(meter); }
-    // What the host line tells; the console adds what only it knows (the window, the keys typed).
-    using StatusSource = std::function<HostLineState(emu::Machine&)>;
-    void set_status(StatusSource status) { status_ = std::move(status); }
+    bool shows_meter() const override { return true; }
+    void show_run(RunView view) override { view_ = std::move(view); }
+    // One refresh: the machine's events are handled in the wake-ups that draw it.
+    emu::TimeNs run_ahead_ns() const override { return REFRESH_NS; }
 
   private:
     void draw(emu::Machine& m);
@@ -65,8 +57,7 @@ class ScreenConsole : public Console {
     bool active_ = false;
     bool colours_ = false;
     int64_t last_draw_wall_ns_ = 0;
-    MeterSource meter_;
-    StatusSource status_;
+    RunView view_;
     int drawn_cols_ = -1, drawn_lines_ = -1;  // the window size of the last redraw
     int first_row_ = 0, first_col_ = 0;       // the screen's part shown in a small window
     // What curses was last given, to hand it only what changed.

@@ -7,9 +7,10 @@ namespace host {
 
 std::string screen_row_utf8(emu::Machine& m, int row) {
     int end = emu::SCREEN_COLS;
-    while (end > 0 && cp437_to_unicode(m.bios().char_at(row, end - 1)) == U' ') --end;
+    while (end > 0 && cp437_to_unicode(m.bios().video().char_at(row, end - 1)) == U' ') --end;
     std::string out;
-    for (int col = 0; col < end; ++col) append_utf8(out, cp437_to_unicode(m.bios().char_at(row, col)));
+    for (int col = 0; col < end; ++col)
+        append_utf8(out, cp437_to_unicode(m.bios().video().char_at(row, col)));
     return out;
 }
 

@@ -86,12 +86,12 @@ TextConsole::~TextConsole() {
 }
 
 void TextConsole::attach(emu::Machine& m) {
-    m.dos().on_console_run = [this, &m](const uint8_t* bytes, size_t count) {
+    m.dos().console().on_console_run = [this, &m](const uint8_t* bytes, size_t count) {
         if (mode_ == ConsoleMode::Text) {
             // The filter judges the program's own bytes (each becomes its host form alone), so
             // what it holds back, a redrawn line as it was, is never converted.
             const std::string_view text(reinterpret_cast<const char*>(bytes), count);
-            redraws_.run(m.bios(), text, count > 0 && bytes[count - 1] == '\n', filtered_);
+            redraws_.run(m.bios().video(), text, count > 0 && bytes[count - 1] == '\n', filtered_);
             pass_filtered();
         } else {
             for (size_t i = 0; i < count; ++i) append_console_byte(pending_, bytes[i], mode_, to_terminal_);
@@ -148,7 +148,7 @@ bool TextConsole::wait_for_input(emu::TimeNs max_wait_ns) {
 
 void TextConsole::pump(emu::Machine& m, emu::TimeNs max_wait_ns) {
     // What the program wrote is seen before it waits.
-    redraws_.flush(m.bios(), filtered_);
+    redraws_.flush(m.bios().video(), filtered_);
     pass_filtered();
     write_out();
     if (!raw_input_) {
@@ -174,7 +174,7 @@ void TextConsole::pump(emu::Machine& m, emu::TimeNs max_wait_ns) {
 }
 
 void TextConsole::finish(emu::Machine& m) {
-    redraws_.flush(m.bios(), filtered_);
+    redraws_.flush(m.bios().video(), filtered_);
     pass_filtered();
     write_out();
     if (raw_input_) {

@@ -84,16 +84,20 @@ bool OutputFile::open(const std::string& path, std::string& why) {
     return true;
 }
 
-// The stream's writes, so that the reason of a failure is kept (a FILE's error flag has none).
+// The stream's writes, so that the reason of a failure is kept (a FILE's error flag has none). A
+// failure is told by writing less than asked, never by a negative count: glibc's stream takes a
+// negative count as a length and reads past its buffer. After the first failure nothing more is
+// written, so that the file ends where the failure was.
 ssize_t OutputFile::write_stream(void* self, const char* data, size_t size) {
     OutputFile& out = *static_cast<OutputFile*>(self);
+    if (out.write_error_ != 0) return 0;
     size_t done = 0;
     while (done < size) {
         const ssize_t n = ::write(out.fd_, data + done, size - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            if (out.write_error_ == 0) out.write_error_ = n < 0 ? errno : ENOSPC;
-            return done > 0 ? ssize_t(done) : -1;
+            out.write_error_ = n < 0 ? errno : ENOSPC;
+            break;
         }
         done += size_t(n);
     }

@@ -40,7 +40,7 @@ class JoystickTest : public test::ProgramTest {
   protected:
     JoystickTest() {
         m.trace = &int15;
-        m.bios().set_cursor(PROMPT_ROW, 0);
+        m.bios().video().set_cursor(PROMPT_ROW, 0);
         m.input_may_come = [this] { return person_present || m.now() < last_input_at_; };
     }
 
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(WorkedValues, CalibrationCorner,
 TEST_F(JoystickTest, ThePromptIsBlankedWhereverTheScreenScrolledIt) {
     for (const int start_row : {5, 20, 22, 24}) {
         app_load_image();
-        m.bios().set_cursor(start_row, 0);
+        m.bios().video().set_cursor(start_row, 0);
         plug(400, 300, 0x01);
         calibrate();
         const int top = status_top_row;
@@ -205,7 +205,7 @@ TEST_F(JoystickTest, WithNothingPluggedInOnlyEscGetsOut) {
     // does a machine without a game adapter, whose BIOS reads the same and only sets carry.
     for (const bool adapter : {true, false}) {
         app_load_image();
-        m.bios().set_cursor(PROMPT_ROW, 0);
+        m.bios().video().set_cursor(PROMPT_ROW, 0);
         if (!adapter)
             m.memory.write16(0x410, uint16_t(m.memory.read16(0x410) & ~emu::EQUIPMENT_GAME_ADAPTER));
         const emu::TimeNs start = m.now();

@@ -34,7 +34,7 @@ struct KeyRun {
 
     void handle(
         uint16_t bios_key, const std::function<void()>& before = [] {}) {
-        rig.m.bios().set_cursor(10, 0);
+        rig.m.bios().video().set_cursor(10, 0);
         rig.m.keyboard().press({bios_key});
         rig.run([&] {
             drv_open();
@@ -46,7 +46,7 @@ struct KeyRun {
             result = app_handle_key();
         });
     }
-    bool mixer_line_redrawn() { return rig.m.bios().char_at(12, 0) == 'M'; }
+    bool mixer_line_redrawn() { return rig.m.bios().video().char_at(12, 0) == 'M'; }
 };
 
 TEST(HandleKey, ArrowsMoveThePositionWithinZeroTo256) {
@@ -121,7 +121,7 @@ TEST(HandleKey, NewSourceLeavesTheOldInputsAsTheyWere) {
         app_position_sound(5);
         settings.pos_x = 255;
     });
-    EXPECT_EQ(k.rig.m.bios().char_at(12, 17), 'F');  // "Mixer channel is FM (0)"
+    EXPECT_EQ(k.rig.m.bios().video().char_at(12, 17), 'F');  // "Mixer channel is FM (0)"
     EXPECT_EQ(k.rig.hw.mixer.level(6), 100);
     EXPECT_EQ(k.rig.hw.mixer.level(13), 50);
     EXPECT_EQ(k.rig.hw.mixer.level(1), 50);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SRND.COM on DOSBox (no sound card, no driver) against the host build on the same machine: each
 # run in the table below must write the host build's exact console bytes and end with its exit code
-# (as IF ERRORLEVEL sees it). KEYFEED.COM answers the page prompts. SEAMCHK.COM, the 16-bit seam's
-# own check, must write seam_check.expected and end with 7.
+# (as IF ERRORLEVEL sees it). KEYFEED.COM answers the page prompts. SEAMCHK.COM, the seam's own
+# check on the 16-bit seam, must write tests/support/seam_check.expected and end with 7.
 # Usage: dosbox_check.sh HOST_SRND SRND.COM KEYFEED.COM SEAMCHK.COM seam_check.expected
 # Exit 77 (skipped) without dosbox or without SRND.COM.
 set -euo pipefail
@@ -17,7 +17,7 @@ skip() {
     echo "SKIPPED: $1"
     exit 77
 }
-command -v dosbox >/dev/null || skip "dosbox is not installed (./build.sh installs it)"
+command -v dosbox >/dev/null || skip "dosbox is not installed (./build.sh test installs it)"
 [ -f "$srnd_com" ] || skip "no SRND.COM (the compiler cannot build 16-bit code)"
 
 # name (the output file's), exit code, the program's arguments

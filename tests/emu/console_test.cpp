@@ -235,13 +235,13 @@ Written write_on_fresh_machine(const std::string& text, pc::FarPtr at, int row, 
     m.dos().start_program();
     Written w;
     if (runs)
-        m.dos().on_console_run = [&](const uint8_t* bytes, size_t n) {
+        m.dos().console().on_console_run = [&](const uint8_t* bytes, size_t n) {
             w.runs.emplace_back(reinterpret_cast<const char*>(bytes), n);
             w.bytes += w.runs.back();
-            w.rows_before.push_back(m.bios().cursor_row());
+            w.rows_before.push_back(m.bios().video().cursor_row());
         };
     else
-        m.dos().on_console_output = [&](uint8_t c) { w.bytes += char(c); };
+        m.dos().console().on_console_output = [&](uint8_t c) { w.bytes += char(c); };
     // Every cell in a colour of its own, so that drawing that touched the attributes shows.
     for (int y = 0; y < emu::SCREEN_ROWS; ++y)
         for (int x = 0; x < emu::SCREEN_COLS; ++x)
@@ -264,11 +264,11 @@ Written write_on_fresh_machine(const std::string& text, pc::FarPtr at, int row, 
     });
     for (int y = 0; y < emu::SCREEN_ROWS; ++y)
         for (int x = 0; x < emu::SCREEN_COLS; ++x) {
-            w.screen += char(m.bios().char_at(y, x));
-            w.screen += char(m.bios().attr_at(y, x));
+            w.screen += char(m.bios().video().char_at(y, x));
+            w.screen += char(m.bios().video().attr_at(y, x));
         }
-    w.row = m.bios().cursor_row();
-    w.col = m.bios().cursor_col();
+    w.row = m.bios().video().cursor_row();
+    w.col = m.bios().video().cursor_col();
     return w;
 }
 

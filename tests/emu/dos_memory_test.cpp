@@ -16,7 +16,7 @@ class DosMemoryTest : public test::MachineTest {
 };
 
 TEST_F(DosMemoryTest, AllocatesFromTheArenaAndRefusesWithTheLargestFreeBlock) {
-    const uint16_t free_paragraphs = m.dos().largest_free_paragraphs();
+    const uint16_t free_paragraphs = m.dos().memory_arena().largest_free_paragraphs();
     EXPECT_EQ(free_paragraphs, 640 * 64 - emu::layout::ARENA_SEG - 1);
 
     const pc::Regs a = call(0x4800, 8193);  // 131072 bytes as (count / 16) + 1 paragraphs

@@ -26,7 +26,7 @@ TEST(ExecOption, ProgramsThatCannotRunAreBadInputWithNothingRun) {
          "srnd: --cpu=8086: the processor core of --exec is a 386, which the program sees as a 286\n"},
         {{"--exec=" + PORTS_COM, "--instruction-ns=0"},
          "srnd: --instruction-ns: \"0\" is not 1-1000000 (nanoseconds)\n"},
-        {{"--exec="}, "srnd: --exec: needs a value (--exec=VALUE)\n"},
+        {{"--exec="}, "srnd: --exec: needs a value (--exec=FILE)\n"},
     };
     for (const Case& c : cases) {
         const test::SrndRun r = test::run_srnd_once(c.args);

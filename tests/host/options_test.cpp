@@ -115,4 +115,134 @@ TEST(Options, BadOptionsAreRefused) {
     }
 }
 
+// One number syntax for every numeric value: decimal, an optional fraction and exponent, nothing else.
+TEST(Options, NumbersAreDecimalWithFractionAndExponent) {
+    struct Case {
+        std::string arg;
+        long long expect;  // the value taken (nanoseconds for --timeout); -1: refused
+    };
+    const Case cases[] = {
+        {"--timeout=90", 90'000'000'000},
+        {"--timeout=1e3", 1000'000'000'000},
+        {"--timeout=1.5", 1'500'000'000},
+        {"--timeout=.5", 500'000'000},
+        {"--timeout=5.", 5'000'000'000},
+        {"--timeout=2.5E-3", 2'500'000},
+        {"--timeout=1e-12", 1},  // never zero: a timeout is at least a nanosecond
+        {"--timeout=0x10", -1},
+        {"--timeout=0x1p-3", -1},
+        {"--timeout=+5", -1},
+        {"--timeout=inf", -1},
+        {"--timeout=nan", -1},
+        {"--timeout=1e", -1},
+        {"--timeout=e3", -1},
+        {"--timeout=.", -1},
+        {"--timeout= 5", -1},
+        {"--timeout=5s", -1},
+        {"--timeout=1e9", -1},  // beyond what a run may wait
+        {"--memory=6.4e2", 640},
+        {"--memory=064", 64},
+        {"--memory=64.5", -1},
+        {"--memory=0x100", -1},
+        {"--memory=63", -1},
+        {"--irq=1e1", 10},
+        {"--irq=0x7", -1},
+        {"--instruction-ns=1e3", 1000},
+        {"--instruction-ns=1e7", -1},
+    };
+    for (const Case& c : cases) {
+        const auto r = parse({c.arg});
+        if (c.expect < 0) {
+            EXPECT_NE(r.error, "") << c.arg;
+            continue;
+        }
+        ASSERT_EQ(r.error, "") << c.arg;
+        const host::Options& o = r.options;
+        const long long taken = c.arg.rfind("--timeout", 0) == 0  ? o.timeout_ns
+                                : c.arg.rfind("--memory", 0) == 0 ? o.memory_kib
+                                : c.arg.rfind("--irq", 0) == 0    ? o.sound.card.irq
+                                                                  : o.instruction_ns;
+        EXPECT_EQ(taken, c.expect) << c.arg;
+    }
+}
+
+// A value given twice keeps the last, and says so naming each.
+TEST(Options, ARepeatedOptionWarnsWithItsValues) {
+    const auto twice = parse({"--wav=a.wav", "--clock=virtual", "--wav=b.wav"});
+    ASSERT_EQ(twice.error, "");
+    EXPECT_EQ(twice.options.audio.wav_file, "b.wav");
+    EXPECT_EQ(twice.warnings, std::vector<std::string>{
+                                  "warning: --wav given twice: \"a.wav\", then \"b.wav\"; the last holds"});
+    const auto thrice = parse({"--memory=64", "--memory=128", "--memory=256"});
+    EXPECT_EQ(thrice.options.memory_kib, 256u);
+    EXPECT_EQ(thrice.warnings,
+              std::vector<std::string>{
+                  "warning: --memory given 3 times: \"64\", \"128\", then \"256\"; the last holds"});
+    EXPECT_TRUE(parse({"--wav=a.wav", "--trace=a.txt"}).warnings.empty());
+}
+
+// A file's value that starts with "-" is an option given without its value, not a file's name.
+TEST(Options, AFileValueThatLooksLikeAnOptionIsRefused) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;  // empty: taken
+    };
+    const Case cases[] = {
+        {{"--wav", "--timeout=1"},
+         "--wav: \"--timeout=1\" looks like an option; a file whose name starts with \"-\" is given as "
+         "./--timeout=1"},
+        {{"--script=-K"},
+         "--script: \"-K\" looks like an option; a file whose name starts with \"-\" is given as ./-K"},
+        {{"--trace=--"},
+         "--trace: \"--\" looks like an option; a file whose name starts with \"-\" is given as ./--"},
+        {{"--plot=./-run.svg"}, ""},
+        {{"--wav=a-b.wav"}, ""},
+    };
+    for (const Case& c : cases) {
+        const auto r = parse(c.args);
+        EXPECT_EQ(r.error, c.error) << c.args[0];
+        if (!c.error.empty()) {
+            EXPECT_EQ(r.options.audio.wav_file, "");
+        }
+    }
+}
+
+// A host option's name among the program's arguments gets a warning; the program still gets every
+// word as it was given.
+TEST(Options, AHostOptionAfterTheProgramsArgumentsWarns) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> misplaced;  // the words warned of
+    };
+    const Case cases[] = {
+        {{"-K", "-Fvoice.raw", "--listen=foo", "--wav"}, {"--listen=foo", "--wav"}},
+        {{"--clock=virtual", "-K", "--wav=x.wav"}, {"--wav=x.wav"}},
+        {{"-K", "--", "--trace=t.txt"}, {"--trace=t.txt"}},  // this "--" is the program's
+        {{"-K", "--K", "--colour=red", "-wav"}, {}},         // not host options
+        {{"--", "-K", "--wav=x.wav"}, {}},                   // the user sent them to the program
+        {{"--exec=own.com", "-K", "--wav=x.wav"}, {"--wav=x.wav"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const auto r = parse(c.args);
+        ASSERT_EQ(r.error, "");
+        ASSERT_EQ(r.warnings.size(), c.misplaced.size());
+        for (size_t i = 0; i < c.misplaced.size(); ++i) {
+            EXPECT_EQ(r.warnings[i].find("\"" + c.misplaced[i] + "\" comes after the program's arguments"),
+                      std::string("warning: ").size())
+                << r.warnings[i];
+            EXPECT_NE(r.warnings[i].find("host options come first (put it before \""), std::string::npos);
+        }
+        const auto argv = argv_of(c.args);
+        const host::SplitArguments split = host::split_arguments(int(argv.size()), argv.data());
+        EXPECT_EQ(r.options.program_args, split.program);
+    }
+}
+
+TEST(Options, HelpTellsTheProgramsOwnArguments) {
+    const std::string help = host::usage_text();
+    for (const char* argument : {"-Ffile", "-K ", "-Mn", "-Rrate", "-X ", "-H, -?", "status 255"})
+        EXPECT_NE(help.find(argument), std::string::npos) << argument;
+}
+
 }  // namespace

@@ -112,6 +112,21 @@ TEST(SrndBinary, BadInputIsOneLineAndStatus2WithNothingRun) {
     EXPECT_FALSE(std::filesystem::exists(trace));
 }
 
+// A host option after the program's arguments is the program's, as the rule says, but a person who
+// put it there meant otherwise: one warning says so and the run goes on.
+TEST(SrndBinary, AHostOptionAmongTheProgramsArgumentsWarnsAndTheRunGoesOn) {
+    const std::string wav = test::temp_path("misplaced.wav");
+    std::remove(wav.c_str());
+    const test::SrndRun r =
+        run_srnd({"--clock=virtual", "--console=text", "--audio=none", "-K", "--wav=" + wav, "-X"});
+    EXPECT_NE(r.status, 2);
+    EXPECT_EQ(r.err.rfind("srnd: warning: \"--wav=" + wav + "\" comes after the program's arguments", 0), 0u)
+        << r.err;
+    EXPECT_NE(r.out.find("Taking input from the keyboard only\r\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Swapping left and right channels\r\n"), std::string::npos) << r.out;  // after it
+    EXPECT_FALSE(std::filesystem::exists(wav));
+}
+
 TEST(SrndBinary, HelpTellsTheOptions) {
     const test::SrndRun r = run_srnd({"--help"});
     EXPECT_EQ(r.status, 0);

@@ -143,7 +143,7 @@ TEST_F(LoadTest, AFileThatCannotBeOpenedSaysSoAndLeavesSilenceUnprimed) {
 TEST_F(LoadTest, NoMemoryForTheStoreStopsBeforeAnything) {
     pc::Regs r;
     r.ax = 0x4800;
-    r.bx = m.dos().largest_free_paragraphs();
+    r.bx = m.dos().memory_arena().largest_free_paragraphs();
     pc::int86(0x21, r);  // take everything
     ASSERT_FALSE(r.flags & pc::FLAG_CARRY);
     EXPECT_EQ(stream_load_samples(), 0);

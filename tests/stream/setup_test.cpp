@@ -76,7 +76,8 @@ TEST(StreamSetup, FailuresSayWhatTheyHaveAndLeaveTheLayerOpen) {
         rig.run([&] {
             pc::Regs r;
             r.ax = 0x4800;
-            r.bx = uint16_t(rig.m.dos().largest_free_paragraphs() - 8192);  // leave less than 131072 bytes
+            r.bx = uint16_t(rig.m.dos().memory_arena().largest_free_paragraphs() -
+                            8192);  // leave less than 131072 bytes
             pc::int86(0x21, r);
             result = stream_setup();
             pcm_close();
@@ -86,6 +87,34 @@ TEST(StreamSetup, FailuresSayWhatTheyHaveAndLeaveTheLayerOpen) {
         EXPECT_TRUE(dma_block.is_null());
         EXPECT_FALSE(layer.block_callback.is_null());
     }
+}
+
+TEST(StreamMemory, BlocksComeFromDosWithAParagraphToSpareAndGoBackWhole) {
+    struct Case {
+        uint32_t bytes;
+        uint16_t paragraphs;  // what 48h is asked for
+    };
+    for (const Case c : {Case{131072, 8193}, Case{16384, 1025}, Case{15, 1}, Case{0, 1}}) {
+        SCOPED_TRACE(c.bytes);
+        test::SoundRig rig;
+        uint16_t free_before = 0, free_while_held = 0;
+        pc::FarPtr first, again;
+        rig.run([&] {
+            free_before = rig.m.dos().memory_arena().largest_free_paragraphs();
+            first = stream_alloc(c.bytes);
+            free_while_held = rig.m.dos().memory_arena().largest_free_paragraphs();
+            stream_free(first);
+            again = stream_alloc(c.bytes);
+        });
+        EXPECT_EQ(first, pc::far_ptr(emu::layout::ARENA_SEG + 1, 0));
+        EXPECT_EQ(free_before - free_while_held, c.paragraphs + 1) << "the block and its control block";
+        EXPECT_EQ(again, first) << "the freed block is handed out again";
+    }
+    test::SoundRig rig;
+    pc::FarPtr refused{1, 1};
+    rig.run(
+        [&] { refused = stream_alloc(uint32_t(rig.m.dos().memory_arena().largest_free_paragraphs()) * 16); });
+    EXPECT_TRUE(refused.is_null()) << "one paragraph more than DOS has";
 }
 
 }  // namespace

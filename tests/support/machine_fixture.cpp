@@ -12,7 +12,7 @@ void MachineTest::press_at(emu::TimeNs at, emu::Keystroke key) {
 
 std::string MachineTest::screen_row(int row) const {
     std::string s;
-    for (int c = 0; c < emu::SCREEN_COLS; ++c) s.push_back(char(m.bios().char_at(row, c)));
+    for (int c = 0; c < emu::SCREEN_COLS; ++c) s.push_back(char(m.bios().video().char_at(row, c)));
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
 }

@@ -23,7 +23,7 @@ inline emu::MachineSettings virtual_settings() {
 class MachineTest : public ::testing::Test {
   protected:
     explicit MachineTest(emu::MachineSettings s = virtual_settings()) : m(s), bind(m) {
-        m.dos().on_console_run = [this](const uint8_t* bytes, size_t n) {
+        m.dos().console().on_console_run = [this](const uint8_t* bytes, size_t n) {
             console.append(reinterpret_cast<const char*>(bytes), n);
         };
         m.dos().start_program();

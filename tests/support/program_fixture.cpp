@@ -12,7 +12,7 @@ constexpr emu::TimeNs READING_NS = 10'000'000;
 
 ProgramTest::ProgramTest() {
     app_load_image();
-    m.dos().on_console_run = [this](const uint8_t* bytes, size_t n) {
+    m.dos().console().on_console_run = [this](const uint8_t* bytes, size_t n) {
         for (size_t i = 0; i < n; ++i) {
             // The console as a text-mode reader sees it: the runtime writes each "\n" as CR LF, and
             // the pair reads back as the program's "\n" (a CR on its own stays).

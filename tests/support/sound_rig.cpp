@@ -17,7 +17,7 @@ size_t CallRecorder::multiplex_calls() const {
 
 SoundRig::SoundRig(const emu::SoundSettings& sound) : hw(emu::install_sound_hardware(m, sound)) {
     m.trace = &trace;
-    m.dos().on_console_run = [this](const uint8_t* bytes, size_t n) {
+    m.dos().console().on_console_run = [this](const uint8_t* bytes, size_t n) {
         console.append(reinterpret_cast<const char*>(bytes), n);
     };
 }
@@ -46,7 +46,7 @@ std::vector<LevelCall> SoundRig::level_calls() const {
 
 std::string SoundRig::screen_row(int row) {
     std::string text;
-    for (int col = 0; col < emu::SCREEN_COLS; ++col) text += char(m.bios().char_at(row, col));
+    for (int col = 0; col < emu::SCREEN_COLS; ++col) text += char(m.bios().video().char_at(row, col));
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
 }

@@ -12,14 +12,14 @@ class RedrawFilterTest : public test::MachineTest, public ::testing::WithParamIn
   protected:
     RedrawFilterTest() {
         if (GetParam()) {
-            m.dos().on_console_output = nullptr;
-            m.dos().on_console_run = [this](const uint8_t* bytes, size_t n) {
-                filter.run(m.bios(), std::string_view(reinterpret_cast<const char*>(bytes), n),
+            m.dos().console().on_console_output = nullptr;
+            m.dos().console().on_console_run = [this](const uint8_t* bytes, size_t n) {
+                filter.run(m.bios().video(), std::string_view(reinterpret_cast<const char*>(bytes), n),
                            bytes[n - 1] == '\n', out);
             };
         } else {
-            m.dos().on_console_output = [this](uint8_t byte) {
-                filter.byte(m.bios(), byte, std::string(1, char(byte)), out);
+            m.dos().console().on_console_output = [this](uint8_t byte) {
+                filter.byte(m.bios().video(), byte, std::string(1, char(byte)), out);
             };
         }
     }
@@ -33,7 +33,7 @@ class RedrawFilterTest : public test::MachineTest, public ::testing::WithParamIn
     }
     // What reached the output since the last look, line ends as LF.
     std::string written() {
-        filter.flush(m.bios(), out);
+        filter.flush(m.bios().video(), out);
         std::string text;
         for (char c : out)
             if (c != '\r') text += c;

@@ -1,12 +1,18 @@
 #include "host/files/output_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "support/file_size_limit.h"
 #include "support/temp_files.h"
 
 namespace {
@@ -92,6 +98,80 @@ TEST(OutputFile, DevicesAreWrittenDirectlyAndFailuresReported) {
         chmod(read_only.c_str(), 0444);
         EXPECT_FALSE(out.open(read_only, why));
         EXPECT_EQ(why, "Permission denied");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// `size` bytes that end where readable memory ends: the next byte is on a page that cannot be
+// read, so that reading past them faults at once.
+class BytesBeforeAGuardPage {
+  public:
+    explicit BytesBeforeAGuardPage(size_t size) : size_(size) {
+        const auto page = size_t(::sysconf(_SC_PAGESIZE));
+        mapped_ = (size + page - 1) / page * page + page;
+        base_ = static_cast<char*>(
+            ::mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        ::mprotect(base_ + mapped_ - page, page, PROT_NONE);
+        data_ = base_ + mapped_ - page - size;
+        std::fill(data_, data_ + size, 'x');
+    }
+    ~BytesBeforeAGuardPage() { ::munmap(base_, mapped_); }
+    BytesBeforeAGuardPage(const BytesBeforeAGuardPage&) = delete;
+    BytesBeforeAGuardPage& operator=(const BytesBeforeAGuardPage&) = delete;
+    const char* data() const { return data_; }
+    size_t size() const { return size_; }
+
+  private:
+    size_t size_, mapped_;
+    char *base_, *data_;
+};
+
+// A write that fails, at once (a full device) or part way (a disk that fills: a file size limit),
+// in small pieces through the stream's buffer, in blocks larger than it or in both by turns, ends
+// the stream's writing with the failure's reason, and the file it would have replaced stays as it
+// was. (A failed write once came back to the stream as a negative count, and the stream read past
+// the block it was given.)
+TEST(OutputFile, AWriteThatFailsIsReportedWhateverItsSize) {
+    struct Case {
+        const char* name;
+        bool device;                      // /dev/full, else a file under a size limit of 100000 bytes
+        std::vector<size_t> piece_bytes;  // each fwrite, by turns, each from the end of readable memory
+        const char* why;
+    };
+    const Case cases[] = {
+        {"device, small pieces", true, {19}, "No space left on device"},
+        {"device, blocks larger than the stream's buffer", true, {65536 + 100}, "No space left on device"},
+        {"device, pieces and blocks", true, {100, 5000}, "No space left on device"},
+        {"filling disk, small pieces", false, {19}, "File too large"},
+        {"filling disk, blocks larger than the stream's buffer", false, {65536 + 100}, "File too large"},
+        {"filling disk, pieces and blocks", false, {100, 5000}, "File too large"},
+    };
+    constexpr size_t TOTAL_BYTES = size_t(1) << 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = c.device ? "/dev/full" : test::write_temp_file("filled.txt", "the old file");
+        std::vector<std::unique_ptr<BytesBeforeAGuardPage>> pieces;
+        for (const size_t n : c.piece_bytes) pieces.push_back(std::make_unique<BytesBeforeAGuardPage>(n));
+        host::OutputFile out;
+        std::string why;
+        ASSERT_TRUE(out.open(path, why)) << why;
+        {
+            const test::FileSizeLimit limit(100000);
+            for (size_t done = 0, turn = 0; done < TOTAL_BYTES; ++turn) {
+                const BytesBeforeAGuardPage& piece = *pieces[turn % pieces.size()];
+                std::fwrite(piece.data(), 1, piece.size(), out.stream());
+                done += piece.size();
+            }
+            EXPECT_FALSE(out.commit(why));
+        }
+        EXPECT_EQ(why, c.why);
+        if (!c.device) {
+            EXPECT_EQ(test::read_whole_file(path), "the old file");
+            EXPECT_EQ(partial_files_beside(path), 0u);
+        }
     }
 }
 

@@ -1,0 +1,180 @@
+#include "emu/dos/console.h"
+
+#include <cstring>
+
+#include "emu/bios/bios.h"
+#include "emu/memory_map.h"
+
+namespace emu {
+
+namespace {
+// Whether bytes first..first+count-1 lie clear of what the teletype may write: the BIOS data area,
+// and the cells of every cursor position the data area can hold (row and column up to 255, beyond
+// the screen's own).
+bool clear_of_teletype(uint32_t first, uint32_t count) {
+    constexpr uint32_t CELLS_END = TEXT_SCREEN + 2 * (256 * SCREEN_COLS + 256);
+    const uint32_t end = first + count;
+    return (end <= bda::BASE || first >= bda::BASE + 0x100) && (end <= TEXT_SCREEN || first >= CELLS_END);
+}
+}  // namespace
+
+bool DosConsole::screen_unhooked() const {
+    return m_.vector_is(0x29, fast_output_routine_) && m_.vector_is(0x10, m_.bios().video().routine());
+}
+
+void DosConsole::out(uint8_t ch) {
+    if (on_console_output) on_console_output(ch);
+    if (on_console_run) on_console_run(&ch, 1);
+    if (screen_unhooked()) {
+        // Nobody hooked the way to the screen: INT 29h's INT 10h teletype without the lookups.
+        // The BIOS's video routine enables interrupts first, as it does when called.
+        m_.run_nested(2, [&] {
+            m_.sti();
+            m_.bios().video().teletype(ch);
+        });
+        return;
+    }
+    pc::Regs r;
+    r.ax = ch;
+    m_.interrupt(0x29, r);
+}
+
+void DosConsole::write(uint16_t ds, uint16_t dx, uint16_t count) {
+    // A string drawn byte by byte through the unhooked vectors costs no machine time and takes no
+    // interrupt on the way (none is requested at the start, and nothing on the way requests one), so
+    // it is drawn a run at a time with the same result, unless a hook wants single bytes or the
+    // string lies where the drawing writes (or wraps in its segment or memory).
+    const uint32_t first = pc::linear(pc::far_ptr(ds, dx));
+    const bool by_runs = uint32_t(dx) + count <= 0x10000 && first + count <= MEMORY_BYTES &&
+                         clear_of_teletype(first, count) && !on_console_output && !m_.pics.intr() &&
+                         screen_unhooked();
+    if (!by_runs) {
+        for (uint16_t i = 0; i < count; ++i)
+            out(m_.memory.read8(pc::linear(pc::far_ptr(ds, uint16_t(dx + i)))));
+        return;
+    }
+    const uint8_t* text = m_.memory.data() + first;
+    for (size_t left = count; left > 0;) {
+        const void* line_feed = std::memchr(text, '\n', left);
+        const size_t n = line_feed ? size_t(static_cast<const uint8_t*>(line_feed) - text) + 1 : left;
+        if (on_console_run) on_console_run(text, n);
+        m_.bios().video().teletype_run(text, n);
+        text += n;
+        left -= n;
+    }
+}
+
+bool DosConsole::check_break() {
+    Bios& bios = m_.bios();
+    const uint32_t break_flag = uint32_t(layout::DOS_SEG) << 4;
+    bool taken = m_.memory.read8(break_flag) != 0;
+    // Asked before every console write: the common answer, no break, is read off the keyboard
+    // buffer when INT 16h is still the BIOS's and no interrupt waits (none could be taken on the way
+    // in or out), as then the status call changes nothing.
+    if (!taken && !m_.pics.intr() && m_.vector_is(0x16, bios.keyboard_routine()) &&
+        !(bios.key_waiting() && pc::low_byte(bios.peek_key()) == 0x03))
+        return false;
+    pc::Regs status;
+    status.ax = 0x0100;
+    if (m_.vector_is(0x16, bios.keyboard_routine()))
+        m_.run_nested(1, [&] { bios.keyboard_service(status); });  // INT 16h without the lookups
+    else
+        m_.interrupt(0x16, status);
+    if (!(status.flags & pc::FLAG_ZERO) && pc::low_byte(status.ax) == 0x03) {
+        pc::Regs read;
+        read.ax = 0x0000;
+        m_.interrupt(0x16, read);
+        taken = true;
+    }
+    if (!taken) return false;
+    m_.memory.write8(break_flag, 0);
+    if (m_.memory.read8(bda::BREAK_FLAG) & 0x80) {
+        // The Ctrl-Break left a 0000h key in the buffer; DOS throws it away.
+        if (bios.key_waiting() && bios.peek_key() == 0) bios.take_key();
+    }
+    pending_scan_ = -1;
+    for (uint8_t c : {uint8_t('^'), uint8_t('C'), uint8_t('\r'), uint8_t('\n')}) out(c);
+    pc::Regs r;
+    m_.interrupt(0x23, r);
+    return true;  // the handler returned: the function starts again
+}
+
+int DosConsole::read_char(bool wait) {
+    if (pending_scan_ >= 0) {
+        const int c = pending_scan_;
+        pending_scan_ = -1;
+        return c;
+    }
+    for (;;) {
+        break_check_loop();
+        pc::Regs status;
+        status.ax = 0x0100;
+        m_.interrupt(0x16, status);
+        if (status.flags & pc::FLAG_ZERO) {
+            if (!wait) return -1;
+            m_.step(1000);
+            m_.poll(poll_id::KEYBOARD_WAIT, 0, PollKind::Input);
+            continue;
+        }
+        if (pc::low_byte(status.ax) == 0x03) continue;  // a Ctrl-C: the break check takes it
+        pc::Regs read;
+        read.ax = 0x0000;
+        m_.interrupt(0x16, read);
+        const uint8_t ascii = pc::low_byte(read.ax);
+        if (ascii == 0 && read.ax == 0) continue;  // the 0000h left by Ctrl-Break
+        if (ascii == 0) pending_scan_ = pc::high_byte(read.ax);
+        return ascii;
+    }
+}
+
+// --- the console functions ------------------------------------------------------------------
+
+void DosConsole::put_char(pc::Regs& r) {
+    break_check_loop();
+    out(pc::low_byte(r.dx));
+}
+
+void DosConsole::direct_io(pc::Regs& r) {
+    if (pc::low_byte(r.dx) != 0xFF) {
+        out(pc::low_byte(r.dx));
+        return;
+    }
+    const int c = read_char(false);
+    if (c < 0) {
+        r.flags |= pc::FLAG_ZERO;
+        r.ax &= 0xFF00;
+    } else {
+        r.flags &= uint16_t(~pc::FLAG_ZERO);
+        r.ax = uint16_t((r.ax & 0xFF00) | c);
+    }
+}
+
+void DosConsole::read_no_echo(pc::Regs& r) {
+    r.ax = uint16_t((r.ax & 0xFF00) | read_char(true));
+}
+
+void DosConsole::write_string(pc::Regs& r) {
+    break_check_loop();
+    for (uint16_t off = r.dx;; ++off) {
+        const uint8_t c = m_.memory.read8(pc::linear(pc::far_ptr(r.ds, off)));
+        if (c == '$') break;
+        out(c);
+    }
+}
+
+void DosConsole::input_status(pc::Regs& r) {
+    break_check_loop();
+    bool waiting = pending_scan_ >= 0;
+    if (!waiting) {
+        pc::Regs status;
+        status.ax = 0x0100;
+        m_.interrupt(0x16, status);
+        waiting = !(status.flags & pc::FLAG_ZERO);
+    }
+    r.ax = uint16_t((r.ax & 0xFF00) | (waiting ? 0xFF : 0x00));
+    // Only a poll that finds nothing waits for input: a program may well ask twice about a key it
+    // then reads.
+    if (!waiting) m_.poll(poll_id::KEYBOARD_STATUS, 0, PollKind::Input);
+}
+
+}  // namespace emu

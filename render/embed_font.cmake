@@ -1,0 +1,15 @@
+# cmake -DFONT=file.psf.gz -DOUT=file.inc -P embed_font.cmake: the font's bytes, unpacked, as the
+# items of a C++ array (render/vga_font.cpp).
+find_program(GZIP gzip REQUIRED)
+get_filename_component(out_dir ${OUT} DIRECTORY)
+file(MAKE_DIRECTORY ${out_dir})
+execute_process(COMMAND ${GZIP} -dc ${FONT} OUTPUT_FILE ${OUT}.psf RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "cannot unpack the font ${FONT}")
+endif()
+file(READ ${OUT}.psf hex HEX)
+file(REMOVE ${OUT}.psf)
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," items "${hex}")
+file(WRITE ${OUT}.new "${items}\n")
+file(COPY_FILE ${OUT}.new ${OUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUT}.new)
