@@ -17,7 +17,7 @@ cd "$(dirname "$0")"
 #   `./build.sh test`.
 # A new package goes into the first list if build/srnd cannot build or run without it, else into
 # the second.
-demo_packages=(cmake g++ make pkg-config libncurses-dev libsdl2-dev libsndfile1-dev libcairo2-dev libcli11-dev libfftw3-dev libmysofa-dev libx86emu-dev console-data)
+demo_packages=(cmake g++ make pkg-config libncurses-dev libsdl2-dev libsndfile1-dev libcairo2-dev libcli11-dev libfftw3-dev libmysofa-dev libspeexdsp-dev libx86emu-dev console-data)
 test_packages=(libgtest-dev libbenchmark-dev dosbox clang-format)
 packages=("${demo_packages[@]}")
 case "${1:-}" in
