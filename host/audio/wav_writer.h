@@ -36,10 +36,11 @@ namespace host {
 constexpr size_t WAV_HEADER_BYTES = 44;
 constexpr size_t WAV_EXTENSIBLE_HEADER_BYTES = 68;
 
-// Channel masks of WAVE_FORMAT_EXTENSIBLE for SDL's 4- and 6-channel orders (FL FR BL BR; FL FR FC
-// LFE SL SR).
+// Channel masks of WAVE_FORMAT_EXTENSIBLE for SDL's 4- and 6-channel orders: FL FR BL BR, and FL FR
+// FC LFE and the two surround channels, which SDL's PulseAudio backend plays on the rear pair
+// (tests/host/audio/pulse_device_test.cpp), as the mask says.
 constexpr uint32_t WAV_MASK_QUAD = 0x33;
-constexpr uint32_t WAV_MASK_5_1 = 0x60F;
+constexpr uint32_t WAV_MASK_5_1 = 0x3F;
 
 class WavWriter {
   public:

@@ -138,8 +138,8 @@ TEST(ListenRun, SpeakersAndCardGetTheFeedsLayoutAndTheCardsStereo) {
         EXPECT_EQ(named, c.channels == 6);
         if (c.channels == 6) {
             EXPECT_EQ(map, (std::vector<int>{SF_CHANNEL_MAP_LEFT, SF_CHANNEL_MAP_RIGHT, SF_CHANNEL_MAP_CENTER,
-                                             SF_CHANNEL_MAP_LFE, SF_CHANNEL_MAP_SIDE_LEFT,
-                                             SF_CHANNEL_MAP_SIDE_RIGHT}));
+                                             SF_CHANNEL_MAP_LFE, SF_CHANNEL_MAP_REAR_LEFT,
+                                             SF_CHANNEL_MAP_REAR_RIGHT}));
         }
     }
 }
