@@ -4,12 +4,15 @@
 
 #include <cstdint>
 
-// Key codes as app_read_key returns them.
-constexpr uint16_t KEY_ESC = 0x1B;
-constexpr uint16_t KEY_UP = 0x4800;
-constexpr uint16_t KEY_LEFT = 0x4B00;
-constexpr uint16_t KEY_RIGHT = 0x4D00;
-constexpr uint16_t KEY_DOWN = 0x5000;
+#include "pc/pc.h"
+
+// Key codes as app_read_key returns them: 0 for no key, an ordinary key's character, or 100h times
+// an extended key's scan code.
+constexpr uint16_t KEY_ESC = pc::key_code(pc::bios_key::ESC);  // 1Bh
+constexpr uint16_t KEY_UP = pc::key_code(pc::bios_key::UP);    // 4800h
+constexpr uint16_t KEY_LEFT = pc::key_code(pc::bios_key::LEFT);
+constexpr uint16_t KEY_RIGHT = pc::key_code(pc::bios_key::RIGHT);
+constexpr uint16_t KEY_DOWN = pc::key_code(pc::bios_key::DOWN);
 
 // The far edge of the positions the arrow keys reach (256 itself included).
 constexpr uint16_t KEY_POSITION_LIMIT = 256;

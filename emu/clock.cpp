@@ -54,8 +54,36 @@ TimeNs RealClock::catch_up(Machine& m) {
     return wall;
 }
 
+void RealClock::pace_by_cost(Machine& m) {
+    last_wall_ns_ = wall_();
+    const TimeNs wall = last_wall_ns_ - start_ns_ - offset_ns_;
+    const TimeNs ahead = m.now() - wall;
+    if (ahead > pace_.ahead_ns + PACE_SLACK_NS) {
+        // Faster than the instructions' cost: wait for the wall clock (looking for input meanwhile).
+        const TimeNs wait = std::min(ahead - pace_.ahead_ns, pace_.longest_wait_ns);
+        if (pump_)
+            pump_(m, wait);
+        else
+            std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
+        last_wall_ns_ = wall_();
+        last_pump_wall_ns_ = last_wall_ns_;
+    } else if (-ahead > MAX_LAG_NS) {
+        // Slower: machine time keeps the instructions' cost and falls behind; past the lag the
+        // wall clock takes the slip.
+        offset_ns_ += -ahead - MAX_LAG_NS;
+        last_slip_wall_ns_ = last_wall_ns_;
+    }
+}
+
+bool RealClock::keeping_up() const {
+    return last_slip_wall_ns_ < 0 || last_wall_ns_ - last_slip_wall_ns_ > SLIP_SHOWN_NS;
+}
+
 void RealClock::tick(Machine& m) {
-    catch_up(m);
+    if (pace_.by_cost)
+        pace_by_cost(m);
+    else
+        catch_up(m);
     // (On the wall clock: a machine running ahead passes 10 ms in no time, and the host's input
     // has not changed meanwhile.)
     if (pump_ && last_wall_ns_ - last_pump_wall_ns_ >= PUMP_EVERY_NS) {

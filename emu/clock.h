@@ -41,11 +41,16 @@ class RealClock : public ClockPolicy {
         // With an audio device: the machine time of the audio pacer's next step, the one event an
         // idle host wakes for (see idle()); null when every event wakes it at its own time.
         std::function<TimeNs()> next_step = nullptr;
+        // Machine time is what the processor core's instructions cost (--exec): a tick never moves
+        // it to the wall clock. A machine that ran ahead waits for the wall clock; one behind it
+        // is a host too slow for the instructions' pace, which keeping_up() tells.
+        bool by_cost = false;
     };
     explicit RealClock(InputPump pump = nullptr);
     RealClock(InputPump pump, Pace pace, WallClock wall = steady_wall_ns);
     void idle(Machine& m, PollKind kind) override;
     void tick(Machine& m) override;
+    bool keeping_up() const override;
 
     static constexpr TimeNs MAX_LAG_NS = 200'000'000;    // behind the wall clock by more: let it go
     static constexpr TimeNs PUMP_EVERY_NS = 10'000'000;  // host input is looked at this often (wall time)
@@ -58,6 +63,11 @@ class RealClock : public ClockPolicy {
     // 6 ms at 44100) and the timer's ticks (55 ms) - so the host wakes about ten times a second,
     // as an idle poll with nothing due does (LONGEST_WAIT_NS), instead of once for each event.
     static constexpr TimeNs RUN_AHEAD_NS = 100'000'000;
+    // Paced by cost, a machine this far past its allowance waits (shorter waits cost more than
+    // they give: a tick comes every 50 us of machine time).
+    static constexpr TimeNs PACE_SLACK_NS = 1'000'000;
+    // A host that had to let machine time slip within this much wall time is not keeping up.
+    static constexpr TimeNs SLIP_SHOWN_NS = 1'000'000'000;
 
     static TimeNs steady_wall_ns();
 
@@ -66,6 +76,8 @@ class RealClock : public ClockPolicy {
     // on the machine's scale. Pacing by steps, it stops at the first event due on the way, so that
     // the program sees each event at its own machine time.
     TimeNs catch_up(Machine& m);
+    // tick() of a machine paced by its instructions' cost.
+    void pace_by_cost(Machine& m);
     InputPump pump_;
     Pace pace_;
     WallClock wall_;
@@ -73,6 +85,7 @@ class RealClock : public ClockPolicy {
     TimeNs offset_ns_ = 0;  // machine time = wall time since start - offset
     TimeNs last_wall_ns_;   // the wall clock at the last catch_up
     TimeNs last_pump_wall_ns_;
+    TimeNs last_slip_wall_ns_ = -1;  // paced by cost: when machine time last slipped behind for good
 };
 
 }  // namespace emu

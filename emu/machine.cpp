@@ -14,7 +14,8 @@ namespace emu {
 
 Machine::Machine(MachineSettings settings) : settings_(settings) {
     for (const TimeNs cost : {settings_.io_cost_ns, settings_.io_delay_ns, settings_.int_cost_ns,
-                              settings_.call_cost_ns, settings_.memory_cost_ns, settings_.flag_cost_ns})
+                              settings_.call_cost_ns, settings_.memory_cost_ns, settings_.flag_cost_ns,
+                              settings_.interrupt_entry_ns, settings_.teletype_char_ns})
         if (cost < 0) throw std::invalid_argument("a seam call cannot cost negative machine time");
     memory.on_vector_write = [this](uint8_t n) {
         if (trace) trace->vector(now(), n, vector(n));
@@ -147,6 +148,9 @@ void Machine::deliver_all_pending() {
     while (interrupts_enabled() && pics.intr()) {
         int irq = -1;
         const uint8_t vector_number = pics.acknowledge(irq);
+        // The entry costs time before the routine runs; due timers run and the host gets its
+        // turns on the way, so even a request that never goes away leaves the run stoppable.
+        advance(settings_.interrupt_entry_ns);
         deliver(vector_number, irq);
     }
 }

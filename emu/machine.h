@@ -42,11 +42,12 @@ class ForeignCode {
 };
 
 enum class ClockMode { Real, Virtual };
-enum class CpuClass { I8086, I80286 };
+// The processor class the program sees: its PUSH SP, and under --exec the instructions it has.
+enum class CpuClass { I8086, I80286, I80386 };
 
 struct MachineSettings {
     ClockMode clock = ClockMode::Virtual;
-    CpuClass cpu = CpuClass::I80286;
+    CpuClass cpu = CpuClass::I80386;
     unsigned memory_kib = 640;  // conventional memory size (the BIOS's INT 12h answer)
     bool game_adapter = true;   // a game port card is fitted (joysticks plug into it)
     // What the program's seam calls cost in machine time: an ISA bus cycle is about a microsecond.
@@ -56,6 +57,15 @@ struct MachineSettings {
     TimeNs call_cost_ns = 500;
     TimeNs memory_cost_ns = 100;
     TimeNs flag_cost_ns = 100;
+    // What taking a hardware interrupt costs the processor (the 8259's acknowledge cycles, the
+    // flags and return address pushed, the vector read), whatever the routine then does: a line
+    // that stays high is taken again and again, and time goes on all the while, as on a PC.
+    TimeNs interrupt_entry_ns = 1000;
+    // A character the BIOS draws (teletype, or a cell of INT 10h 09h/0Ah): its write to video
+    // memory, a memory access as memory_cost_ns is. So a string of N bytes to the console costs N
+    // of these, and no program writes more than ten megabytes of console output a second of
+    // machine time.
+    TimeNs teletype_char_ns = 100;
     TimeNs timeout_ns = NEVER;  // machine time at which the run is stopped (status 124)
     bool strict = true;         // hardware-rule checks stop the run; off: warnings on stderr
 };
@@ -74,6 +84,9 @@ class ClockPolicy {
     // and its output (50 us of machine time apart, a few microseconds of host time while the
     // program is busy: often enough, and no cost on the other calls).
     virtual void tick(class Machine&) {}
+    // Real time: false while the host has lately been too slow to run the machine as fast as the
+    // wall clock goes.
+    virtual bool keeping_up() const { return true; }
     static constexpr TimeNs TICK_NS = 50'000;
 };
 
@@ -86,6 +99,7 @@ class Machine {
 
     const MachineSettings& settings() const { return settings_; }
     void set_clock_policy(std::unique_ptr<ClockPolicy> policy);
+    bool clock_keeping_up() const { return clock_->keeping_up(); }
 
     // --- chips and firmware
     Memory memory;

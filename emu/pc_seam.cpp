@@ -263,7 +263,7 @@ uint16_t stack_pointer() {
 
 uint16_t push_sp_value() {
     emu::Machine& m = M();
-    return m.settings().cpu == emu::CpuClass::I80286 ? m.stack_pointer() : uint16_t(m.stack_pointer() - 2);
+    return m.settings().cpu != emu::CpuClass::I8086 ? m.stack_pointer() : uint16_t(m.stack_pointer() - 2);
 }
 
 // --- what the C runtime (pc/runtime.cpp) reaches of its own memory ---------------------------

@@ -23,7 +23,7 @@ void HostClock::tick(emu::Machine& m) {
 
 std::unique_ptr<emu::ClockPolicy> make_host_clock(emu::ClockMode mode, Console& console,
                                                   JoystickSource* joystick, emu::TimeNs ahead_ns,
-                                                  std::function<emu::TimeNs()> next_step) {
+                                                  std::function<emu::TimeNs()> next_step, bool by_cost) {
     std::unique_ptr<emu::ClockPolicy> inner;
     if (mode == emu::ClockMode::Real) {
         // The consoles wake for a key as it comes; only a joystick source must be looked at: often
@@ -36,7 +36,7 @@ std::unique_ptr<emu::ClockPolicy> make_host_clock(emu::ClockMode mode, Console& 
                 console.pump(m, max_wait_ns);
                 if (joystick) joystick->pump(m);
             },
-            emu::RealClock::Pace{longest_wait, ahead_ns, std::move(next_step)});
+            emu::RealClock::Pace{longest_wait, ahead_ns, std::move(next_step), by_cost});
     } else
         inner = std::make_unique<emu::VirtualClock>();
     return std::make_unique<HostClock>(std::move(inner), console);

@@ -17,6 +17,7 @@ class HostClock : public emu::ClockPolicy {
         : inner_(std::move(inner)), console_(console) {}
     void idle(emu::Machine& m, emu::PollKind kind) override;
     void tick(emu::Machine& m) override;
+    bool keeping_up() const override { return inner_->keeping_up(); }
 
   private:
     void stop_if_asked();
@@ -29,11 +30,12 @@ class JoystickSource;
 
 // The clock for `mode`; in real time the console's pump reads the host's keys, the joystick source
 // (if any) is looked at right after, and a wake may run the machine up to `ahead_ns` ahead of the
-// wall clock, or, given `next_step` (an audio pacer's), the host wakes only for those steps
-// (emu::RealClock::Pace).
+// wall clock, or, given `next_step` (an audio pacer's), the host wakes only for those steps; with
+// `by_cost` machine time is a processor core's instruction cost (emu::RealClock::Pace).
 std::unique_ptr<emu::ClockPolicy> make_host_clock(emu::ClockMode mode, Console& console,
                                                   JoystickSource* joystick = nullptr,
                                                   emu::TimeNs ahead_ns = 0,
-                                                  std::function<emu::TimeNs()> next_step = nullptr);
+                                                  std::function<emu::TimeNs()> next_step = nullptr,
+                                                  bool by_cost = false);
 
 }  // namespace host

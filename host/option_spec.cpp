@@ -67,11 +67,11 @@ std::string spoken_list(const std::vector<std::string>& words) {
     return list;
 }
 
-std::string looks_like_option(const std::string& value, bool file) {
-    if (value.empty() || value[0] != '-') return "";
-    std::string complaint = "\"" + value + "\" looks like an option";
-    if (file) complaint += "; a file whose name starts with \"-\" is given as ./" + value;
-    return complaint;
+bool may_be_a_name(const std::string& value, bool file, std::string& error) {
+    if (value.empty() || value[0] != '-') return true;
+    error = "\"" + value + "\" looks like an option";
+    if (file) error += "; a file whose name starts with \"-\" is given as ./" + value;
+    return false;
 }
 
 }  // namespace host

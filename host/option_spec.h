@@ -41,9 +41,9 @@ struct OptionSpec {
     std::string section;  // the help's heading above it; empty: the first, unheaded part
     OptionKind kind = OptionKind::Flag;
     NamedFile::Use use = NamedFile::Use::Input;  // a File's
-    // Checks a value and sets it; "" when it is good, else what is wrong with it, to follow the
-    // option's name in the message ("\"x\" is not 64-640 (KiB)").
-    std::function<std::string(const std::string& value, Options& o)> take;
+    // Checks a value and sets it; false when it is not good, with what is wrong with it in `error`,
+    // to follow the option's name in the message ("\"x\" is not 64-640 (KiB)").
+    std::function<bool(const std::string& value, Options& o, std::string& error)> take;
     // A File's path in the options.
     std::function<const std::string&(const Options&)> path;
 };
@@ -57,10 +57,15 @@ bool parse_seconds(std::string_view text, emu::TimeNs& out);
 
 // "a, b or c"
 std::string spoken_list(const std::vector<std::string>& words);
-// "" for a value that may be a file's or a device's name; else why it may not: one that starts with
-// "-" is an option the user meant to give on its own ("--wav --timeout=1" takes the second word as
-// the file), so it is refused rather than written as a file of that name.
-std::string looks_like_option(const std::string& value, bool file);
+// `why` into `error`, and false: a refusal in one expression.
+inline bool refuse(std::string& error, std::string why) {
+    error = std::move(why);
+    return false;
+}
+// Whether a value may be a file's or a device's name; else false, and why in `error`: one that starts
+// with "-" is an option the user meant to give on its own ("--wav --timeout=1" takes the second word
+// as the file), so it is refused rather than written as a file of that name.
+bool may_be_a_name(const std::string& value, bool file, std::string& error);
 
 // The specs of each kind. `field` is a callable that gives the option's place in Options, e.g.
 // [](auto& o) -> auto& { return o.trace_file; } (generic, so that it serves the const list of
@@ -69,9 +74,9 @@ std::string looks_like_option(const std::string& value, bool file);
 template <class Field>
 OptionSpec flag_option(std::string name, std::string help, Field field) {
     OptionSpec s{std::move(name), "", std::move(help), {}, "", OptionKind::Flag, {}, nullptr, nullptr};
-    s.take = [field](const std::string&, Options& o) {
+    s.take = [field](const std::string&, Options& o, std::string&) {
         field(o) = true;
-        return std::string();
+        return true;
     };
     return s;
 }
@@ -93,13 +98,13 @@ OptionSpec choice_option(std::string name, std::vector<ChoiceWord<T>> words, std
         s.value += (s.value.empty() ? "" : "|") + w.word;
         if (!w.help.empty()) s.word_help.emplace_back(w.word, w.help);
     }
-    s.take = [words = std::move(words), names, field](const std::string& v, Options& o) {
+    s.take = [words = std::move(words), names, field](const std::string& v, Options& o, std::string& error) {
         for (const ChoiceWord<T>& w : words)
             if (v == w.word) {
                 field(o) = w.meaning;
-                return std::string();
+                return true;
             }
-        return "\"" + v + "\" is not " + spoken_list(names);
+        return refuse(error, "\"" + v + "\" is not " + spoken_list(names));
     };
     return s;
 }
@@ -110,13 +115,13 @@ OptionSpec number_option(std::string name, std::string value, long low, long hig
                          std::string help, Set set) {
     OptionSpec s{std::move(name), std::move(value), std::move(help), {}, "", OptionKind::Number, {},
                  nullptr,         nullptr};
-    s.take = [low, high, unit = std::move(unit), set](const std::string& v, Options& o) {
+    s.take = [low, high, unit = std::move(unit), set](const std::string& v, Options& o, std::string& error) {
         long n = 0;
         if (!parse_whole(v, low, high, n))
-            return "\"" + v + "\" is not " + std::to_string(low) + "-" + std::to_string(high) +
-                   (unit.empty() ? "" : " (" + unit + ")");
+            return refuse(error, "\"" + v + "\" is not " + std::to_string(low) + "-" + std::to_string(high) +
+                                     (unit.empty() ? "" : " (" + unit + ")"));
         set(o, n);
-        return std::string();
+        return true;
     };
     return s;
 }
@@ -125,25 +130,24 @@ template <class Field>
 OptionSpec seconds_option(std::string name, std::string help, Field field) {
     OptionSpec s{std::move(name),     "SECONDS", std::move(help), {},     "",
                  OptionKind::Seconds, {},        nullptr,         nullptr};
-    s.take = [field](const std::string& v, Options& o) {
-        if (!parse_seconds(v, field(o))) return "\"" + v + "\" is not a positive number of seconds";
-        return std::string();
+    s.take = [field](const std::string& v, Options& o, std::string& error) {
+        return parse_seconds(v, field(o)) ||
+               refuse(error, "\"" + v + "\" is not a positive number of seconds");
     };
     return s;
 }
 
-// `check(path)`: "" or what else is wrong with the name (a picture's extension, say).
+// `check(path, error)`: false, and why, when something else is wrong with the name (a picture's
+// extension, say).
 template <class Field>
 OptionSpec file_option(std::string name, NamedFile::Use use, std::string help, Field field,
-                       std::string (*check)(const std::string&) = nullptr) {
+                       bool (*check)(const std::string&, std::string&) = nullptr) {
     OptionSpec s{std::move(name), "FILE", std::move(help), {}, "", OptionKind::File, use, nullptr, nullptr};
-    s.take = [field, check](const std::string& v, Options& o) {
-        if (v.empty()) return std::string("needs a FILE");
-        if (std::string bad = looks_like_option(v, true); !bad.empty()) return bad;
-        if (check)
-            if (std::string bad = check(v); !bad.empty()) return bad;
+    s.take = [field, check](const std::string& v, Options& o, std::string& error) {
+        if (v.empty()) return refuse(error, "needs a FILE");
+        if (!may_be_a_name(v, true, error) || (check && !check(v, error))) return false;
         field(o) = v;
-        return std::string();
+        return true;
     };
     s.path = [field](const Options& o) -> const std::string& { return field(o); };
     return s;
@@ -154,18 +158,18 @@ template <class Field>
 OptionSpec name_option(std::string name, std::string value, std::string needs, std::string help,
                        Field field) {
     OptionSpec s{std::move(name), value, std::move(help), {}, "", OptionKind::Name, {}, nullptr, nullptr};
-    s.take = [field, value, needs](const std::string& v, Options& o) {
-        if (v.empty()) return needs;
-        if (std::string bad = looks_like_option(v, false); !bad.empty()) return bad;
+    s.take = [field, needs](const std::string& v, Options& o, std::string& error) {
+        if (v.empty()) return refuse(error, needs);
+        if (!may_be_a_name(v, false, error)) return false;
         field(o) = v;
-        return std::string();
+        return true;
     };
     return s;
 }
 
 // A value read by its own rule (a version, a port); `take` as OptionSpec::take.
 inline OptionSpec custom_option(std::string name, std::string value, OptionKind kind, std::string help,
-                                std::function<std::string(const std::string&, Options&)> take) {
+                                std::function<bool(const std::string&, Options&, std::string&)> take) {
     return {std::move(name), std::move(value), std::move(help), {}, "", kind, {}, std::move(take), nullptr};
 }
 

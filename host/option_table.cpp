@@ -16,9 +16,9 @@ namespace {
 
 using Use = NamedFile::Use;
 
-std::string plot_extension(const std::string& path) {
+bool plot_extension(const std::string& path, std::string& error) {
     PlotFormat format;
-    return plot_format_of(path, format) ? "" : "\"" + path + "\" is not a .svg, .png or .txt file";
+    return plot_format_of(path, format) || refuse(error, "\"" + path + "\" is not a .svg, .png or .txt file");
 }
 
 std::vector<OptionSpec> run_options() {
@@ -59,9 +59,10 @@ std::vector<OptionSpec> run_options() {
             "run this DOS program (SRND.COM, or any .COM or .EXE) on a processor core in the machine "
             "instead of the built-in demo",
             [](auto& o) -> auto& { return o.exec_file; }),
-        number_option("--instruction-ns", "N", 1, 1000000, "nanoseconds",
-                      "what one instruction of the core costs in machine time (4; 500 is an 80286 at 12 MHz)",
-                      [](Options& o, long n) { o.instruction_ns = n; }),
+        number_option(
+            "--instruction-ns", "N", 1, 1000000, "nanoseconds",
+            "what one instruction of the core costs in machine time (4; 250 is about a 16 MHz 386SX)",
+            [](Options& o, long n) { o.instruction_ns = n; }),
         choice_option<JoystickMode>(
             "--joystick",
             {{"auto", JoystickMode::Auto},
@@ -85,27 +86,28 @@ std::vector<OptionSpec> machine_options() {
         number_option("--memory", "KIB", 64, 640, "KiB", "conventional memory, 64-640 (640)",
                       [](Options& o, long n) { o.memory_kib = unsigned(n); }),
         choice_option<emu::CpuClass>(
-            "--cpu", {{"8086", emu::CpuClass::I8086}, {"286", emu::CpuClass::I80286}},
-            "processor class (286)", [](auto& o) -> auto& { return o.cpu; }),
+            "--cpu",
+            {{"8086", emu::CpuClass::I8086}, {"286", emu::CpuClass::I80286}, {"386", emu::CpuClass::I80386}},
+            "processor class (386); under --exec an instruction the class does not have stops the run",
+            [](auto& o) -> auto& { return o.cpu; }),
         choice_option<bool>(
             "--strict", {{"yes", true}, {"no", false}},
             "a broken hardware rule stops the run (yes), or only warns",
             [](auto& o) -> auto& { return o.strict; }),
         custom_option("--card", "BASE|none", OptionKind::Choice,
                       "the Tonalux card's base port: 0x388, 0x384, 0x38C, 0x288 (0x388)",
-                      [](const std::string& v, Options& o) {
-                          return emu::tonalux_parse_base(v, o.sound.card)
-                                     ? ""
-                                     : "\"" + v + "\" is not 0x388, 0x384, 0x38C, 0x288 or none";
+                      [](const std::string& v, Options& o, std::string& error) {
+                          return emu::tonalux_parse_base(v, o.sound.card) ||
+                                 refuse(error, "\"" + v + "\" is not 0x388, 0x384, 0x38C, 0x288 or none");
                       }),
         custom_option("--card-model", "M", OptionKind::Choice,
                       "the board: 0, 1, 2, 2b, 3, unmatched (2, revision 3)",
-                      [](const std::string& v, Options& o) {
+                      [](const std::string& v, Options& o, std::string& error) {
                           emu::TonaluxPreset preset;
                           if (!emu::tonalux_preset_from_name(v, preset))
-                              return "\"" + v + "\" is not 0, 1, 2, 2b, 3 or unmatched";
+                              return refuse(error, "\"" + v + "\" is not 0, 1, 2, 2b, 3 or unmatched");
                           emu::tonalux_apply_preset(o.sound.card, preset);
-                          return std::string();
+                          return true;
                       }),
         number_option("--card-revision", "N", 0, 7, "", "board revision 0-7 read from its control register",
                       [](Options& o, long n) { o.sound.card.revision = uint8_t(n); }),
@@ -119,14 +121,13 @@ std::vector<OptionSpec> machine_options() {
             "--driver", "none|V", OptionKind::Choice,
             "the resident driver TXSOUND.SYS: not loaded, or version V (1.03); 1.02 and lower are too "
             "old for the demo",
-            [](const std::string& v, Options& o) {
+            [](const std::string& v, Options& o, std::string& error) {
                 if (v == "none") {
                     o.sound.driver.loaded = false;
-                    return std::string();
+                    return true;
                 }
-                return emu::txsound_parse_version(v, o.sound.driver.version)
-                           ? std::string()
-                           : "\"" + v + "\" is not none or a version such as 1.03";
+                return emu::txsound_parse_version(v, o.sound.driver.version) ||
+                       refuse(error, "\"" + v + "\" is not none or a version such as 1.03");
             }),
         choice_option<bool>(
             "--driver-shadow", {{"yes", true}, {"no", false}},

@@ -29,7 +29,9 @@ struct HostCli {
             option->check(CLI::Validator(
                 [&entry](std::string& value) {
                     Options scratch;
-                    return entry.take(value, scratch);
+                    std::string error;
+                    entry.take(value, scratch, error);
+                    return error;  // CLI11's way: empty when good
                 },
                 entry.value));
             options.emplace_back(&entry, option);
@@ -61,8 +63,9 @@ void warn_of_misplaced_options(const SplitArguments& split, std::vector<std::str
     }
 }
 
-// The rules between options, and the defaults that depend on where the run is; "" when all hold.
-std::string judge_together(const HostCli& cli, const Surroundings& where, Options& o) {
+// The rules between options, and the defaults that depend on where the run is; false, and which rule
+// is broken, when one is.
+bool judge_together(const HostCli& cli, const Surroundings& where, Options& o, std::string& error) {
     const bool person_at_terminal = where.stdin_is_terminal && where.stdout_is_terminal;
     if (cli.app.count("--console") == 0)
         o.console = person_at_terminal ? ConsoleMode::Screen : ConsoleMode::Text;
@@ -73,14 +76,13 @@ std::string judge_together(const HostCli& cli, const Surroundings& where, Option
     const bool live_joystick = o.joystick == JoystickMode::Controller || o.joystick == JoystickMode::Mouse;
     const std::string joystick = o.joystick == JoystickMode::Mouse ? "mouse" : "controller";
     if (live_joystick && o.clock != emu::ClockMode::Real)
-        return "--joystick=" + joystick + ": live input needs the real clock (--clock=real)";
+        return refuse(error, "--joystick=" + joystick + ": live input needs the real clock (--clock=real)");
     if (o.joystick == JoystickMode::Mouse && o.console != ConsoleMode::Screen)
-        return "--joystick=mouse: the mouse is read over the screen console (--console=screen)";
+        return refuse(error,
+                      "--joystick=mouse: the mouse is read over the screen console (--console=screen)");
     if (o.console == ConsoleMode::Screen && !person_at_terminal)
-        return "--console=screen: standard input and output must be a terminal";
-    if (!o.exec_file.empty() && o.cpu == emu::CpuClass::I8086)
-        return "--cpu=8086: the processor core of --exec is a 386, which the program sees as a 286";
-    return "";
+        return refuse(error, "--console=screen: standard input and output must be a terminal");
+    return true;
 }
 
 }  // namespace
@@ -133,16 +135,16 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Surrounding
     for (const auto& [entry, option] : cli.options) {
         if (option->count() == 0) continue;
         if (entry->kind == OptionKind::Flag) {
-            entry->take("", o);
+            std::string unused;
+            entry->take("", o, unused);
             continue;
         }
         const std::vector<std::string>& values = option->results();
         if (values.size() > 1) result.warnings.push_back(repeated(entry->name, values));
-        if (std::string bad = entry->take(values.back(), o); !bad.empty())
-            return fail(entry->name + ": " + bad);
+        if (std::string bad; !entry->take(values.back(), o, bad)) return fail(entry->name + ": " + bad);
     }
     if (o.version) return result;
-    if (std::string bad = judge_together(cli, where, o); !bad.empty()) return fail(bad);
+    if (std::string bad; !judge_together(cli, where, o, bad)) return fail(bad);
     warn_of_misplaced_options(split, result.warnings);
     o.program_args = std::move(split.program);
     return result;

@@ -30,7 +30,7 @@ struct Options {
     std::vector<std::string> program_args;  // argv[1..] of the program
     // The machine: conventional memory, processor class, hardware-rule checks.
     unsigned memory_kib = 640;
-    emu::CpuClass cpu = emu::CpuClass::I80286;
+    emu::CpuClass cpu = emu::CpuClass::I80386;
     bool strict = true;
     // The sound card's jumpers and its resident driver.
     emu::SoundSettings sound;

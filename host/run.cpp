@@ -20,13 +20,13 @@
 #include "host/files/output_file.h"
 #include "host/host_clock.h"
 #include "host/joystick/setup.h"
-#include "host/lazy/x86emu_library.h"
 #include "host/plot/plot_file.h"
 #include "host/plot/recorder.h"
 #include "host/run_files.h"
-#include "host/script.h"
+#include "host/script_player.h"
 #include "host/trace_file.h"
 #include "host/trace_tee.h"
+#include "lazy/x86emu_library.h"
 
 namespace host {
 
@@ -155,8 +155,7 @@ bool read_inputs(const Options& o, RunInputs& in, std::string& error) {
     if (!o.script_file.empty() && !read_script(o, in.script, error)) return false;
     if (!o.exec_file.empty() && !read_exec_program(o, in, error)) return false;
     if (!o.audio.line_in_file.empty() && !in.line_in.open(o.audio.line_in_file, error)) return false;
-    error = find_file_clash(run_files(o));
-    return error.empty();
+    return check_files_apart(run_files(o), error);
 }
 
 bool open_outputs(const Options& o, RunOutputs& out, std::string& error) {
@@ -203,6 +202,7 @@ void show_run_on_console(const Options& o, bool joystick_live, RunOutputs& out, 
         state.joystick_live = joystick_live;
         state.audio = audio_status;
         state.real_clock = real_clock;
+        state.host_behind = real_clock && !m.clock_keeping_up();
         return state;
     };
     parts.console->show_run(std::move(view));
@@ -216,8 +216,9 @@ void set_clock_policy(const Options& o, RunOutputs& out, RunParts& parts) {
     const emu::TimeNs ahead_ns = out.audio->device() ? 0 : parts.console->run_ahead_ns();
     std::function<emu::TimeNs()> next_step;
     if (parts.pacer) next_step = [pacer = parts.pacer.get()] { return pacer->next_step(); };
+    // Under --exec machine time is what the core's instructions cost (emu::RealClock::Pace).
     parts.machine.set_clock_policy(make_host_clock(o.clock, *parts.console, parts.joystick.source.get(),
-                                                   ahead_ns, std::move(next_step)));
+                                                   ahead_ns, std::move(next_step), !o.exec_file.empty()));
 }
 
 bool assemble(const Options& o, RunInputs& in, RunOutputs& out, RunParts& parts, std::string& error) {

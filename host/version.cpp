@@ -2,8 +2,8 @@
 
 #include <CLI/Version.hpp>
 
-#include "host/lazy/sdl_library.h"
-#include "host/lazy/sndfile_library.h"
+#include "lazy/sdl_library.h"
+#include "lazy/sndfile_library.h"
 
 #define NCURSES_NOMACROS
 #include <ncursesw/curses.h>

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "pc/bios_keys.h"
+
 namespace pc {
 
 // A far pointer, offset word first as the machine stores it; null when both words are 0.

@@ -109,6 +109,10 @@ void VideoBios::teletype(uint8_t ch) {
     teletype_run(&ch, 1);
 }
 
+void VideoBios::charge(size_t characters) {
+    m_.advance(TimeNs(characters) * m_.settings().teletype_char_ns);
+}
+
 void VideoBios::teletype_run(const uint8_t* text, size_t count) {
     // The cursor is read once and written once: nothing else moves it while the run is drawn.
     uint8_t* memory = m_.memory.data();
@@ -150,6 +154,7 @@ void VideoBios::teletype_run(const uint8_t* text, size_t count) {
         }
     }
     set_cursor(row, col);
+    charge(count);
 }
 
 void VideoBios::service(pc::Regs& r) {
@@ -191,10 +196,12 @@ void VideoBios::service(pc::Regs& r) {
         case 0x09:
         case 0x0A: {
             int pos = cursor_row() * SCREEN_COLS + cursor_col();
-            for (int i = 0; i < r.cx && pos < SCREEN_ROWS * SCREEN_COLS; ++i, ++pos) {
+            size_t written = 0;
+            for (int i = 0; i < r.cx && pos < SCREEN_ROWS * SCREEN_COLS; ++i, ++pos, ++written) {
                 m_.memory.write8(TEXT_SCREEN + uint32_t(pos) * 2, al);
                 if (fn == 0x09) m_.memory.write8(TEXT_SCREEN + uint32_t(pos) * 2 + 1, pc::low_byte(r.bx));
             }
+            charge(written);
             break;
         }
         case 0x0E:

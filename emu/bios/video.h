@@ -36,7 +36,9 @@ class VideoBios {
     int cursor_col() const;
     void set_cursor(int row, int col);
     void teletype(uint8_t ch);
-    // INT 10h function 0Eh for each of `count` bytes in turn.
+    // INT 10h function 0Eh for each of `count` bytes in turn, the time of all of them taken at
+    // the end (MachineSettings::teletype_char_ns each): the caller sees to it that no timer falls
+    // due on the way, when that matters.
     void teletype_run(const uint8_t* text, size_t count);
     // INT 10h's own routine: teletype output through it is the same as calling teletype while
     // the vector still holds it.
@@ -47,6 +49,8 @@ class VideoBios {
     uint64_t cursor_placements = 0;
 
   private:
+    // The machine time `characters` drawn take.
+    void charge(size_t characters);
     void scroll_up(int lines, int top, int left, int bottom, int right, uint8_t attr);
     void scroll_down(int lines, int top, int left, int bottom, int right, uint8_t attr);
     // Columns left..right of `row` become those of row `from`, or blanks in `attr` when from < 0.

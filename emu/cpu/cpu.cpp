@@ -5,7 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "host/lazy/x86emu_library.h"
+#include "emu/cpu/instruction_set.h"
+#include "lazy/x86emu_library.h"
 
 namespace emu {
 
@@ -33,23 +34,47 @@ unsigned access_bytes(unsigned type) {
 }
 
 unsigned memory_handler(x86emu_t* core, u32 addr, u32* value, unsigned type) {
-    Cpu& cpu = cpu_of(core);
-    const unsigned kind = type & ~0xFFu;
-    // The common case first: a read, fetch or write of plain memory below 1 MiB (the host is
-    // little-endian, as the PC is).
-    if ((kind == X86EMU_MEMIO_R || kind == X86EMU_MEMIO_X ||
-         (kind == X86EMU_MEMIO_W && addr >= VECTOR_TABLE_BYTES)) &&
-        addr <= MEMORY_BYTES - 4) {
-        if (kind == X86EMU_MEMIO_W) {
-            std::memcpy(cpu.ram() + addr, value, access_bytes(type));
-        } else {
-            uint32_t v = 0;
-            std::memcpy(&v, cpu.ram() + addr, access_bytes(type));
-            *value = v;
+    // The common case in a few instructions: a read, fetch or write of plain memory below 1 MiB,
+    // not into the vector table (the host is little-endian, as the PC is). Everything else is a
+    // call that this one ends with.
+    if (addr <= MEMORY_BYTES - 4) [[likely]] {
+        uint8_t* const p = cpu_of(core).ram() + addr;
+        switch (type) {
+            case X86EMU_MEMIO_X | X86EMU_MEMIO_8:
+            case X86EMU_MEMIO_R | X86EMU_MEMIO_8:
+                *value = *p;
+                return 0;
+            case X86EMU_MEMIO_X | X86EMU_MEMIO_16:
+            case X86EMU_MEMIO_R | X86EMU_MEMIO_16: {
+                uint16_t v;
+                std::memcpy(&v, p, 2);
+                *value = v;
+                return 0;
+            }
+            case X86EMU_MEMIO_X | X86EMU_MEMIO_32:
+            case X86EMU_MEMIO_R | X86EMU_MEMIO_32:
+                std::memcpy(value, p, 4);
+                return 0;
+            case X86EMU_MEMIO_W | X86EMU_MEMIO_8:
+                if (addr < VECTOR_TABLE_BYTES) break;
+                *p = uint8_t(*value);
+                return 0;
+            case X86EMU_MEMIO_W | X86EMU_MEMIO_16:
+                if (addr < VECTOR_TABLE_BYTES) break;
+                {
+                    const uint16_t v = uint16_t(*value);
+                    std::memcpy(p, &v, 2);
+                }
+                return 0;
+            case X86EMU_MEMIO_W | X86EMU_MEMIO_32:
+                if (addr < VECTOR_TABLE_BYTES) break;
+                std::memcpy(p, value, 4);
+                return 0;
+            default:
+                break;
         }
-        return 0;
     }
-    return cpu.memory_or_port(addr, value, type);
+    return cpu_of(core).memory_or_port(addr, value, type);
 }
 int interrupt_handler(x86emu_t* core, u8 n, unsigned type) {
     return cpu_of(core).software_interrupt(n, type);
@@ -64,7 +89,8 @@ void set_segment(x86emu_t* core, int index, uint16_t value) {
 
 }  // namespace
 
-Cpu::Cpu(Machine& m, CpuTiming timing) : m_(m), timing_(timing) {
+Cpu::Cpu(Machine& m, CpuTiming timing)
+    : m_(m), timing_(timing), instructions_(instruction_table(m.settings().cpu)), ram_(m.memory.data()) {
     std::string why;
     if (!host::load_x86emu(why)) throw std::runtime_error(why);
     core_ = host::x86emu().x86emu_new(X86EMU_PERM_RWX, X86EMU_PERM_RW);
@@ -209,6 +235,19 @@ unsigned Cpu::memory_or_port(uint32_t addr, uint32_t* value, unsigned type) {
 }
 
 int Cpu::software_interrupt(uint8_t n, unsigned type) {
+    if ((type & 0xFF) == INTR_TYPE_FAULT && n == 6 && Machine::in_firmware(m_.vector(6))) {
+        // An opcode the core itself does not know (the class check lets through what a 386 has).
+        try {
+            fault_here(
+                "the core cannot run the instruction here: invalid opcode, and no handler of the "
+                "program's takes it");
+        } catch (...) {
+            failure_ = std::current_exception();
+            stop_ = Stop::Error;
+            host::x86emu().x86emu_stop(core_);
+        }
+        return 1;
+    }
     if (type & INTR_TYPE_SOFT) {
         // An INT instruction of the program: traced, then vectored by the core itself.
         try {
@@ -250,34 +289,89 @@ bool is_far_call(const uint8_t* memory, uint32_t at) {
 
 int Cpu::before_instruction() {
     const auto& x = core_->x86;
-    const uint32_t at = (uint32_t(x.R_CS) << 4) + x.R_IP;
-    if (far_call_made_) {
-        // The far call just made has arrived: the trace shows it with its target and registers,
-        // when it goes to another segment (the driver, the BIOS, a routine's entry). A far call
-        // within the caller's own segment is that code's own plumbing (SRND.COM's INT n stubs).
-        far_call_made_ = false;
-        if (m_.trace && x.R_CS != far_call_from_) {
-            try {
-                sync_time();
-                m_.trace->far_call(m_.now(), ip(), regs());
-            } catch (...) {
-                failure_ = std::current_exception();
-                stop_ = Stop::Error;
-                return 1;
-            }
-        }
+    if (far_call_made_) [[unlikely]] {
+        if (far_call_arrived()) return 1;
     }
-    if (layout::in_firmware(at)) {
+    const uint32_t at = (uint32_t(x.R_CS) << 4) + x.R_IP;
+    if (layout::in_firmware(at)) [[unlikely]] {
         stop_ = Stop::Firmware;
         return 1;
     }
-    if ((x.R_EFLG & F_IF) && m_.pics.intr()) {
+    if ((x.R_EFLG & F_IF) && m_.pics.intr()) [[unlikely]] {
         stop_ = Stop::Interrupt;
         return 1;
     }
-    far_call_made_ = m_.trace && is_far_call(m_.memory.data(), at);
-    far_call_from_ = x.R_CS;
+    const uint32_t base = uint32_t(x.R_CS) << 4;
+    const uint16_t offset = x.R_IP;
+    const auto byte = [this, base, offset](int i) {
+        return ram_[(base + uint16_t(offset + i)) & ADDRESS_MASK];
+    };
+    if (!quickly_allowed(instructions_, byte) && class_stop()) [[unlikely]]
+        return 1;
+    if (m_.trace) [[unlikely]] {
+        far_call_made_ = is_far_call(ram_, at);
+        far_call_from_ = x.R_CS;
+    }
     return 0;
+}
+
+// The far call just made has arrived: the trace shows it with its target and registers, when it
+// goes to another segment (the driver, the BIOS, a routine's entry). A far call within the caller's
+// own segment is that code's own plumbing (SRND.COM's INT n stubs). True when the core must stop.
+bool Cpu::far_call_arrived() {
+    far_call_made_ = false;
+    if (!m_.trace || core_->x86.R_CS == far_call_from_) return false;
+    try {
+        sync_time();
+        m_.trace->far_call(m_.now(), ip(), regs());
+    } catch (...) {
+        failure_ = std::current_exception();
+        stop_ = Stop::Error;
+        return true;
+    }
+    return false;
+}
+
+// The instruction at CS:IP is one the class does not have, or one the core runs as a later class
+// would (PUSH SP on an 8086): stops the core before it.
+bool Cpu::class_stop() {
+    const auto& x = core_->x86;
+    const uint32_t base = uint32_t(x.R_CS) << 4;
+    const CpuClass cls = m_.settings().cpu;
+    if (cls == CpuClass::I8086 && ram_[(base + x.R_IP) & ADDRESS_MASK] == 0x54) {
+        stop_ = Stop::PushSp8086;
+        return true;
+    }
+    const MissingInstruction missing = instruction_missing(cls, ram_, base, x.R_IP);
+    if (!missing.missing) return false;
+    uint8_t code[LONGEST_INSTRUCTION];
+    for (int i = 0; i < LONGEST_INSTRUCTION; ++i)
+        code[i] = ram_[(base + uint16_t(x.R_IP + i)) & ADDRESS_MASK];
+    stop_ = Stop::Invalid;
+    missing_text_ = missing_instruction_text(cls, missing, code, ip());
+    return true;
+}
+
+void Cpu::invalid_opcode() {
+    // A 286 or 386 raises INT 6 with the faulting instruction's address; a program of its own that
+    // takes it (a processor test) goes on, the BIOS's would return to the same instruction for good.
+    const pc::FarPtr handler = m_.vector(6);
+    if (m_.settings().cpu == CpuClass::I8086 || Machine::in_firmware(handler)) m_.fault(missing_text_);
+    auto& x = core_->x86;
+    push16(uint16_t(x.R_FLG));
+    push16(x.R_CS);
+    push16(x.R_IP);
+    jump(handler);
+    x.R_EFLG &= ~uint32_t(F_IF | F_TF);
+    m_.load_flags(uint16_t(x.R_FLG));
+}
+
+void Cpu::push_sp_8086() {
+    // An 8086 pushes SP as it is after the decrement.
+    auto& x = core_->x86;
+    push16(uint16_t(x.R_SP - 2));
+    x.R_IP = uint16_t(x.R_IP + 1);
+    ++x.R_TSC;
 }
 
 // --- running --------------------------------------------------------------------------------------
@@ -325,6 +419,10 @@ void Cpu::execute() {
             return;
         } else if (stop_ == Stop::Firmware) {
             enter_firmware();
+        } else if (stop_ == Stop::Invalid) {
+            invalid_opcode();
+        } else if (stop_ == Stop::PushSp8086) {
+            push_sp_8086();
         } else if (stop_ == Stop::None && x.R_TSC == before) {
             char msg[80];
             std::snprintf(msg, sizeof msg, "the processor stopped (libx86emu reason %04X)", why);

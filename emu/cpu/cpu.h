@@ -1,5 +1,6 @@
 // The processor core that runs real x86 machine code on the machine (--exec): a 386-class core in
-// real mode (libx86emu; emu/cpu/README.md says why that library and what an instruction costs).
+// real mode (libx86emu; emu/cpu/README.md says why that library and what an instruction costs), run
+// as the machine's processor class (an 8086 or 286 meets 386 code as those do: instruction_set.h).
 //   memory     the machine's 1 MiB, with the 64 KiB above it wrapping to 0 as with A20 off
 //   ports      IN/OUT go to the I/O bus, a byte at a time as on the ISA bus
 //   INT n      through the vector table in memory; the vector's code runs, whoever owns it
@@ -20,12 +21,14 @@ struct x86emu_s;
 
 namespace emu {
 
+struct InstructionTable;
+
 struct CpuTiming {
     // The host build charges the program's seam calls only (100 ns a memory access, 1 us a port):
     // its own computing is as good as free. At 4 ns an instruction the same work takes about the
     // same machine time on the core (the sample store's fill: ~26 instructions a byte against one
     // 100 ns poke), so a script written against the host build meets SRND.COM in the same states.
-    // 500 ns is an 80286 at 12 MHz (about 6 clocks for the program's average instruction).
+    // 250 ns is about a 386SX at 16 MHz (4 clocks for the program's average instruction).
     TimeNs instruction_ns = 4;
     // The most instructions run before the machine's devices catch up when nothing is due earlier.
     uint32_t batch_instructions = 4096;
@@ -57,17 +60,23 @@ class Cpu : public Device, public ForeignCode {
     pc::FarPtr ip() const;
 
     // Called by the core's handlers (C callbacks); not for other use.
-    uint8_t* ram() { return m_.memory.data(); }
-    unsigned memory_or_port(uint32_t addr, uint32_t* value, unsigned type);
+    uint8_t* ram() { return ram_; }
+    // Every access the core's own handler leaves: ports, the vector table, the wrap past 1 MiB.
+    [[gnu::noinline]] unsigned memory_or_port(uint32_t addr, uint32_t* value, unsigned type);
     int software_interrupt(uint8_t n, unsigned type);
     int before_instruction();
 
   private:
-    enum class Stop { None, Firmware, Interrupt, Error };  // why the core stopped before an instruction
+    // Why the core stopped before an instruction.
+    enum class Stop { None, Firmware, Interrupt, Error, Invalid, PushSp8086 };
     // Runs until the core comes back to the return address of the innermost call from firmware.
     void execute();
     void enter_firmware();
     void halt();
+    bool class_stop();
+    bool far_call_arrived();
+    void invalid_opcode();
+    void push_sp_8086();
     void sync_time();
     void push16(uint16_t v);
     uint16_t pop16();
@@ -76,6 +85,9 @@ class Cpu : public Device, public ForeignCode {
 
     Machine& m_;
     CpuTiming timing_;
+    const InstructionTable& instructions_;  // of the machine's processor class
+    uint8_t* const ram_;                    // the machine's memory (it stays where it is)
+    std::string missing_text_;              // the instruction the class does not have, for its fault
     x86emu_s* core_ = nullptr;
     uint64_t timed_instructions_ = 0;  // instructions already charged to machine time
     Stop stop_ = Stop::None;

@@ -1,5 +1,7 @@
 #include "emu/dos/console.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "emu/bios/bios.h"
@@ -40,27 +42,34 @@ void DosConsole::out(uint8_t ch) {
 }
 
 void DosConsole::write(uint16_t ds, uint16_t dx, uint16_t count) {
-    // A string drawn byte by byte through the unhooked vectors costs no machine time and takes no
-    // interrupt on the way (none is requested at the start, and nothing on the way requests one), so
-    // it is drawn a run at a time with the same result, unless a hook wants single bytes or the
-    // string lies where the drawing writes (or wraps in its segment or memory).
+    // Drawn byte by byte through the unhooked vectors, a string takes the teletype's time a byte
+    // at a time and an interrupt falls due between two bytes at the earliest. So the bytes before
+    // the next due timer are drawn as one run with their time taken at once, the same result; the
+    // byte on which a timer falls due goes the byte's way, and with it any interrupt. Byte by byte throughout
+    // when a hook wants single bytes or the string lies where the drawing writes (or wraps in its segment or
+    // memory).
     const uint32_t first = pc::linear(pc::far_ptr(ds, dx));
-    const bool by_runs = uint32_t(dx) + count <= 0x10000 && first + count <= MEMORY_BYTES &&
-                         clear_of_teletype(first, count) && !on_console_output && !m_.pics.intr() &&
-                         screen_unhooked();
-    if (!by_runs) {
-        for (uint16_t i = 0; i < count; ++i)
-            out(m_.memory.read8(pc::linear(pc::far_ptr(ds, uint16_t(dx + i)))));
-        return;
-    }
+    const bool runs_possible =
+        uint32_t(dx) + count <= 0x10000 && first + count <= MEMORY_BYTES && clear_of_teletype(first, count);
+    const TimeNs char_ns = m_.settings().teletype_char_ns;
     const uint8_t* text = m_.memory.data() + first;
-    for (size_t left = count; left > 0;) {
-        const void* line_feed = std::memchr(text, '\n', left);
-        const size_t n = line_feed ? size_t(static_cast<const uint8_t*>(line_feed) - text) + 1 : left;
-        if (on_console_run) on_console_run(text, n);
-        m_.bios().video().teletype_run(text, n);
-        text += n;
-        left -= n;
+    for (size_t done = 0; done < count;) {
+        size_t n = 0;
+        if (runs_possible && !on_console_output && !m_.interrupt_ready() && !m_.pics.intr() &&
+            screen_unhooked()) {
+            const void* line_feed = std::memchr(text + done, '\n', count - done);
+            n = line_feed ? size_t(static_cast<const uint8_t*>(line_feed) - (text + done)) + 1 : count - done;
+            const TimeNs room = m_.scheduler.next_due() - m_.now() - 1;
+            if (char_ns > 0) n = std::min<size_t>(n, room > 0 ? size_t(room / char_ns) : 0);
+        }
+        if (n == 0) {
+            out(m_.memory.read8(pc::linear(pc::far_ptr(ds, uint16_t(dx + done)))));
+            ++done;
+            continue;
+        }
+        if (on_console_run) on_console_run(text + done, n);
+        m_.bios().video().teletype_run(text + done, n);
+        done += n;
     }
 }
 
@@ -155,11 +164,21 @@ void DosConsole::read_no_echo(pc::Regs& r) {
 
 void DosConsole::write_string(pc::Regs& r) {
     break_check_loop();
-    for (uint16_t off = r.dx;; ++off) {
-        const uint8_t c = m_.memory.read8(pc::linear(pc::far_ptr(r.ds, off)));
-        if (c == '$') break;
-        out(c);
+    // DOS writes up to the '$', its offset wrapping within the segment: a segment without one
+    // would be written for ever, and is a fault here.
+    uint32_t length = 0;
+    while (length < 0x10000 && m_.memory.read8(pc::linear(pc::far_ptr(r.ds, uint16_t(r.dx + length)))) != '$')
+        ++length;
+    if (length == 0x10000) {
+        char msg[128];
+        std::snprintf(
+            msg, sizeof msg,
+            "INT 21h function 09h: the string at %04X:%04X has no '$' in its segment, which DOS would "
+            "write for ever",
+            r.ds, r.dx);
+        m_.fault(msg);
     }
+    write(r.ds, r.dx, uint16_t(length));
 }
 
 void DosConsole::input_status(pc::Regs& r) {

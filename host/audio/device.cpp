@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "host/audio/device_pull.h"
-#include "host/lazy/sdl_library.h"
+#include "lazy/sdl_library.h"
 
 namespace host {
 

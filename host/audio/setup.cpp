@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "host/files/file_identity.h"
-#include "host/lazy/sdl_library.h"
 #include "host/listen/response_cache.h"
+#include "lazy/sdl_library.h"
 
 namespace host {
 
@@ -26,8 +26,7 @@ bool open_recordings(const AudioOptions& o, AudioFanout& fanout, std::string& er
     std::vector<NamedFile> outputs;
     for (const Recording& r : recordings)
         if (!r.path.empty()) outputs.push_back({r.option, r.path, NamedFile::Use::Output});
-    error = find_file_clash(outputs);
-    if (!error.empty()) return false;
+    if (!check_files_apart(outputs, error)) return false;
     for (size_t i = 0; i < std::size(recordings); ++i) {
         const Recording& r = recordings[i];
         if (r.path.empty()) continue;

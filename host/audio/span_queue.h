@@ -2,16 +2,16 @@
 // worker), in order, each span kept whole with its rate so that the worker sees the very calls the
 // card made. A fixed set of buffers, reused: the producer gathers spans into one until the next
 // would not fit, then hands it over; when every buffer is handed over and not yet given back, the
-// producer waits, so that memory stays bounded however far ahead the machine runs. (A span longer
-// than a buffer gets a buffer to itself, grown to fit it once.)
+// producer waits, so that memory stays bounded however far ahead the machine runs (HandOffRing,
+// host/files/hand_off.h). (A span longer than a buffer gets a buffer to itself, grown to fit it
+// once.)
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <vector>
+
+#include "host/files/hand_off.h"
 
 namespace host {
 
@@ -40,20 +40,9 @@ class SpanQueue {
     void give_back(Buffer* buffer);
 
   private:
-    void own_current();
-    void hand_over();
-    Buffer& current() { return buffers_[produced_ % buffers_.size()]; }
-
-    std::vector<Buffer> buffers_;
+    HandOffRing<Buffer> ring_;
     size_t frames_per_buffer_;
-    // Buffers handed over and given back since the start: the producer fills buffer
-    // produced_ % size, the consumer empties consumed_ % size. Changed under the mutex, read
-    // without it too (host/files/hand_off.h).
-    std::atomic<size_t> produced_ = 0, consumed_ = 0;
-    std::atomic<bool> closed_ = false;
-    bool filling_ = false;  // the producer has buffer produced_ % size to itself
-    std::mutex mutex_;
-    std::condition_variable space_, work_;
+    Buffer* filling_ = nullptr;  // the ring's slot the producer gathers into, once it has one
 };
 
 }  // namespace host

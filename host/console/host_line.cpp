@@ -65,6 +65,7 @@ std::string host_line_text(const HostLineState& s, int width) {
     std::vector<std::string> right;
     if (s.too_small) right.push_back("window too small (80x26)");
     if (!s.audio.empty()) right.push_back(s.audio);
+    if (s.host_behind) right.push_back("host too slow");
     right.push_back(s.real_clock ? "real clock" : "virtual clock");
     auto with_right = [&](const std::string& text) {
         const int gap = width - columns(left) - columns(text);

@@ -23,6 +23,7 @@ struct HostLineState {
     bool joystick_live = false;  // a controller or the mouse moves joystick A
     std::string audio;           // "audio: ..." or "no audio: why"; empty: not said
     bool real_clock = true;
+    bool host_behind = false;       // real time: the host is too slow for the machine's pace
     bool too_small = false;         // the window does not show the whole emulated screen
     bool break_just_typed = false;  // Ctrl-C or Ctrl-Break was typed a moment ago
     bool operator==(const HostLineState&) const = default;

@@ -10,30 +10,12 @@
 #include <string_view>
 
 #include "emu/keyboard.h"
+#include "pc/bios_keys.h"
 
 namespace host {
 
-namespace bios_key {
-constexpr uint16_t ESC = 0x011B;
-constexpr uint16_t BACKSPACE = 0x0E08;
-constexpr uint16_t TAB = 0x0F09;
-constexpr uint16_t ENTER = 0x1C0D;
-constexpr uint16_t SPACE = 0x3920;
-constexpr uint16_t CTRL_C = 0x2E03;
-constexpr uint16_t HOME = 0x4700;
-constexpr uint16_t UP = 0x4800;
-constexpr uint16_t PGUP = 0x4900;
-constexpr uint16_t LEFT = 0x4B00;
-constexpr uint16_t RIGHT = 0x4D00;
-constexpr uint16_t END = 0x4F00;
-constexpr uint16_t DOWN = 0x5000;
-constexpr uint16_t PGDN = 0x5100;
-constexpr uint16_t INS = 0x5200;
-constexpr uint16_t DEL = 0x5300;
-constexpr uint16_t F1 = 0x3B00;  // F1-F10 are 3Bh-44h
-constexpr uint16_t F11 = 0x8500;
-constexpr uint16_t F12 = 0x8600;
-}  // namespace bios_key
+// The BIOS words of the named keys (pc/bios_keys.h, which the program reads too).
+namespace bios_key = ::pc::bios_key;
 
 constexpr emu::Keystroke CTRL_BREAK{0, true};
 

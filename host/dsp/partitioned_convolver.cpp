@@ -5,7 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "host/lazy/fftw_library.h"
+#include "lazy/fftw_library.h"
 
 namespace host {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "host/lazy/speexdsp_library.h"
+#include "lazy/speexdsp_library.h"
 
 namespace host {
 

@@ -42,7 +42,7 @@ bool same(const Identity& a, const Identity& b) {
 
 }  // namespace
 
-std::string find_file_clash(const std::vector<NamedFile>& files) {
+bool check_files_apart(const std::vector<NamedFile>& files, std::string& error) {
     std::vector<Identity> ids;
     for (const NamedFile& f : files) ids.push_back(identity(f.path));
     for (size_t i = 0; i < files.size(); ++i) {
@@ -54,11 +54,12 @@ std::string find_file_clash(const std::vector<NamedFile>& files) {
             const bool both_outputs = files[j].use == NamedFile::Use::Output;
             const NamedFile& first = both_outputs ? files[j] : files[i];
             const NamedFile& second = both_outputs ? files[i] : files[j];
-            return first.option + " \"" + first.path + "\" and " + second.option + " \"" + second.path +
-                   "\" name the same file";
+            error = first.option + " \"" + first.path + "\" and " + second.option + " \"" + second.path +
+                    "\" name the same file";
+            return false;
         }
     }
-    return "";
+    return true;
 }
 
 }  // namespace host

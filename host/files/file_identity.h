@@ -16,8 +16,8 @@ struct NamedFile {
     Use use = Use::Output;
 };
 
-// "" when every output is a file of its own; otherwise one line naming both, the output first, e.g.
-// `--wav "x.raw" and -F "x.raw" name the same file`.
-std::string find_file_clash(const std::vector<NamedFile>& files);
+// True when every output is a file of its own; otherwise false, with one line naming both in `error`,
+// the output first, e.g. `--wav "x.raw" and -F "x.raw" name the same file`.
+bool check_files_apart(const std::vector<NamedFile>& files, std::string& error);
 
 }  // namespace host

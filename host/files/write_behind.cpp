@@ -7,8 +7,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/files/hand_off.h"
-
 namespace host {
 
 namespace {
@@ -28,30 +26,27 @@ int write_all(int fd, const unsigned char* p, size_t bytes) {
 
 }  // namespace
 
-WriteBehind::WriteBehind(int fd, size_t buffer_bytes, size_t buffers) : fd_(fd), buffer_bytes_(buffer_bytes) {
-    for (size_t i = 0; i < std::max<size_t>(buffers, 1); ++i)
-        buffers_.push_back(std::make_unique_for_overwrite<unsigned char[]>(buffer_bytes_));
+WriteBehind::WriteBehind(int fd, size_t buffer_bytes, size_t buffers)
+    : fd_(fd), buffer_bytes_(buffer_bytes), buffers_(buffers), jobs_(JOBS) {
+    for (std::unique_ptr<unsigned char[]>& b : buffers_.slots())
+        b = std::make_unique_for_overwrite<unsigned char[]>(buffer_bytes_);
     thread_ = std::thread([this] { work(); });
 }
 
 WriteBehind::~WriteBehind() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    changed_.notify_all();
+    jobs_.close();
     thread_.join();
 }
 
 unsigned char* WriteBehind::buffer() {
-    wait_for_hand_off(mutex_, changed_, [this] { return appends_asked_ - appends_done_ < buffers_.size(); });
-    return buffers_[appends_asked_ % buffers_.size()].get();
+    return buffers_.fill().get();
 }
 
 void WriteBehind::append(size_t bytes) {
+    buffers_.fill();  // (only waits for a caller that wrote without asking for the buffer)
+    buffers_.hand_over();
     Job job{};
     job.kind = Job::Append;
-    job.buffer = appends_asked_ % buffers_.size();
     job.bytes = std::min(bytes, buffer_bytes_);
     ask(job);
 }
@@ -74,14 +69,8 @@ void WriteBehind::start_writeback(off_t offset, off_t bytes) {
 }
 
 void WriteBehind::ask(const Job& job) {
-    wait_for_hand_off(mutex_, changed_, [this] { return asked_ - done_ < JOBS; });
-    {
-        std::lock_guard lock(mutex_);
-        jobs_[asked_ % JOBS] = job;
-        ++asked_;
-        if (job.kind == Job::Append) ++appends_asked_;
-    }
-    changed_.notify_all();
+    jobs_.fill() = job;
+    jobs_.hand_over();
 }
 
 int WriteBehind::error() {
@@ -89,31 +78,26 @@ int WriteBehind::error() {
 }
 
 int WriteBehind::drain() {
-    wait_for_hand_off(mutex_, changed_, [this] { return done_ == asked_; });
+    jobs_.wait_until_all_given_back();
     return error_;
 }
 
 void WriteBehind::work() {
-    for (;;) {
-        wait_for_hand_off(mutex_, changed_, [this] { return done_ < asked_ || stopping_; });
-        if (done_ == asked_) return;  // stopping, and everything done
-        // The job's slot is not reused before done_ moves past it.
-        const Job& job = jobs_[done_ % JOBS];
-        const int error = error_ ? 0 : run(job);
-        {
-            std::lock_guard lock(mutex_);
-            if (error && !error_) error_ = error;
-            if (job.kind == Job::Append) ++appends_done_;
-            ++done_;
-        }
-        changed_.notify_all();
+    while (const Job* job = jobs_.take()) {
+        // An append's buffer was handed over before its job was asked, so it is there; it is given
+        // back even when an earlier failure means it is not written.
+        const auto* buffer = job->kind == Job::Append ? buffers_.take() : nullptr;
+        if (!error_)
+            if (const int error = run(*job, buffer ? buffer->get() : nullptr)) error_ = error;
+        if (buffer) buffers_.give_back();
+        jobs_.give_back();
     }
 }
 
-int WriteBehind::run(const Job& job) {
+int WriteBehind::run(const Job& job, const unsigned char* appended) {
     switch (job.kind) {
         case Job::Append:
-            return write_all(fd_, buffers_[job.buffer].get(), job.bytes);
+            return write_all(fd_, appended, job.bytes);
         case Job::Rewrite: {
             const ssize_t n = ::pwrite(fd_, job.data.data(), job.bytes, job.offset);
             if (n == ssize_t(job.bytes)) return 0;

@@ -10,12 +10,11 @@
 
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <memory>
-#include <mutex>
 #include <thread>
-#include <vector>
+
+#include "host/files/hand_off.h"
 
 namespace host {
 
@@ -47,28 +46,23 @@ class WriteBehind {
   private:
     struct Job {
         enum Kind { Append, Rewrite, Writeback } kind;
-        size_t buffer;  // Append: which
         size_t bytes;
         off_t offset;
         std::array<unsigned char, MAX_REWRITE_BYTES> data;  // Rewrite
     };
     void ask(const Job& job);
     void work();
-    int run(const Job& job);
+    int run(const Job& job, const unsigned char* appended);
+
+    static constexpr size_t JOBS = 8;
 
     const int fd_;
     const size_t buffer_bytes_;
-    // Used in turn: append number n writes buffer n % size, free again once it is done.
-    std::vector<std::unique_ptr<unsigned char[]>> buffers_;
-    static constexpr size_t JOBS = 8;
-    std::array<Job, JOBS> jobs_{};
-    // Since the start, changed under the mutex and read without it too (host/files/hand_off.h):
-    // jobs asked and done (the ring holds the difference), and appends among them.
-    std::atomic<size_t> asked_ = 0, done_ = 0, appends_asked_ = 0, appends_done_ = 0;
-    std::atomic<bool> stopping_ = false;
+    // The buffers the caller fills in turn, and the jobs in the order asked; an Append takes the
+    // next buffer handed over (host/files/hand_off.h).
+    HandOffRing<std::unique_ptr<unsigned char[]>> buffers_;
+    HandOffRing<Job> jobs_;
     std::atomic<int> error_ = 0;
-    std::mutex mutex_;
-    std::condition_variable changed_;  // a job asked, a job done, or stopping
     std::thread thread_;
 };
 

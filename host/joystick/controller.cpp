@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "host/lazy/sdl_library.h"
+#include "lazy/sdl_library.h"
 
 namespace host {
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "host/dsp/inverse_filter.h"
-#include "host/lazy/mysofa_library.h"
 #include "host/listen/response_cache.h"
+#include "lazy/mysofa_library.h"
 
 namespace host {
 

@@ -14,8 +14,8 @@
 #include <set>
 #include <sstream>
 
-#include "host/lazy/fftw_library.h"
-#include "host/lazy/mysofa_library.h"
+#include "lazy/fftw_library.h"
+#include "lazy/mysofa_library.h"
 
 namespace host {
 

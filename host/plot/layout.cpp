@@ -96,11 +96,16 @@ void panel_title(Drawing& d, double top, const std::string& text) {
 
 // The feeds' levels, windows merged into buckets of about two pixels (their mean power), then
 // averaged over FEED_SMOOTHING_S so that the picture shows where the sound is rather than every
-// syllable. A stretch without sound breaks the lines.
+// syllable. Only a stretch without sound (the next window starting after the last one ended)
+// breaks the lines. A bucket is never shorter than the longest window, so that every bucket of a
+// stretch holds a window's start: in a run of less than about five seconds a 10 ms window is
+// wider than two pixels.
 constexpr double FEED_SMOOTHING_S = 0.15;
 
 void feed_lines(Drawing& d, const RunSeries& s, const TimeAxis& axis) {
-    const double bucket_s = std::max(axis.end_s / (RIGHT - LEFT) * 2, 1e-9);
+    double longest_window_s = 0;
+    for (const LevelWindow& w : s.levels) longest_window_s = std::max(longest_window_s, seconds(w.length_ns));
+    const double bucket_s = std::max({axis.end_s / (RIGHT - LEFT) * 2, longest_window_s, 1e-9});
     struct Bucket {
         long index = 0;
         double length = 0;
@@ -108,9 +113,11 @@ void feed_lines(Drawing& d, const RunSeries& s, const TimeAxis& axis) {
         std::array<double, SPEAKER_COUNT> db{};  // smoothed
     };
     std::vector<std::vector<Bucket>> runs;
+    emu::TimeNs last_end_ns = 0;
     for (const LevelWindow& w : s.levels) {
         const long index = long(seconds(w.start_ns) / bucket_s);
-        if (runs.empty() || index > runs.back().back().index + 1) runs.emplace_back();
+        if (runs.empty() || w.start_ns > last_end_ns) runs.emplace_back();
+        last_end_ns = w.start_ns + w.length_ns;
         std::vector<Bucket>& run = runs.back();
         if (run.empty() || run.back().index != index) run.push_back({index, 0, {}, {}});
         run.back().length += seconds(w.length_ns);
@@ -161,7 +168,7 @@ void feed_lines(Drawing& d, const RunSeries& s, const TimeAxis& axis) {
     }
     for (int k = 0; k < SPEAKER_COUNT; ++k)
         for (const std::vector<Bucket>& run : runs) {
-            Polyline line = stroke_line({}, FEED_COLOURS[k], 1.8);
+            Polyline line = stroke_line({}, FEED_COLOURS[k], FEED_LINE_WIDTH);
             for (const Bucket& b : run)
                 line.points.push_back({axis.x_s((double(b.index) + 0.5) * bucket_s), y_of(b.db[size_t(k)])});
             d.add(line);

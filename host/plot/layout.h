@@ -32,6 +32,10 @@ struct MarkGroup {
 constexpr emu::TimeNs MARK_RUN_GAP_NS = 60'000'000;
 std::vector<MarkGroup> group_marks(const std::vector<InputMark>& marks);
 
+// The four feeds are drawn as lines this wide, and no other line is: a polyline for each feed and
+// each stretch of sound.
+constexpr double FEED_LINE_WIDTH = 1.8;
+
 Drawing plot_drawing(const RunSeries& series);
 
 }  // namespace host

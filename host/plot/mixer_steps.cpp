@@ -2,41 +2,51 @@
 
 #include <array>
 
-#include "app/mixer_routing.h"
-#include "app/status.h"
+#include "emu/card/mixer_sources.h"
 
 namespace host {
 
 namespace {
 
-constexpr uint16_t PLAY_ONLY_BIT = 0x40;
 constexpr int NO_SOURCE = -1;
 
+using emu::TONALUX_MIXER_SOURCES;
+
 int source_of_input(uint16_t input) {
-    for (int s = 0; s < 8; ++s)
-        if (MIXER_ROUTING[s][0] >= 0 && (MIXER_ROUTING[s][0] == input || MIXER_ROUTING[s][1] == input))
-            return s;
+    for (int s = 0; s < 8; ++s) {
+        const emu::MixerSourceWiring& w = TONALUX_MIXER_SOURCES[s];
+        if (w.left_input >= 0 && (w.left_input == input || w.right_input == input)) return s;
+    }
     return NO_SOURCE;
 }
 
-struct InputState {
-    uint16_t level = 0;
-    bool play_only = true;
-};
-
 }  // namespace
 
+bool MixerFollower::take(const MixerCall& c) {
+    if (c.input >= inputs_.size()) return false;  // the driver refuses it and changes nothing
+    const int source = source_of_input(c.input);
+    InputState& held = inputs_[c.input];
+    if (held.level == c.level && held.path_word == c.path_word && (source == NO_SOURCE || source == source_))
+        return false;
+    held = {c.level, c.path_word};
+    if (source != NO_SOURCE) source_ = source;
+    return true;
+}
+
+bool MixerFollower::step(emu::TimeNs at_ns, MixerStep& out) const {
+    if (source_ == NO_SOURCE) return false;
+    const InputState& left = inputs_[size_t(TONALUX_MIXER_SOURCES[source_].left_input)];
+    const InputState& right = inputs_[size_t(TONALUX_MIXER_SOURCES[source_].right_input)];
+    out = {at_ns, source_, left.level, right.level, (right.path_word & PLAY_ONLY_BIT) != 0};
+    return true;
+}
+
 std::vector<MixerStep> mixer_steps(const std::vector<MixerCall>& calls) {
-    std::array<InputState, 16> inputs{};
+    MixerFollower mixer;
     std::vector<MixerStep> steps;
     for (const MixerCall& c : calls) {
-        if (c.input >= inputs.size()) continue;  // the driver refuses it and changes nothing
-        inputs[c.input] = {c.level, (c.path_word & PLAY_ONLY_BIT) != 0};
-        const int source = source_of_input(c.input);
-        if (source == NO_SOURCE) continue;
-        const InputState& left = inputs[size_t(MIXER_ROUTING[source][0])];
-        const InputState& right = inputs[size_t(MIXER_ROUTING[source][1])];
-        const MixerStep step{c.at_ns, source, left.level, right.level, right.play_only};
+        MixerStep step;
+        if (!mixer.take(c) || !mixer.step(c.at_ns, step)) continue;
         if (!steps.empty()) {
             const MixerStep& last = steps.back();
             if (last.source == step.source && last.left_level == step.left_level &&
@@ -50,7 +60,7 @@ std::vector<MixerStep> mixer_steps(const std::vector<MixerCall>& calls) {
 
 std::string mixer_source_title(int source) {
     if (source < 0 || source > 7) return "?";
-    return std::to_string(source) + " " + MIXER_SOURCE_NAMES[source];
+    return std::to_string(source) + " " + TONALUX_MIXER_SOURCES[source].name;
 }
 
 }  // namespace host

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "host/lazy/cairo_library.h"
+#include "lazy/cairo_library.h"
 
 namespace host {
 

@@ -6,6 +6,7 @@
 #include "emu/bios/bios.h"
 #include "emu/keyboard.h"
 #include "host/console/keys.h"
+#include "host/plot/bounded_records.h"
 
 namespace host {
 
@@ -28,15 +29,23 @@ std::string joystick_label(const emu::JoystickPort& port) {
 
 }  // namespace
 
-PlotRecorder::PlotRecorder(emu::Machine& m, pc::FarPtr mixer_entry, DecoderMode decoder, size_t max_windows)
-    : m_(m), mixer_entry_(mixer_entry), max_windows_(std::max<size_t>(2, max_windows)) {
+PlotRecorder::PlotRecorder(emu::Machine& m, pc::FarPtr mixer_entry, DecoderMode decoder, PlotLimits limits)
+    : m_(m), mixer_entry_(mixer_entry), limits_(limits) {
+    limits_.windows = std::max<size_t>(2, limits_.windows);
     series_.decoder = decoder;
     m_.keyboard().on_press = [this](const emu::Keystroke& key) {
-        series_.marks.push_back({InputMark::Kind::Key, m_.now(), key_name(key)});
+        add_mark(InputMark::Kind::Key, key_name(key));
     };
     m_.bios().on_joystick_change = [this](const emu::JoystickPort& port) {
-        series_.marks.push_back({InputMark::Kind::Joystick, m_.now(), joystick_label(port)});
+        add_mark(InputMark::Kind::Joystick, joystick_label(port));
     };
+}
+
+void PlotRecorder::add_mark(InputMark::Kind kind, std::string label) {
+    // A key's marks thin by its name, the stick's together (the last says where it went).
+    append_bounded(
+        series_.marks, InputMark{kind, m_.now(), std::move(label)}, limits_.marks, marks_interval_ns_,
+        [](const InputMark& mark) { return mark.kind == InputMark::Kind::Key ? mark.label : std::string(); });
 }
 
 PlotRecorder::~PlotRecorder() {
@@ -85,7 +94,7 @@ void PlotRecorder::close_window() {
     windows_.push_back(window_so_far());
     sums_.fill(0);
     in_window_ = 0;
-    if (windows_.size() >= max_windows_) merge_windows();
+    if (windows_.size() >= limits_.windows) merge_windows();
 }
 
 void PlotRecorder::merge_windows() {
@@ -124,8 +133,11 @@ void PlotRecorder::soft_int(emu::TimeNs, uint8_t n, const pc::Regs& r) {
 }
 
 void PlotRecorder::far_call(emu::TimeNs t, pc::FarPtr target, const pc::Regs& r) {
-    if (!mixer_entry_.is_null() && target == mixer_entry_)
-        series_.mixer_calls.push_back({t, r.bx, r.cx, r.dx});
+    if (mixer_entry_.is_null() || target != mixer_entry_) return;
+    const MixerCall call{t, r.bx, r.cx, r.dx};
+    if (!mixer_.take(call)) return;
+    append_bounded(series_.mixer_calls, call, limits_.mixer_calls, calls_interval_ns_,
+                   [](const MixerCall& c) { return c.input; });
 }
 
 RunSeries PlotRecorder::series() const {

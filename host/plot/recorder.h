@@ -11,27 +11,35 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "emu/machine.h"
 #include "emu/trace.h"
+#include "host/plot/mixer_steps.h"
 #include "host/plot/series.h"
 
 namespace host {
+
+// What a run keeps, whatever its length (a few MB): at this many windows (about five minutes
+// of 10 ms) neighbours are merged in pairs and new windows are twice as long; at this many
+// mixer calls or marks, those of one input or key close together are thinned
+// (bounded_records.h). A mixer call that changes nothing (the program sets its levels again
+// each time it reads the joystick) is not kept at all. The picture has far fewer pixels.
+struct PlotLimits {
+    size_t windows = size_t(1) << 15;
+    size_t mixer_calls = size_t(1) << 15;
+    size_t marks = size_t(1) << 14;
+};
 
 class PlotRecorder final : public emu::TraceSink, public SpeakerFeedsSink {
   public:
     static constexpr double WINDOW_S = 0.010;
     // A burst that begins this much after the previous one ended is a new stretch of sound.
     static constexpr emu::TimeNs GAP_NS = 100'000'000;
-    // A long run keeps its memory: at this many windows (about three hours) neighbours are merged
-    // in pairs and new windows are twice as long. The picture has far fewer pixels anyway.
-    static constexpr size_t MAX_WINDOWS = size_t(1) << 20;
-
     // `mixer_entry`: the driver's mixer-level entry (null when no driver is loaded). Hooks itself to
     // the machine's keyboard and game port; the caller puts it on the trace and the fanout.
-    PlotRecorder(emu::Machine& m, pc::FarPtr mixer_entry, DecoderMode decoder,
-                 size_t max_windows = MAX_WINDOWS);
+    PlotRecorder(emu::Machine& m, pc::FarPtr mixer_entry, DecoderMode decoder, PlotLimits limits = {});
     ~PlotRecorder() override;
     PlotRecorder(const PlotRecorder&) = delete;
     PlotRecorder& operator=(const PlotRecorder&) = delete;
@@ -70,10 +78,14 @@ class PlotRecorder final : public emu::TraceSink, public SpeakerFeedsSink {
     void close_window();
     void merge_windows();
 
+    void add_mark(InputMark::Kind kind, std::string label);
+
     emu::Machine& m_;
     pc::FarPtr mixer_entry_;
-    size_t max_windows_;
-    RunSeries series_;  // all but the levels
+    PlotLimits limits_;
+    RunSeries series_;                                           // all but the levels
+    MixerFollower mixer_;                                        // as the calls kept so far leave it
+    emu::TimeNs calls_interval_ns_ = 0, marks_interval_ns_ = 0;  // bounded_records.h
     std::vector<Stretch> stretches_;
     std::vector<CountedWindow> windows_;
     // The window in progress.

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/lazy/sndfile_library.h"
+#include "lazy/sndfile_library.h"
 
 namespace host {
 

@@ -16,12 +16,7 @@ using test::LevelCall;
 using test::SoundRig;
 
 // BIOS keystrokes: scan code in the high byte, character in the low byte.
-constexpr uint16_t BIOS_ESC = 0x011B;
-constexpr uint16_t BIOS_UP = 0x4800;
-constexpr uint16_t BIOS_DOWN = 0x5000;
-constexpr uint16_t BIOS_LEFT = 0x4B00;
-constexpr uint16_t BIOS_RIGHT = 0x4D00;
-constexpr uint16_t BIOS_F1 = 0x3B00;
+namespace bios_key = pc::bios_key;
 constexpr uint16_t BIOS_A = 0x1E61;
 constexpr uint16_t bios_digit(int d) {
     return uint16_t(((d == 0 ? 0x0B : d + 1) << 8) | ('0' + d));
@@ -53,10 +48,11 @@ TEST(HandleKey, ArrowsMoveThePositionWithinZeroTo256) {
     const struct {
         uint16_t key, x0, y0, x1, y1;
     } cases[] = {
-        {BIOS_RIGHT, 128, 128, 129, 128}, {BIOS_RIGHT, 255, 128, 256, 128}, {BIOS_RIGHT, 256, 128, 256, 128},
-        {BIOS_RIGHT, 400, 128, 400, 128}, {BIOS_LEFT, 1, 128, 0, 128},      {BIOS_LEFT, 0, 128, 0, 128},
-        {BIOS_UP, 128, 1, 128, 0},        {BIOS_UP, 128, 0, 128, 0},        {BIOS_DOWN, 128, 255, 128, 256},
-        {BIOS_DOWN, 128, 256, 128, 256},
+        {bios_key::RIGHT, 128, 128, 129, 128}, {bios_key::RIGHT, 255, 128, 256, 128},
+        {bios_key::RIGHT, 256, 128, 256, 128}, {bios_key::RIGHT, 400, 128, 400, 128},
+        {bios_key::LEFT, 1, 128, 0, 128},      {bios_key::LEFT, 0, 128, 0, 128},
+        {bios_key::UP, 128, 1, 128, 0},        {bios_key::UP, 128, 0, 128, 0},
+        {bios_key::DOWN, 128, 255, 128, 256},  {bios_key::DOWN, 128, 256, 128, 256},
     };
     for (const auto& c : cases) {
         KeyRun k;
@@ -75,7 +71,7 @@ TEST(HandleKey, ArrowsMoveThePositionWithinZeroTo256) {
 TEST(HandleKey, HoldingRightStopsAt256) {
     SoundRig rig;
     // The keyboard's typematic repeat: about 30 keys a second.
-    for (int i = 0; i < 140; ++i) rig.press_at(emu::TimeNs(i + 1) * 33'000'000, {BIOS_RIGHT});
+    for (int i = 0; i < 140; ++i) rig.press_at(emu::TimeNs(i + 1) * 33'000'000, {bios_key::RIGHT});
     rig.run([&] {
         drv_open();
         // As the main loop does: handle a key whenever the console has one waiting.
@@ -129,7 +125,7 @@ TEST(HandleKey, NewSourceLeavesTheOldInputsAsTheyWere) {
 }
 
 TEST(HandleKey, OtherKeysOnlyPositionAgain) {
-    for (uint16_t key : {BIOS_A, BIOS_F1}) {
+    for (uint16_t key : {BIOS_A, bios_key::F1}) {
         KeyRun k;
         k.handle(key);
         EXPECT_EQ(k.result, 0);
@@ -143,7 +139,7 @@ TEST(HandleKey, OtherKeysOnlyPositionAgain) {
 
 TEST(HandleKey, EscReturnsAtOnce) {
     KeyRun k;
-    k.handle(BIOS_ESC);
+    k.handle(bios_key::ESC);
     EXPECT_EQ(k.result, 0xFFFF);
     EXPECT_TRUE(k.rig.level_calls().empty());
     EXPECT_FALSE(k.mixer_line_redrawn());

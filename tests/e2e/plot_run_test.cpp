@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/srnd_process.h"
+#include "support/text_count.h"
 #include "support/wav_file.h"
 
 namespace {
@@ -215,11 +216,36 @@ TEST_F(PlotRun, LevelsPerPhaseMatchTheSpeakersFileOfTheSameRun) {
 TEST_F(PlotRun, TheStepLineFollowsTheTracesMixerCalls) {
     const std::vector<Call> traced = driver_calls_in_trace(test::read_whole_file(trace_));
     ASSERT_GE(traced.size(), 4u + 2 * 23);
-    EXPECT_EQ(series_.calls, traced) << "every call of the mixer-level entry, as the trace shows it";
+    // The source's pair: 5 is inputs 6 and 13, 0 is inputs 1 and 8; the preset's 2 and 9 are no
+    // source's.
+    const std::map<int, std::pair<unsigned, unsigned>> pairs{{5, {6, 13}}, {0, {1, 8}}};
+    auto source_of = [&](unsigned input) {
+        for (const auto& [s, io] : pairs)
+            if (input == io.first || input == io.second) return s;
+        return -1;
+    };
+    // Every call of the mixer-level entry as the trace shows it, but those that change nothing: the
+    // input already holds that level and path, and the source followed stays the same.
+    std::vector<Call> changing;
+    {
+        unsigned level[16] = {}, path[16];
+        std::fill(std::begin(path), std::end(path), 0x40u);
+        int followed = -1;
+        for (const Call& c : traced) {
+            const int source = source_of(c.input);
+            if (level[c.input] == c.level && path[c.input] == c.path && (source == -1 || source == followed))
+                continue;
+            changing.push_back(c);
+            level[c.input] = c.level;
+            path[c.input] = c.path;
+            if (source != -1) followed = source;
+        }
+    }
+    ASSERT_LT(changing.size(), traced.size()) << "the keys' calls set one input again unchanged";
+    EXPECT_EQ(series_.calls, changing);
 
     // Replay the trace's calls on sixteen inputs (power-on: level 0, play only) and read the source's
-    // pair at each step: 5 is inputs 6 and 13, 0 is inputs 1 and 8.
-    const std::map<int, std::pair<unsigned, unsigned>> pairs{{5, {6, 13}}, {0, {1, 8}}};
+    // pair at each step.
     ASSERT_FALSE(series_.steps.empty());
     for (const Step& st : series_.steps) {
         unsigned level[16] = {}, path[16];
@@ -278,10 +304,10 @@ TEST(PlotFile, ARunThatEndsEarlyStillGetsItsPictureUpToTheEnd) {
         const std::string txt = test::temp_path(std::string(clock) + ".txt");
         const std::string svg = test::temp_path(std::string(clock) + ".svg");
         const std::string png = test::temp_path(std::string(clock) + ".png");
-        // The pictures themselves once; in real time (0.8 s of the wall clock a run) the numbers.
+        // The PNG once; in real time (0.8 s of the wall clock a run) the numbers and the SVG.
         const std::vector<std::string> plots = std::string(clock) == "virtual"
                                                    ? std::vector<std::string>{txt, svg, png}
-                                                   : std::vector<std::string>{txt};
+                                                   : std::vector<std::string>{txt, svg};
         for (const std::string& plot : plots) {
             const test::SrndRun run = test::run_srnd({std::string("--clock=") + clock, "--console=text",
                                                       "--audio=none", "--timeout=0.8", "--plot=" + plot,
@@ -296,11 +322,15 @@ TEST(PlotFile, ARunThatEndsEarlyStillGetsItsPictureUpToTheEnd) {
         ASSERT_EQ(s.marks.size(), 1u) << clock << ": the Esc never came";
         EXPECT_EQ(s.marks[0].label, "Up");
         EXPECT_NEAR(double(s.marks[0].t_us), 0.5e6, 1) << clock;
-        if (plots.size() == 1) continue;
         const std::string picture = test::read_whole_file(svg);
         EXPECT_EQ(picture.rfind("<?xml", 0), 0u) << clock;
         EXPECT_NE(picture.find("</svg>\n"), std::string::npos) << clock;
-        EXPECT_EQ(test::read_whole_file(png).substr(1, 3), "PNG") << clock;
+        // The sound never stopped: each feed is one line, though its 10 ms windows are wider than
+        // the picture's two pixels in so short a run.
+        EXPECT_EQ(test::count_of(picture, "stroke-width=\"1.8\""), 4u) << clock;
+        if (plots.size() == 3) {
+            EXPECT_EQ(test::read_whole_file(png).substr(1, 3), "PNG") << clock;
+        }
     }
 }
 

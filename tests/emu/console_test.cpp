@@ -6,6 +6,20 @@ namespace {
 
 using test::MachineTest;
 
+// `text` put into memory at `at` as plain bytes (no machine time), then written with DOS 40h to
+// standard output: from the call on, only DOS's own work costs time.
+void write_from_memory(emu::Machine& m, pc::FarPtr at, const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i)
+        m.memory.write8(pc::linear(pc::FarPtr{uint16_t(at.off + i), at.seg}), uint8_t(text[i]));
+    pc::Regs r;
+    r.ax = 0x4000;
+    r.bx = 1;
+    r.cx = uint16_t(text.size());
+    r.dx = at.off;
+    r.ds = at.seg;
+    pc::int86(0x21, r);
+}
+
 class ConsoleTest : public MachineTest {
   protected:
     void print(const char* s) { pc::printf("%s", s); }
@@ -213,6 +227,46 @@ TEST_F(ConsoleTest, HookedOrNotTheScreenGetsEachCharacterWithInterruptsAsTheBios
     }
 }
 
+// Every character costs the teletype's time, a string of N bytes N of them, and an interrupt that
+// falls due on the way is taken after the byte on which it fell due: the same whether the string
+// goes a run at a time or, with a byte hook, byte by byte.
+TEST_F(ConsoleTest, EachCharacterCostsTheTeletypesTimeAndATimerFallsDueBetweenTwo) {
+    const emu::TimeNs char_ns = m.settings().teletype_char_ns;
+    ASSERT_GT(char_ns, 0);
+    auto write = [&](const std::string& text) { write_from_memory(m, pc::data_address(0x0100), text); };
+    int row = 4;
+    for (const bool by_bytes : {false, true}) {
+        SCOPED_TRACE(by_bytes ? "a byte hook" : "runs");
+        if (by_bytes) m.dos().console().on_console_output = [](uint8_t) {};
+        size_t drawn_at_interrupt = std::string::npos;
+        const pc::FarPtr irq3 =
+            m.add_routine(emu::Owner::Program, emu::layout::PROGRAM_CODE_SEG, "test IRQ 3", [&](pc::Regs&) {
+                drawn_at_interrupt = screen_row(row).size();
+                m.raise_irq(3, false);
+                pc::outb(0x20, 0x20);
+            });
+        const pc::FarPtr old_irq3 = m.vector(0x0B);
+        m.set_vector(0x0B, irq3);
+        pc::outb(0x21, uint8_t(pc::inb(0x21) & ~0x08));
+        set_cursor(row, 0);
+        // Due half way through the sixth character, counted from where DOS starts drawing.
+        emu::Timer request(m.scheduler, "test request", [&] { m.raise_irq(3, true); });
+        request.schedule_at(m.now() + m.settings().int_cost_ns + 5 * char_ns + char_ns / 2);
+        write("twenty characters...");
+        EXPECT_EQ(screen_row(row), "twenty characters...");
+        EXPECT_EQ(drawn_at_interrupt, 6u);
+        pc::outb(0x21, uint8_t(pc::inb(0x21) | 0x08));
+        m.set_vector(0x0B, old_irq3);
+        // Without an interrupt on the way, exactly the characters' time.
+        set_cursor(++row, 0);
+        const emu::TimeNs before = m.now();
+        write("0123456789");
+        EXPECT_EQ(m.now() - before, m.settings().int_cost_ns + 10 * char_ns);
+        m.dos().console().on_console_output = nullptr;
+        ++row;
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -252,14 +306,7 @@ Written write_on_fresh_machine(const std::string& text, pc::FarPtr at, int row, 
         r.ax = 0x0200;
         r.dx = uint16_t(row << 8 | col);
         pc::int86(0x10, r);
-        for (size_t i = 0; i < text.size(); ++i)
-            m.memory.write8(pc::linear(pc::FarPtr{uint16_t(at.off + i), at.seg}), uint8_t(text[i]));
-        r.ax = 0x4000;
-        r.bx = 1;
-        r.cx = uint16_t(text.size());
-        r.dx = at.off;
-        r.ds = at.seg;
-        pc::int86(0x21, r);
+        write_from_memory(m, at, text);
         pc::exit(0);
     });
     for (int y = 0; y < emu::SCREEN_ROWS; ++y)

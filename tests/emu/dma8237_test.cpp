@@ -135,6 +135,15 @@ TEST_F(DmaTest, ATransferPastTheEndOfItsPageWrapsToThePagesStartOnBothController
     EXPECT_EQ(pull(6), 0x2222) << "a word channel wraps within its 128 KiB page";
     EXPECT_EQ(wraps.back(), (Wrap{6, 0x20000}));
     EXPECT_EQ(wraps.size(), 2u);
+
+    // A new address written after the rollover: the next cycle is no wrap.
+    program(1, 0x48, 2, 0xFFFF, 4);
+    EXPECT_EQ(pull(1), 0xAB);
+    out(0x0C, 0);
+    out(0x02, 0x00);
+    out(0x02, 0x00);
+    EXPECT_EQ(pull(1), 0x22);  // 20000h, as the word channel left it
+    EXPECT_EQ(wraps.size(), 2u) << "the address register was written since";
 }
 
 TEST_F(DmaTest, WordChannelsTakeAddressBit16FromThePageAndShiftTheWordAddress) {
@@ -188,9 +197,17 @@ TEST_F(DmaTest, ChannelsAreServedOnlyWhenUnmaskedEnabledAndCascadedThroughChanne
     out(0x08, 0x00);
     out(0x0F, 0x02);  // all-mask register
     EXPECT_EQ(m.dma.transfer(1, data), emu::DmaCycle::NoAck);
+    program(3, 0x58, 2, 0, 0xFFFF);
+    out(0x0F, 0x08);  // its bit 3: channel 3 alone
+    EXPECT_EQ(m.dma.transfer(3, data), emu::DmaCycle::NoAck);
+    EXPECT_EQ(m.dma.transfer(1, data), emu::DmaCycle::MemoryToDevice);
     out(0x0E, 0);  // clear all masks
     EXPECT_EQ(m.dma.transfer(1, data), emu::DmaCycle::MemoryToDevice);
     EXPECT_EQ(m.dma.transfer(4, data), emu::DmaCycle::NoAck) << "channel 4 is the cascade";
+    out(0xD6, 0x48);  // even programmed as a single channel, no device is wired to it
+    EXPECT_FALSE(m.dma.serves(4));
+    EXPECT_EQ(m.dma.transfer(4, data), emu::DmaCycle::NoAck);
+    out(0xD6, 0xC0);
     out(0x0D, 0);  // master clear
     EXPECT_EQ(m.dma.first.mask(), 0x0F);
     EXPECT_FALSE(m.dma.first.flip_flop());
@@ -372,6 +389,12 @@ TEST_F(DmaTest, ASoftwareRequestWaitsForTheControllerAndTheCascade) {
     out(0xD4, 0x00);
     EXPECT_EQ(got, std::vector<uint16_t>{0x5A});
     EXPECT_EQ(in(0x08), 0x02);
+
+    // A channel in cascade mode hands the bus on; a software request makes no cycle of its own.
+    got.clear();
+    out(0x0B, 0xC2);
+    out(0x09, 0x06);
+    EXPECT_TRUE(got.empty());
 }
 
 TEST_F(DmaTest, BeyondOneMegabyteThereIsNoMemory) {

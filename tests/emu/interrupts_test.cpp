@@ -100,8 +100,33 @@ TEST_F(InterruptTest, DeliveredAtEachKindOfMemoryAccessAfterTheAccess) {
         a.run();
         ASSERT_EQ(log, std::vector<int>{3});
         EXPECT_EQ(seen, a.word_after);
-        EXPECT_EQ(seen_at, before + m.settings().memory_cost_ns);
+        EXPECT_EQ(seen_at, before + m.settings().memory_cost_ns + m.settings().interrupt_entry_ns);
     }
+}
+
+// A level-triggered line that stays high is taken again as soon as its routine ends it, as on a PC,
+// and each time later by the processor's entry into the interrupt: time goes on, so the timers and
+// the host's turns keep coming however long the line stays high.
+TEST_F(InterruptTest, ALineHeldHighInLevelModeIsTakenAgainEachTimeLater) {
+    // The master reprogrammed as the BIOS has it, but level-triggered.
+    for (const auto& [port, value] : {std::pair{0x20, 0x19}, {0x21, 0x08}, {0x21, 0x04}, {0x21, 0x01}})
+        m.io.write(uint16_t(port), uint8_t(value));
+    std::vector<emu::TimeNs> entered;
+    const uint8_t n = 0x08 + 3;
+    m.set_vector(n, m.add_routine(emu::Owner::Program, emu::layout::PROGRAM_CODE_SEG, "test level handler",
+                                  [&](pc::Regs&) {
+                                      entered.push_back(m.now());
+                                      if (entered.size() == 5) m.raise_irq(3, false);  // serviced at last
+                                      m.io.write(0x20, 0x20);
+                                  }));
+    m.io.write(0x21, 0xF7);  // only line 3
+    m.raise_irq(3, true);    // and it stays high
+    const emu::TimeNs before = m.now();
+    (void)pc::inb(0x80);
+    ASSERT_EQ(entered.size(), 5u);
+    EXPECT_EQ(entered[0], before + m.settings().io_cost_ns + m.settings().interrupt_entry_ns);
+    for (size_t i = 1; i < entered.size(); ++i)
+        EXPECT_EQ(entered[i] - entered[i - 1], m.settings().interrupt_entry_ns) << i;
 }
 
 TEST_F(InterruptTest, MaskedLineIsHeldUntilUnmasked) {

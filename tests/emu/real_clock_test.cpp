@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "emu/clock.h"
@@ -139,6 +140,70 @@ TEST(RealClock, AMachineFarBehindTheWallClockDoesNotRaceToCatchUp) {
     wall += 10 * MS;
     clock.tick(m);
     EXPECT_EQ(m.now(), before + 10 * MS);
+}
+
+// A processor core on the real clock: `instructions` instructions, each costing `cost_ns` of
+// machine time and `host_ns` of the host's (the wall clock moves by that and by the host's waits).
+struct CoreRun {
+    TimeNs machine_ns;         // machine time at the end
+    TimeNs wall_ns;            // the wall clock at the end
+    TimeNs furthest_ahead_ns;  // machine time past the wall clock, after a tick
+    bool keeping_up;           // at the end
+};
+
+CoreRun run_core(bool by_cost, uint64_t instructions, TimeNs cost_ns, TimeNs host_ns) {
+    emu::Machine m{emu::MachineSettings{}};
+    TimeNs wall = 0;
+    emu::RealClock::Pace pace{emu::RealClock::LONGEST_WAIT_NS, 0};
+    pace.by_cost = by_cost;
+    auto clock = std::make_unique<emu::RealClock>(
+        [&](emu::Machine&, TimeNs max_wait_ns) { wall += max_wait_ns; }, pace, [&] { return wall; });
+    const emu::RealClock& real = *clock;
+    m.set_clock_policy(std::move(clock));
+    CoreRun r{0, 0, 0, true};
+    constexpr uint64_t BATCH = 4096;  // as the core charges its instructions
+    for (uint64_t done = 0; done < instructions; done += BATCH) {
+        wall += TimeNs(BATCH) * host_ns;
+        m.advance(TimeNs(BATCH) * cost_ns);
+        r.furthest_ahead_ns = std::max(r.furthest_ahead_ns, m.now() - wall);
+    }
+    r.machine_ns = m.now();
+    r.wall_ns = wall;
+    r.keeping_up = real.keeping_up();
+    return r;
+}
+
+TEST(RealClock, PacedByCostMachineTimeIsTheInstructionsCostWhateverTheHostsSpeed) {
+    constexpr uint64_t N = 26'624'000;  // 6500 batches
+    struct Case {
+        const char* what;
+        bool by_cost;
+        TimeNs cost_ns, host_ns;
+        TimeNs machine_ns;  // at the end, within a batch's cost
+        bool keeping_up;
+    };
+    const Case cases[] = {
+        // The tight loop of 26 M instructions at 4 ns is 106 ms of machine time, two timer ticks,
+        // even on a host that needs 30 ns for each and so falls behind the wall clock.
+        {"a slow host: behind the wall clock, and said so", true, 4, 30, TimeNs(N) * 4, false},
+        // At 500 ns the host is far faster than the instructions' cost: it waits for the wall clock.
+        {"a fast host: waits for the wall clock", true, 500, 30, TimeNs(N) * 500, true},
+        // The host build's way: the wall clock moves machine time (its computing is free).
+        {"not paced by cost: machine time follows the wall clock", false, 4, 30, TimeNs(N) * 30, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CoreRun r = run_core(c.by_cost, N, c.cost_ns, c.host_ns);
+        EXPECT_NEAR(double(r.machine_ns), double(c.machine_ns),
+                    double(4096 * std::max(c.cost_ns, c.host_ns)));
+        EXPECT_EQ(r.keeping_up, c.keeping_up);
+        if (c.by_cost && c.keeping_up) {
+            // Never more than the slack and a batch ahead of the wall clock, and level at the end.
+            EXPECT_LE(r.furthest_ahead_ns, emu::RealClock::PACE_SLACK_NS + 4096 * c.cost_ns);
+            EXPECT_NEAR(double(r.wall_ns), double(r.machine_ns),
+                        double(emu::RealClock::PACE_SLACK_NS + 4096 * c.cost_ns));
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include "host/script.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,6 +9,7 @@
 #include "emu/bios/bios.h"
 #include "emu/keyboard.h"
 #include "emu/machine.h"
+#include "host/script_player.h"
 #include "support/temp_files.h"
 
 namespace {

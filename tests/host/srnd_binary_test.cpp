@@ -6,21 +6,17 @@
 #include <sstream>
 
 #include "support/srnd_process.h"
+#include "support/text_count.h"
 
 namespace {
 
+using test::count_of;
 using test::run_srnd;
 using test::write_temp_file;
 
 #define REQUIRE_DEMO_PROGRAM()         \
     if (!test::demo_program_present()) \
     GTEST_SKIP() << "the demo program (app/main.cpp) is not in this tree yet"
-
-size_t count_of(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
 
 size_t lines_of(const std::string& text) {
     return size_t(std::count(text.begin(), text.end(), '\n'));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/bios_keys.h"
 #include "support/machine_fixture.h"
 
 namespace test {
@@ -33,18 +34,12 @@ class ProgramTest : public MachineTest {
     uint16_t answer_key_ = 0;
 };
 
-// The BIOS keys the tests type: scan code high, character low (0 for an extended key).
+// The BIOS keys the tests type: scan code high, character low (0 for an extended key); the named
+// keys as the machine and the program know them, and two letters.
 namespace key {
+using namespace ::pc::bios_key;
 constexpr uint16_t A = 0x1E61;
 constexpr uint16_t B = 0x3062;
-constexpr uint16_t ENTER = 0x1C0D;
-constexpr uint16_t ESC = 0x011B;
-constexpr uint16_t SPACE = 0x3920;
-constexpr uint16_t UP = 0x4800;
-constexpr uint16_t LEFT = 0x4B00;
-constexpr uint16_t RIGHT = 0x4D00;
-constexpr uint16_t DOWN = 0x5000;
-constexpr uint16_t F1 = 0x3B00;
 }  // namespace key
 
 }  // namespace test

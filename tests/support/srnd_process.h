@@ -2,6 +2,7 @@
 // exit status and its two output streams.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -30,16 +31,57 @@ inline std::string shell_quoted(const std::string& s) {
     return q + "'";
 }
 
-// One run of the binary, its outputs in files named after `tag`.
+// Every test starts srnd this one way: fork and exec the built binary with `args`, standard input
+// from `input` (closed here in the parent), output and errors to the two files. Returns the pid.
+inline pid_t spawn_srnd(const std::vector<std::string>& args, int input, const std::string& out_path,
+                        const std::string& err_path) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(input, STDIN_FILENO);
+        if (input != STDIN_FILENO) close(input);
+        std::freopen(out_path.c_str(), "w", stdout);
+        std::freopen(err_path.c_str(), "w", stderr);
+        std::vector<char*> argv{const_cast<char*>(SRND_BINARY)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(SRND_BINARY, argv.data());
+        _exit(127);
+    }
+    close(input);
+    return pid;
+}
+
+inline int wait_for_status(pid_t pid) {
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+// Starts srnd in the background (standard input from /dev/null, output to files); returns its pid.
+inline pid_t start_srnd(const std::vector<std::string>& args, const std::string& out_path,
+                        const std::string& err_path) {
+    return spawn_srnd(args, open("/dev/null", O_RDONLY), out_path, err_path);
+}
+
+// The same with a pseudo-terminal on standard input, as when a person types at a terminal while the
+// output goes to a file; `keyboard` is where the test types (the terminal's master side).
+inline pid_t start_srnd_at_keyboard(const std::vector<std::string>& args, const std::string& out_path,
+                                    const std::string& err_path, int& keyboard) {
+    int terminal = -1;
+    keyboard = -1;
+    if (openpty(&keyboard, &terminal, nullptr, nullptr, nullptr) != 0) return -1;
+    // The child must not hold the master side, or the terminal would never hang up on it.
+    fcntl(keyboard, F_SETFD, FD_CLOEXEC);
+    return spawn_srnd(args, terminal, out_path, err_path);
+}
+
+// One run of the binary to its end, as a user would start it with standard input from /dev/null;
+// its outputs in files named after `tag`.
 inline SrndRun run_srnd_once(const std::vector<std::string>& args, const std::string& tag = "") {
     const std::string out_path = temp_path("stdout" + tag);
     const std::string err_path = temp_path("stderr" + tag);
-    std::string command = shell_quoted(SRND_BINARY);
-    for (const std::string& a : args) command += " " + shell_quoted(a);
-    command += " </dev/null >" + shell_quoted(out_path) + " 2>" + shell_quoted(err_path);
-    const int raw = std::system(command.c_str());
     SrndRun run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.status = wait_for_status(start_srnd(args, out_path, err_path));
     run.out = read_whole_file(out_path);
     run.err = read_whole_file(err_path);
     return run;
@@ -54,53 +96,6 @@ inline SrndRun run_srnd(const std::vector<std::string>& args) {
     const SrndRun run = run_srnd_once(args);
     if (std::getenv("SRND_EXEC_TWIN")) expect_exec_twin_agrees(args, run);
     return run;
-}
-
-// Starts srnd in the background (standard input from /dev/null, output to files); returns its pid.
-inline pid_t start_srnd(const std::vector<std::string>& args, const std::string& out_path,
-                        const std::string& err_path) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::freopen("/dev/null", "r", stdin);
-        std::freopen(out_path.c_str(), "w", stdout);
-        std::freopen(err_path.c_str(), "w", stderr);
-        std::vector<char*> argv{const_cast<char*>(SRND_BINARY)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(SRND_BINARY, argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-// The same with a pseudo-terminal on standard input, as when a person types at a terminal while the
-// output goes to a file; `keyboard` is where the test types (the terminal's master side).
-inline pid_t start_srnd_at_keyboard(const std::vector<std::string>& args, const std::string& out_path,
-                                    const std::string& err_path, int& keyboard) {
-    int terminal = -1;
-    keyboard = -1;
-    if (openpty(&keyboard, &terminal, nullptr, nullptr, nullptr) != 0) return -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(keyboard);
-        dup2(terminal, STDIN_FILENO);
-        close(terminal);
-        std::freopen(out_path.c_str(), "w", stdout);
-        std::freopen(err_path.c_str(), "w", stderr);
-        std::vector<char*> argv{const_cast<char*>(SRND_BINARY)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(SRND_BINARY, argv.data());
-        _exit(127);
-    }
-    close(terminal);
-    return pid;
-}
-
-inline int wait_for_status(pid_t pid) {
-    int raw = 0;
-    waitpid(pid, &raw, 0);
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
 // The demo program's parts are in this tree (the host alone cannot show its pages).

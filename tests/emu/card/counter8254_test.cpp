@@ -20,8 +20,9 @@ TEST(Counter8254, RateGeneratorAndSquareWaveGiveAnEdgeEveryNClocks) {
         uint16_t count;
         uint32_t period;
     };
-    const Case cases[] = {{0x74, 512, 512},     {0x36, 54, 54},        {0x34, 0, 65536},
-                          {0x75, 0x1024, 1024}, {0x35, 0x0000, 10000}, {0x74, 1, 1}};
+    // (Modes 6 and 7 are modes 2 and 3: 7Ch, 3Eh.)
+    const Case cases[] = {{0x74, 512, 512},     {0x36, 54, 54},        {0x34, 0, 65536}, {0x7C, 300, 300},
+                          {0x75, 0x1024, 1024}, {0x35, 0x0000, 10000}, {0x74, 1, 1},     {0x3E, 40, 40}};
     for (const Case& k : cases) {
         emu::Counter8254 c = loaded(k.control, k.count);
         ASSERT_TRUE(c.counting()) << int(k.control);
@@ -89,6 +90,39 @@ TEST(Counter8254, OneShotModesGiveASingleEdge) {
     triggered.set_gate(false);
     triggered.set_gate(true);
     EXPECT_EQ(triggered.clock(5), 1u) << "each rise triggers it again";
+}
+
+TEST(Counter8254, AModeZeroCountStopsAtItsFirstByteAndStartsAgainWithTheSecond) {
+    emu::Counter8254 c = loaded(0x70, 100);
+    c.clock(30);
+    c.write(0x50);
+    EXPECT_FALSE(c.counting()) << "the first byte of a new count stops mode 0";
+    EXPECT_EQ(c.clock(1000), 0u);
+    c.write(0x00);
+    ASSERT_TRUE(c.counting());
+    EXPECT_EQ(c.clocks_to_edge(), 0x50u);
+    EXPECT_EQ(c.clock(0x50), 1u);
+}
+
+TEST(Counter8254, OneByteAccessModesAndAModeZeroGateThatHoldsTheCount) {
+    emu::Counter8254 low;
+    low.set_gate(true);
+    low.control(0x54);  // counter 1, low byte only, mode 2
+    low.write(100);
+    EXPECT_EQ(low.clocks_to_edge(), 100u);
+    emu::Counter8254 high;
+    high.set_gate(true);
+    high.control(0x64);  // high byte only
+    high.write(2);
+    EXPECT_EQ(high.clocks_to_edge(), 512u);
+
+    // Mode 0: a low gate holds the count, its rise goes on from there (no new period).
+    emu::Counter8254 c = loaded(0x70, 100);
+    c.clock(30);
+    c.set_gate(false);
+    EXPECT_EQ(c.clock(50), 0u);
+    c.set_gate(true);
+    EXPECT_EQ(c.clocks_to_edge(), 70u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "emu/cpu/exec.h"
+#include "emu/cpu/instruction_set.h"
 #include "emu/sound_setup.h"
 #include "host/trace_file.h"
 #include "support/machine_fixture.h"
@@ -137,6 +138,47 @@ TEST_F(CpuTest, DosCallsTheProgramsBreakHandlerAndRestarts) {
 
 TEST_F(CpuTest, The386InstructionsOfTheCompilerAndThe286ClassProbe) {
     EXPECT_EQ(exec("cpu_probe").status, 0);
+}
+
+// Each class runs what it has and meets the rest as that processor would: a 286 or 386 with
+// invalid opcode (INT 6, taken by a program's own handler, else a fault naming the instruction),
+// an 8086, which has no such exception, with a fault; an 8086 pushes SP after the decrement.
+TEST(CpuClass, EachClassRunsItsInstructionsAndFaultsOnTheRest) {
+    using emu::CpuClass;
+    struct Case {
+        const char* program;
+        CpuClass cpu;
+        int status;           // the exit status, or -1 for a fault
+        std::string message;  // the fault's message begins so
+    };
+    const Case cases[] = {
+        {"cpu_probe", CpuClass::I80386, 0, ""},
+        {"cpu_probe", CpuClass::I8086, 1, ""},  // PUSH SP gives SP - 2: its first check
+        {"cpu_probe", CpuClass::I80286, -1,
+         "the instruction 66 B8 at 0D00:010C is an 80386 instruction, which an 80286 does not have: the "
+         "processor raises invalid opcode (INT 6), and no handler of the program's takes it"},
+        {"class_detect", CpuClass::I80286, 2, ""},
+        {"class_detect", CpuClass::I80386, 3, ""},
+        {"class_detect", CpuClass::I8086, -1,
+         "the instruction 0F B6 at 0D00:0120 is an 80386 instruction, which an 8086 does not have (an "
+         "8086 has no invalid-opcode exception: it would run these bytes as other instructions)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " as an " + emu::cpu_class_name(c.cpu));
+        emu::MachineSettings s = test::virtual_settings();
+        s.cpu = c.cpu;
+        emu::Machine m(s);
+        emu::ProgramImage image;
+        std::string error;
+        ASSERT_TRUE(emu::parse_program(program_file(c.program), image, error)) << error;
+        try {
+            EXPECT_EQ(emu::exec_program(m, image, "", emu::CpuTiming{TIMING_286}).status, c.status);
+        } catch (const emu::MachineFault& f) {
+            const std::string what = f.what();
+            EXPECT_EQ(c.status, -1) << what;
+            EXPECT_EQ(what.rfind(c.message, 0), 0u) << what;
+        }
+    }
 }
 
 TEST_F(CpuTest, ReachingFirmwareWithoutARoutineIsAFault) {

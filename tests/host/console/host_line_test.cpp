@@ -58,6 +58,7 @@ TEST(HostLine, SoundAndClockOnTheRightAndWhatGivesWayWhenNarrow) {
         bool too_small, real_clock;
         const char* left;   // from the first column
         const char* right;  // up to the last column; "" when nothing is there
+        bool host_behind = false;
     } cases[] = {
         {80, false, true, "ESC ends · Ctrl-] quits", "audio: pulseaudio 48000 Hz · real clock"},
         {80, false, false, "ESC ends · Ctrl-] quits", "audio: pulseaudio 48000 Hz · virtual clock"},
@@ -70,11 +71,15 @@ TEST(HostLine, SoundAndClockOnTheRightAndWhatGivesWayWhenNarrow) {
         {120, true, true, "ESC ends · Ctrl-] quits",
          "window too small (80x26) · audio: pulseaudio 48000 Hz · real clock"},
         {45, true, true, "ESC ends · Ctrl-] quits", "window too small (8…"},
+        {90, false, true, "ESC ends · Ctrl-] quits",
+         "audio: pulseaudio 48000 Hz · host too slow · real clock", true},
+        {70, false, true, "ESC ends · Ctrl-] quits", "audio: pulseaudio 48000 Hz · host too slow", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.left);
         s.too_small = c.too_small;
         s.real_clock = c.real_clock;
+        s.host_behind = c.host_behind;
         const std::string line = host::host_line_text(s, c.width);
         EXPECT_EQ(columns(line), c.width) << "the line fills its row exactly";
         EXPECT_EQ(line.rfind(c.left, 0), 0u) << line;

@@ -40,8 +40,9 @@ TEST(FileIdentity, AnOutputThatIsAnInputOrAnotherOutputIsFound) {
         {{"--wav", "/dev/null", Use::Output}, {"--trace", "/dev/null", Use::Output}, false},
     };
     for (const Case& c : cases) {
-        const std::string clash = host::find_file_clash({c.first, c.second});
-        EXPECT_EQ(!clash.empty(), c.clash) << c.first.option << " " << c.second.option << ": " << clash;
+        std::string clash;
+        EXPECT_EQ(!host::check_files_apart({c.first, c.second}, clash), c.clash)
+            << c.first.option << " " << c.second.option << ": " << clash;
         if (c.clash) {
             EXPECT_EQ(clash, c.first.option + " \"" + c.first.path + "\" and " + c.second.option + " \"" +
                                  c.second.path + "\" name the same file");

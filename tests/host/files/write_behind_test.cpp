@@ -40,7 +40,8 @@ TEST(WriteBehindTest, WritesLandInTheOrderAsked) {
 }
 
 // The first failure is kept, and nothing asked after it is done: here a file that may not grow past
-// 1500 bytes, its second append cut short, then a rewrite that would have succeeded.
+// 1500 bytes, its second append cut short, then more appends than there are buffers (each buffer
+// still comes back to the caller) and a rewrite that would have succeeded.
 TEST(WriteBehindTest, TheFirstFailureIsKeptAndWhatComesAfterIsNotDone) {
     struct Case {
         const char* what;
@@ -62,7 +63,7 @@ TEST(WriteBehindTest, TheFirstFailureIsKeptAndWhatComesAfterIsNotDone) {
         {
             test::FileSizeLimit limit(1500);
             host::WriteBehind behind(fd, 1000, 2);
-            for (char fill : {'a', 'b', 'c'}) {
+            for (char fill : {'a', 'b', 'c', 'd', 'e'}) {
                 std::memset(behind.buffer(), fill, 1000);
                 behind.append(1000);
             }

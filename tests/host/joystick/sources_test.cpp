@@ -13,7 +13,7 @@
 #include "host/joystick/controller.h"
 #include "host/joystick/mouse.h"
 #include "host/joystick/setup.h"
-#include "host/script.h"
+#include "host/script_player.h"
 #include "support/program_fixture.h"
 #include "support/temp_files.h"
 

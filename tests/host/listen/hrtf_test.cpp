@@ -10,7 +10,7 @@
 #include <sstream>
 #include <vector>
 
-#include "host/lazy/mysofa_library.h"
+#include "lazy/mysofa_library.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <variant>
+#include <vector>
 
 #include "host/plot/layout.h"
 #include "host/plot/png.h"
@@ -88,6 +90,69 @@ TEST(Picture, PngThroughCairo) {
     const unsigned width =
         unsigned(head[16]) << 24 | unsigned(head[17]) << 16 | unsigned(head[18]) << 8 | head[19];
     EXPECT_EQ(width, 1200u) << "the drawing's width at scale 1";
+}
+
+// The feeds' lines: one polyline for each feed and each stretch of sound, whatever the run's length
+// (a run of a few seconds has windows wider than the picture's two-pixel buckets; that once drew
+// its lines as dashes).
+TEST(Picture, FeedLinesBreakOnlyWhereTheSoundStopped) {
+    struct Gap {
+        double at_s, length_s;
+    };
+    struct Case {
+        const char* what;
+        double run_s;
+        emu::TimeNs window_ns;  // 110 frames at 11048 Hz; twice that once a long run merges them
+        std::vector<Gap> gaps;
+        size_t stretches;
+    } cases[] = {
+        {"half a second", 0.5, 9'956'553, {}, 1},
+        {"two seconds", 2, 9'956'553, {}, 1},
+        {"four seconds, the run once drawn as dashes", 4, 9'956'553, {}, 1},
+        {"just under five seconds", 4.7, 9'956'553, {}, 1},
+        {"sixteen seconds", 16, 9'956'553, {}, 1},
+        {"ten minutes", 600, 9'956'553, {}, 1},
+        {"merged windows", 4 * 3600, 19'913'106, {}, 1},
+        {"the card stopped for a second", 5, 9'956'553, {{2, 1}}, 2},
+        {"stopped twice in a short run", 3, 9'956'553, {{1, 0.2}, {2, 0.15}}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host::RunSeries s;
+        s.rate_hz = 11048;
+        const auto ns = [](double seconds) { return emu::TimeNs(seconds * 1e9); };
+        emu::TimeNs t = 0;
+        size_t next_gap = 0;
+        while (t + c.window_ns <= ns(c.run_s)) {
+            if (next_gap < c.gaps.size() && t + c.window_ns > ns(c.gaps[next_gap].at_s)) {
+                t = ns(c.gaps[next_gap].at_s + c.gaps[next_gap].length_s);
+                ++next_gap;
+                continue;
+            }
+            s.levels.push_back({t, c.window_ns, {0.01, 0.1, 0.001, 0.0001}});
+            t += c.window_ns;
+        }
+        s.end_ns = ns(c.run_s);
+        std::vector<const host::Polyline*> lines;
+        const host::Drawing d = host::plot_drawing(s);
+        for (const auto& item : d.items)
+            if (const auto* p = std::get_if<host::Polyline>(&item); p && p->width == host::FEED_LINE_WIDTH)
+                lines.push_back(p);
+        ASSERT_EQ(lines.size(), 4 * c.stretches) << "four feeds, a line each per stretch";
+        for (size_t i = 0; i < c.stretches; ++i) {
+            const std::vector<host::Point>& points = lines[i]->points;  // the left feed's
+            ASSERT_GE(points.size(), 2u);
+            for (size_t k = 1; k < points.size(); ++k) ASSERT_LT(points[k - 1].x, points[k].x) << k;
+            if (i > 0) {
+                EXPECT_LT(lines[i - 1]->points.back().x, points.front().x) << "stretches in order";
+            }
+        }
+        // Without a gap the one line crosses the whole axis: from its first two pixels to its last.
+        if (c.gaps.empty()) {
+            EXPECT_GT(lines[0]->points.back().x - lines[0]->points.front().x, 0.9 * (d.width * 0.8))
+                << "from " << lines[0]->points.front().x;
+        }
+    }
 }
 
 }  // namespace

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "emu/bios/bios.h"
 #include "emu/keyboard.h"
 #include "host/console/keys.h"
 #include "host/joystick/joystick.h"
+#include "host/plot/mixer_steps.h"
 #include "support/machine_fixture.h"
 
 namespace {
@@ -101,13 +104,49 @@ TEST_F(PlotRecorderTest, MixerCallsSampleAndInputFromWhatTheMachineSees) {
     EXPECT_EQ(s.marks[2].at_ns, 150 * MS);
 }
 
+// The joystick program sets both levels again each time it reads the stick: 130 thousand calls an
+// hour, nearly all of them the same. Only a call that changes an input or the source followed is
+// kept, and the step line is the same as from every call.
+TEST_F(PlotRecorderTest, OnlyMixerCallsThatChangeSomethingAreKept) {
+    struct Call {
+        uint16_t level, path, input;
+        bool kept;
+    } calls[] = {
+        {100, 0x40, 6, true},  {100, 0x40, 13, true},  {100, 0x40, 6, false}, {100, 0x40, 13, false},
+        {87, 0x40, 6, true},   {100, 0x40, 13, false}, {87, 0x40, 6, false},  {100, 0x00, 13, true},
+        {100, 0x00, 2, true},  {100, 0x00, 2, false},  {0, 0x40, 1, true},    {0, 0x40, 1, false},
+        {87, 0x40, 6, true},    // the same level, but source 5 is followed again
+        {50, 0x40, 16, false},  // no such input: the driver refuses it
+        {100, 0x01, 13, true},  // another path word, the same path
+    };
+    std::vector<host::MixerCall> every;
+    emu::TimeNs t = 0;
+    for (const Call& c : calls) {
+        pc::Regs r;
+        r.bx = c.level;
+        r.cx = c.path;
+        r.dx = c.input;
+        recorder.far_call(++t, entry, r);
+        every.push_back({t, c.level, c.path, c.input});
+    }
+    const host::RunSeries s = recorder.series();
+    size_t k = 0;
+    for (size_t i = 0; i < std::size(calls); ++i) {
+        const bool kept = k < s.mixer_calls.size() && s.mixer_calls[k].at_ns == every[i].at_ns;
+        EXPECT_EQ(kept, calls[i].kept) << "call " << i;
+        if (kept) ++k;
+    }
+    EXPECT_EQ(k, s.mixer_calls.size());
+    EXPECT_EQ(host::mixer_steps(s.mixer_calls), host::mixer_steps(every));
+}
+
 }  // namespace
 
 namespace {
 
 TEST(PlotRecorderMemory, ALongRunMergesItsWindowsInPairs) {
     emu::Machine m(test::virtual_settings());
-    host::PlotRecorder recorder(m, {}, host::DecoderMode::Active, 4);
+    host::PlotRecorder recorder(m, {}, host::DecoderMode::Active, host::PlotLimits{4});
     std::vector<float> frames(100 * host::SPEAKER_COUNT);
     // Six windows of 10 ms, each at its own level (mean square 1, 2, ... 6).
     for (int i = 1; i <= 6; ++i) {
@@ -124,6 +163,53 @@ TEST(PlotRecorderMemory, ALongRunMergesItsWindowsInPairs) {
         EXPECT_EQ(s.levels[i].length_ns, 20 * MS) << i;
         EXPECT_NEAR(s.levels[i].mean_square[0], squares[i], 1e-5) << i;
     }
+}
+
+// However long the run and however busy the stick, the recorder's memory is bounded: the calls
+// and marks of one input close together are thinned, what each input holds at the end stays.
+TEST(PlotRecorderMemory, AStickMovingAllTheTimeKeepsBoundedCallsAndMarks) {
+    emu::Machine m(test::virtual_settings());
+    const pc::FarPtr entry = pc::far_ptr(0x0C00, 0x0020);
+    const host::PlotLimits limits{64, 64, 32};
+    host::PlotRecorder recorder(m, entry, host::DecoderMode::Active, limits);
+    std::vector<host::MixerCall> every;
+    emu::JoystickPort port = host::centred_joystick();
+    size_t most_calls = 0, most_marks = 0;
+    for (int i = 0; i < 20000; ++i) {
+        m.advance(27 * MS);  // the program's loop
+        port.axes[0] = uint16_t(100 + i % 200);
+        host::set_joystick(m, port);
+        for (const uint16_t input : {uint16_t(6), uint16_t(13)}) {
+            pc::Regs r;
+            r.bx = uint16_t(50 + (i * 7 + input) % 51);
+            r.cx = i % 300 < 150 ? 0x40 : 0;
+            r.dx = input;
+            recorder.far_call(m.now(), entry, r);
+            every.push_back({m.now(), r.bx, r.cx, r.dx});
+        }
+        if (i % 1000 == 0) m.keyboard().press(*host::key_from_name("Up"));
+        const host::RunSeries s = recorder.series();
+        most_calls = std::max(most_calls, s.mixer_calls.size());
+        most_marks = std::max(most_marks, s.marks.size());
+    }
+    EXPECT_LT(most_calls, limits.mixer_calls);
+    EXPECT_LT(most_marks, limits.marks);
+    const host::RunSeries s = recorder.series();
+    ASSERT_FALSE(s.mixer_calls.empty());
+    const std::vector<host::MixerStep> thinned = host::mixer_steps(s.mixer_calls),
+                                       all = host::mixer_steps(every);
+    ASSERT_FALSE(thinned.empty());
+    EXPECT_EQ(thinned.back().left_level, all.back().left_level) << "the last state stays";
+    EXPECT_EQ(thinned.back().right_level, all.back().right_level);
+    EXPECT_EQ(thinned.back().right_play_only, all.back().right_play_only);
+    EXPECT_EQ(s.marks.back().label, "299 204") << "where the stick went last";
+    for (size_t i = 1; i < s.mixer_calls.size(); ++i)
+        ASSERT_LE(s.mixer_calls[i - 1].at_ns, s.mixer_calls[i].at_ns);
+    for (size_t i = 1; i < s.marks.size(); ++i) ASSERT_LE(s.marks[i - 1].at_ns, s.marks[i].at_ns);
+    // Both kinds of mark survive: the stick's and the keys'.
+    EXPECT_TRUE(std::any_of(s.marks.begin(), s.marks.end(), [](const host::InputMark& mark) {
+        return mark.kind == host::InputMark::Kind::Key;
+    }));
 }
 
 }  // namespace

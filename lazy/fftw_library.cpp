@@ -1,6 +1,6 @@
-#include "host/lazy/fftw_library.h"
+#include "lazy/fftw_library.h"
 
-#include "host/lazy/shared_library.h"
+#include "lazy/shared_library.h"
 
 namespace host {
 
@@ -25,10 +25,7 @@ bool load(std::string& error) {
 }  // namespace
 
 const FftwLibrary* load_fftw(std::string& error) {
-    static std::string load_error;
-    static const bool ok = load(load_error);  // once: the library stays for the whole run
-    if (!ok) error = load_error;
-    return ok ? &library : nullptr;
+    return load_once(library, load, error);
 }
 
 }  // namespace host

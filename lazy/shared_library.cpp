@@ -1,4 +1,4 @@
-#include "host/lazy/shared_library.h"
+#include "lazy/shared_library.h"
 
 #include <dlfcn.h>
 

@@ -1,6 +1,6 @@
-#include "host/lazy/speexdsp_library.h"
+#include "lazy/speexdsp_library.h"
 
-#include "host/lazy/shared_library.h"
+#include "lazy/shared_library.h"
 
 namespace host {
 

@@ -1,6 +1,6 @@
-#include "host/lazy/mysofa_library.h"
+#include "lazy/mysofa_library.h"
 
-#include "host/lazy/shared_library.h"
+#include "lazy/shared_library.h"
 
 namespace host {
 
@@ -20,10 +20,7 @@ bool load(std::string& error) {
 }  // namespace
 
 const MysofaLibrary* load_mysofa(std::string& error) {
-    static std::string load_error;
-    static const bool ok = load(load_error);  // once: the library stays for the whole run
-    if (!ok) error = load_error;
-    return ok ? &library : nullptr;
+    return load_once(library, load, error);
 }
 
 const MysofaLibrary& mysofa() {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/lazy/shared_library.h"
+#include "lazy/shared_library.h"
 #include "support/srnd_process.h"
 
 namespace {
@@ -28,7 +28,7 @@ TEST(SharedLibrary, AMissingLibraryOrFunctionIsNamedInTheReason) {
     EXPECT_EQ(error, "cannot load libm: its library has no srnd_no_such_function");
 }
 
-// srnd run with dlopen failing for `hidden` (tests/host/lazy/hide_libraries.cpp preloaded).
+// srnd run with dlopen failing for `hidden` (tests/lazy/hide_libraries.cpp preloaded).
 test::SrndRun run_without(const std::string& hidden, const std::vector<std::string>& args) {
     ::setenv("LD_PRELOAD", SRND_HIDE_LIBRARIES, 1);
     ::setenv("SRND_TEST_HIDDEN_LIBRARIES", hidden.c_str(), 1);

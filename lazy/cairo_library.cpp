@@ -1,6 +1,6 @@
-#include "host/lazy/cairo_library.h"
+#include "lazy/cairo_library.h"
 
-#include "host/lazy/shared_library.h"
+#include "lazy/shared_library.h"
 
 namespace host {
 
@@ -23,10 +23,7 @@ bool load(std::string& error) {
 }  // namespace
 
 const CairoLibrary* load_cairo(std::string& error) {
-    static std::string load_error;
-    static const bool ok = load(load_error);
-    if (!ok) error = load_error;
-    return ok ? &library : nullptr;
+    return load_once(library, load, error);
 }
 
 }  // namespace host
