@@ -103,10 +103,15 @@ bool AudioDevice::open(const std::string& name, unsigned channels, std::string& 
     if (!start_sdl(error)) return false;
     if (!StreamResampler::available(error)) return false;
     QuietStderr quiet;
+    // Quad goes to SDL as 5.1 with a silent centre and LFE: SDL 2.26's PulseAudio backend gives a
+    // 4-channel stream the first four speakers of WAVE's order (FL FR FC LFE), so the rear pair
+    // would play on the centre and the LFE; in SDL's 6-channel order the rears are the last two
+    // for every backend, and a 4-channel device gets SDL's own 5.1-to-quad conversion.
+    sdl_channels_ = channels == 4 ? 6 : channels;
     SDL_AudioSpec want{}, have{};
     want.freq = int(WANTED_RATE_HZ);
     want.format = AUDIO_F32SYS;
-    want.channels = uint8_t(channels);
+    want.channels = uint8_t(sdl_channels_);
     want.samples = uint16_t(period_frames);
     want.callback = &AudioDevice::callback;
     want.userdata = this;
@@ -130,7 +135,7 @@ bool AudioDevice::open(const std::string& name, unsigned channels, std::string& 
     channels_ = channels;
     rate_hz_ = uint32_t(have.freq);
     period_frames_ = have.samples ? have.samples : period_frames;
-    ring_ = std::make_unique<AudioRing>(RING_PERIODS * period_frames_, channels_);
+    ring_ = std::make_unique<AudioRing>(RING_PERIODS * period_frames_, sdl_channels_);
     resampler_ = std::make_unique<StreamResampler>(channels_);
     const auto frames_in = [this](emu::TimeNs ns) { return size_t(ns * int64_t(rate_hz_) / 1'000'000'000); };
     pace_ = std::make_unique<PullPace>(rate_hz_, period_frames_, frames_in(FILL_MARGIN_NS));
@@ -173,17 +178,27 @@ void AudioDevice::write(const float* frames, size_t count, uint32_t rate_hz) {
     out_.clear();
     resampler_->process(frames, count, out_);
     const size_t made = out_.size() / channels_;
+    const float* frames_out = out_.data();
+    if (sdl_channels_ != channels_) {  // FL FR BL BR as FL FR FC LFE BL BR
+        as_sdl_.resize(made * sdl_channels_);
+        for (size_t i = 0; i < made; ++i) {
+            const float* q = &out_[i * 4];
+            float* o = &as_sdl_[i * 6];
+            o[0] = q[0], o[1] = q[1], o[2] = o[3] = 0.0f, o[4] = q[2], o[5] = q[3];
+        }
+        frames_out = as_sdl_.data();
+    }
     // What does not fit is the oldest of the burst: it would be heard late anyway.
     const size_t room = ring_->capacity() - std::min(ring_->capacity(), ring_->size());
     const size_t skipped = made > room ? made - room : 0;
     dropped_ += skipped;
-    ring_->push(out_.data() + skipped * channels_, made - skipped);
+    ring_->push(frames_out + skipped * sdl_channels_, made - skipped);
 }
 
 void AudioDevice::callback(void* self, uint8_t* stream, int bytes) {
     AudioDevice& d = *static_cast<AudioDevice*>(self);
     float* out = reinterpret_cast<float*>(stream);
-    const size_t frames = size_t(bytes) / (d.channels_ * sizeof(float));
+    const size_t frames = size_t(bytes) / (d.sdl_channels_ * sizeof(float));
     const PullResult r = serve_pull(*d.ring_, *d.pace_, *d.policy_, steady_ns(), out, frames);
     d.next_pull_ns_.store(d.pace_->next_pull_ns(), std::memory_order_relaxed);
     d.pull_every_ns_.store(d.pace_->pull_every_ns(), std::memory_order_relaxed);

@@ -65,6 +65,8 @@ class AudioDevice {
     // SDL's name of the opened device ("" when SDL cannot name the default one).
     const std::string& name() const { return name_; }
     unsigned channels() const { return channels_; }
+    // The channels SDL is given (6 for a quad layout: see open()).
+    unsigned sdl_channels() const { return sdl_channels_; }
     uint32_t rate_hz() const { return rate_hz_; }
     uint32_t period_frames() const { return period_frames_; }
     emu::TimeNs period_ns() const;
@@ -86,8 +88,8 @@ class AudioDevice {
     uint64_t dropped_frames() const { return dropped_ + late_.load(std::memory_order_relaxed); }
     uint64_t underrun_frames() const { return underrun_.load(std::memory_order_relaxed); }
 
-    // For measurements: called on the device's thread with every buffer the callback fills (set it
-    // before open()).
+    // For measurements: called on the device's thread with every buffer the callback fills, frames
+    // of sdl_channels() (set it before open()).
     std::function<void(const float* frames, size_t count)> on_callback;
 
   private:
@@ -95,12 +97,14 @@ class AudioDevice {
 
     uint32_t device_ = 0;
     std::string name_;
-    unsigned channels_ = 2;
+    unsigned channels_ = 2;      // the frames written
+    unsigned sdl_channels_ = 2;  // SDL's: 6 for a quad layout
     uint32_t rate_hz_ = 0;
     uint32_t period_frames_ = 0;
     std::unique_ptr<AudioRing> ring_;
     std::unique_ptr<StreamResampler> resampler_;
     std::vector<float> out_;
+    std::vector<float> as_sdl_;  // quad frames in SDL's 5.1 order
     uint64_t dropped_ = 0;
     // The callback's own.
     std::unique_ptr<PullPace> pace_;

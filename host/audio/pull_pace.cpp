@@ -55,20 +55,25 @@ void PullPace::pull(int64_t now_ns, size_t frames, size_t waiting) {
     stretch_ = drift_ * (1 + nudge);
 }
 
+int64_t PullPace::line_next_ns() const {
+    if (!foresees()) return 0;
+    // The line f = a + r t through the pulls, t from the newest: the next pull comes when the
+    // newest pull's frames have been played.
+    const double spread = s0_ * stt_ - st_ * st_;
+    const double r = (s0_ * stf_ - st_ * sf_) / spread;
+    const double a = (sf_ - r * st_) / s0_;
+    if (!(r > 0)) return 0;
+    const double in_s = (double(last_frames_) - a) / r;
+    return in_s > 0 && in_s < 2e-9 * double(period_ns_) ? last_ns_ + int64_t(in_s * 1e9) : 0;
+}
+
+int64_t PullPace::last_next_ns() const {
+    return last_ns_ == 0 ? 0 : last_ns_ + (every_ns_ > 0 ? every_ns_ : period_ns_);
+}
+
 int64_t PullPace::next_pull_ns() const {
-    if (last_ns_ == 0) return 0;
-    if (foresees()) {
-        // The line f = a + r t through the pulls, t from the newest: the next pull comes when the
-        // newest pull's frames have been played.
-        const double spread = s0_ * stt_ - st_ * st_;
-        const double r = (s0_ * stf_ - st_ * sf_) / spread;
-        const double a = (sf_ - r * st_) / s0_;
-        if (r > 0) {
-            const double in_s = (double(last_frames_) - a) / r;
-            if (in_s > 0 && in_s < 2e-9 * double(period_ns_)) return last_ns_ + int64_t(in_s * 1e9);
-        }
-    }
-    return last_ns_ + (every_ns_ > 0 ? every_ns_ : period_ns_);
+    const int64_t line = line_next_ns();
+    return line != 0 ? line : last_next_ns();
 }
 
 int64_t next_pull_in_ns(int64_t next_pull_ns, int64_t every_ns, int64_t now_ns, int64_t at_least_ns) {

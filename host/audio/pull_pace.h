@@ -54,6 +54,8 @@ class PullPace {
 
   private:
     void start_line();
+    int64_t line_next_ns() const;  // 0: no line
+    int64_t last_next_ns() const;
 
     uint32_t rate_hz_;
     size_t margin_frames_;

@@ -23,7 +23,7 @@ namespace host {
 class StreamResampler {
   public:
     static constexpr int QUALITY = 7;
-    static constexpr double RATIO_HOLD_S = 0.25;
+    static constexpr double RATIO_HOLD_S = 0.05;
     // A stretch this far (relative) from the one in use is taken at once: a device's clock found
     // out at the start, not the small corrections after.
     static constexpr double RATIO_JUMP = 0.002;

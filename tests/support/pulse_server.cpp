@@ -94,10 +94,13 @@ PulseServer::PulseServer() {
         "module-native-protocol-unix socket=" + folder_ + "/native auth-anonymous=1",
         "-L",
         std::string("module-null-sink sink_name=") + STEREO_SINK +
-            " channels=2 rate=" + std::to_string(RATE_HZ) + " format=float32le norewinds=1",
+            " channels=2 rate=" + std::to_string(RATE_HZ) +
+            " format=float32le norewinds=1 sink_properties=device.description=" + STEREO_SINK,
         "-L",
-        std::string("module-null-sink sink_name=") + SURROUND_SINK + " channels=6 rate=" +
-            std::to_string(RATE_HZ) + " format=float32le norewinds=1 channel_map=" + SURROUND_MAP,
+        std::string("module-null-sink sink_name=") + SURROUND_SINK +
+            " channels=6 rate=" + std::to_string(RATE_HZ) +
+            " format=float32le norewinds=1 sink_properties=device.description=" + SURROUND_SINK +
+            " channel_map=" + SURROUND_MAP,
     };
     const std::vector<std::pair<std::string, std::string>> env = {{"XDG_RUNTIME_DIR", folder_ + "/run"},
                                                                   {"PULSE_RUNTIME_PATH", folder_ + "/run"},

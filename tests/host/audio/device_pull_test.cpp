@@ -33,6 +33,9 @@ struct Scenario {
     size_t most_silent = 0;
     int64_t settled_ns = 200 * MS;
     double most_late_ms = 0;
+    // The pulls are each the last one plus the period and up to jitter_ns more (a driver that
+    // sleeps between them) rather than a clock's, each up to jitter_ns off.
+    bool walk = false;
 };
 
 struct Outcome {
@@ -54,10 +57,16 @@ Outcome play(const Scenario& s, int64_t run_ns) {
     double owed = 0;          // device frames short of a whole one, carried to the next write
     int64_t wake = 0;
     size_t pull = 0;
+    std::vector<int64_t> walked{5 * MS};
     auto pull_at = [&](size_t k) {
-        const uint64_t h = (uint64_t(k) + 1) * 0x9E3779B97F4A7C15ull;
-        const int64_t j = s.jitter_ns ? int64_t((h >> 33) % uint64_t(2 * s.jitter_ns + 1)) - s.jitter_ns : 0;
-        return 5 * MS + int64_t(k) * s.pull_every_ns + j;
+        auto random = [](size_t n, int64_t most) {
+            const uint64_t h = (uint64_t(n) + 1) * 0x9E3779B97F4A7C15ull;
+            return most ? int64_t((h >> 33) % uint64_t(most + 1)) : 0;
+        };
+        if (!s.walk) return 5 * MS + int64_t(k) * s.pull_every_ns + random(k, 2 * s.jitter_ns) - s.jitter_ns;
+        while (walked.size() <= k)
+            walked.push_back(walked.back() + s.pull_every_ns + random(walked.size(), s.jitter_ns));
+        return walked[k];
     };
     while (true) {
         const int64_t next_pull = pull_at(pull);
@@ -110,6 +119,10 @@ TEST(DevicePullTest, TheSoundComesWithoutGapsAndOnTime) {
          on_time_ms + 0.5},
         // A few frames short while the line through the pulls settles.
         {"pulls a millisecond early or late", PERIOD_NS, MS, -1, 0, 16, 200 * MS, on_time_ms + 1.5},
+        // SDL's dummy and disk drivers: a pull, then a sleep of whole milliseconds that may run long.
+        // The margin (0.5 ms) is less than the sleeps' 2 ms: a few frames short now and then.
+        {"pulls that are the last one and a sleep", 10 * MS, 2 * MS, -1, 0, 400, 200 * MS, on_time_ms + 6,
+         true},
         // A stall plays silence while it lasts; what the machine hands over at its end is late and
         // dropped at the next pull, so that the sound is on time again at once.
         {"a machine that stalls for 150 ms", PERIOD_NS, 0, 1000 * MS, 150 * MS,

@@ -77,32 +77,41 @@ TEST(AudioDeviceTest, CallbackDrainsTheRingAndThenPlaysSilence) {
     device.write(second.data(), 100, 11025);  // closed: nothing happens
 }
 
-// Each channel its own level: the callback gets them in the order written, for every layout's count.
+// Each channel its own level: the callback gets them in the order written, for every layout's count;
+// quad goes to SDL as 5.1 with a silent centre and LFE (FL FR BL BR as FL FR FC LFE BL BR).
 TEST(AudioDeviceTest, FramesOfTwoFourAndSixChannelsReachTheCallbackInOrder) {
     AudioDriver dummy("dummy");
-    for (unsigned channels : {2u, 4u, 6u}) {
-        SCOPED_TRACE(testing::Message() << channels << " channels");
+    struct Case {
+        unsigned channels;
+        std::vector<float> at_sdl;  // what SDL gets of channel k's level 0.1 (k + 1)
+    };
+    const Case cases[] = {
+        {2, {0.1f, 0.2f}}, {4, {0.1f, 0.2f, 0, 0, 0.3f, 0.4f}}, {6, {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels");
+        const unsigned channels = c.channels;
+        const size_t sdl = c.at_sdl.size();
         host::AudioDevice device;
         std::atomic<bool> seen{false};
-        std::vector<float> first_sounding(channels);
+        std::vector<float> first_sounding(sdl);
         device.on_callback = [&](const float* frames, size_t count) {
             for (size_t i = 0; i < count && !seen; ++i)
-                if (frames[i * channels] != 0) {
-                    std::copy_n(frames + i * channels, channels, first_sounding.begin());
+                if (frames[i * sdl] != 0) {
+                    std::copy_n(frames + i * sdl, sdl, first_sounding.begin());
                     seen = true;
                 }
         };
         std::string error;
         ASSERT_TRUE(device.open("", channels, error)) << error;
         EXPECT_EQ(device.channels(), channels);
+        EXPECT_EQ(device.sdl_channels(), sdl);
         std::vector<float> frames(size_t(channels) * 2000);
         for (size_t i = 0; i < frames.size(); ++i) frames[i] = 0.1f * float(i % channels + 1);
         device.write(frames.data(), 2000, 11025);
         for (int i = 0; i < 300 && !seen; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         device.close();
         ASSERT_TRUE(seen);
-        for (unsigned k = 0; k < channels; ++k)
-            EXPECT_NEAR(first_sounding[k], 0.1f * float(k + 1), 1e-3) << k;
+        for (size_t k = 0; k < sdl; ++k) EXPECT_NEAR(first_sounding[k], c.at_sdl[k], 1e-3) << k;
     }
 }
 

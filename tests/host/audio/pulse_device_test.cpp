@@ -1,7 +1,7 @@
 // The audio device through SDL2's PulseAudio backend into a real server of the test's own
-// (support/pulse_server.h), its null sink's monitor recorded with parec: each channel written
-// arrives on the sink's channel of the same name, whatever order the sink keeps them in. Skipped,
-// saying why, only where PulseAudio cannot start.
+// (support/pulse_server.h), its null sink's monitor recorded with parec: each channel written (a
+// level of its own) arrives on the sink's channel of the same name, whatever order the sink keeps
+// them in, and on no other. Skipped, saying why, only where PulseAudio cannot start.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,8 +22,9 @@
 namespace {
 
 constexpr uint32_t CARD_RATE_HZ = 11048;
-// A tone of its own for each channel, none a harmonic of another.
-constexpr double TONES_HZ[] = {310, 530, 770, 1130, 1370, 1730};
+// A level of its own for each channel, no one of them the mean of others: a steady level comes
+// through the resampler as it is, and a dropped stretch (a loaded machine) leaves it so.
+constexpr float LEVELS[] = {0.11f, 0.23f, 0.37f, 0.43f, 0.59f, 0.71f};
 
 std::vector<std::string> split(const std::string& s, char by) {
     std::vector<std::string> parts;
@@ -32,47 +33,41 @@ std::vector<std::string> split(const std::string& s, char by) {
     return parts;
 }
 
-// The amplitude of `hz` in channel `channel` of interleaved frames [first, first + count), through
-// a Hann window (so that the other channels' tones, some hundred Hz away, do not leak in).
-double amplitude(const std::vector<float>& frames, unsigned channels, unsigned channel, size_t first,
-                 size_t count, double hz, double rate) {
-    double re = 0, im = 0, weight = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const double hann = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * double(i) / double(count));
-        const double x = hann * frames[(first + i) * channels + channel];
-        const double w = 2 * std::numbers::pi * hz * double(i) / rate;
-        re += x * std::cos(w), im += x * std::sin(w), weight += hann;
-    }
-    return 2 * std::hypot(re, im) / weight;
-}
-
 TEST(PulseDeviceTest, EachChannelArrivesWhereSdlsOrderAndTheSinksMapSay) {
     test::PulseServer server;
     if (!server.running()) GTEST_SKIP() << "PulseAudio cannot start here: " << server.why_not();
     struct Case {
         const char* sink;
-        unsigned channels;
+        unsigned channels;  // the sink's
         const char* sink_map;
-        // What SDL's PulseAudio backend calls the channels it is given, in SDL's order.
+        unsigned written;  // the device's channels
+        // Where SDL's order puts each of them, as PulseAudio names the speakers.
         std::vector<std::string> sdl_channels;
     };
     const Case cases[] = {
-        {test::PulseServer::STEREO_SINK, 2, "front-left,front-right", {"front-left", "front-right"}},
+        {test::PulseServer::STEREO_SINK, 2, "front-left,front-right", 2, {"front-left", "front-right"}},
         {test::PulseServer::SURROUND_SINK,
          6,
          test::PulseServer::SURROUND_MAP,
+         6,
          {"front-left", "front-right", "front-center", "lfe", "rear-left", "rear-right"}},
+        // Quad, FL FR BL BR: the rear pair, not the centre and the LFE.
+        {test::PulseServer::SURROUND_SINK,
+         6,
+         test::PulseServer::SURROUND_MAP,
+         4,
+         {"front-left", "front-right", "rear-left", "rear-right"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.sink);
+        SCOPED_TRACE(testing::Message() << c.written << " channels into " << c.sink);
         const test::PulseClientEnvironment client(server, c.sink);
         const std::string recording = test::temp_path(std::string(c.sink) + ".f32");
         ASSERT_TRUE(server.start_recording(c.sink, c.channels, c.sink_map, recording));
         {
             host::AudioDevice device;
             std::string error;
-            ASSERT_TRUE(device.open("", c.channels, error)) << error;
-            // A second and a half of the tones, written as a run writes them: everything up to
+            ASSERT_TRUE(device.open("", c.written, error)) << error;
+            // A second and a half of the levels, written as a run writes them: everything up to
             // now, a lead before each pull of the device (host/audio/pacer.h).
             std::vector<float> frames;
             const auto start = std::chrono::steady_clock::now();
@@ -86,9 +81,7 @@ TEST(PulseDeviceTest, EachChannelArrivesWhereSdlsOrderAndTheSinksMapSay) {
                            CARD_RATE_HZ);
                 frames.clear();
                 for (size_t i = written; i < upto; ++i)
-                    for (unsigned k = 0; k < c.channels; ++k)
-                        frames.push_back(0.25f * float(std::sin(2 * std::numbers::pi * TONES_HZ[k] *
-                                                                double(i) / CARD_RATE_HZ)));
+                    for (unsigned k = 0; k < c.written; ++k) frames.push_back(LEVELS[k]);
                 device.write(frames.data(), upto - written, CARD_RATE_HZ);
                 written = upto;
             }
@@ -103,29 +96,30 @@ TEST(PulseDeviceTest, EachChannelArrivesWhereSdlsOrderAndTheSinksMapSay) {
         const size_t frames = heard.size() / c.channels;
         const std::vector<std::string> sink_channels = split(c.sink_map, ',');
         ASSERT_EQ(sink_channels.size(), c.channels);
-        // In 100 ms windows: the best of them for each channel, so that a gap a loaded machine may
-        // leave (the writer woke late) does not count.
-        const size_t window = test::PulseServer::RATE_HZ / 10;
-        ASSERT_GE(frames, 5 * window) << "the monitor heard too little";
+        // Each channel's level over the frames that sound (a loaded machine may leave gaps, the
+        // writer woken too late for a pull), from 100 ms after the first.
+        size_t first = 0;
+        auto sounds = [&](size_t f) {
+            for (unsigned k = 0; k < c.channels; ++k)
+                if (heard[f * c.channels + k] != 0.0f) return true;
+            return false;
+        };
+        while (first < frames && !sounds(first)) ++first;
+        first += test::PulseServer::RATE_HZ / 10;
+        ASSERT_LT(first + test::PulseServer::RATE_HZ / 2, frames) << "the monitor heard too little";
         for (unsigned at = 0; at < c.channels; ++at) {
             SCOPED_TRACE("the sink's " + sink_channels[at]);
-            std::vector<double> best(c.channels);
-            for (size_t first = 0; first + window <= frames; first += window / 2) {
-                std::vector<double> a(c.channels);
-                for (unsigned k = 0; k < c.channels; ++k)
-                    a[k] = amplitude(heard, c.channels, at, first, window, TONES_HZ[k],
-                                     test::PulseServer::RATE_HZ);
-                if (*std::max_element(a.begin(), a.end()) > *std::max_element(best.begin(), best.end()))
-                    best = a;
-            }
-            const auto loudest = unsigned(std::max_element(best.begin(), best.end()) - best.begin());
-            EXPECT_EQ(c.sdl_channels[loudest], sink_channels[at]) << "SDL's channel " << loudest;
-            EXPECT_NEAR(best[loudest], 0.25, 0.01);  // as written, resampled
-            for (unsigned k = 0; k < c.channels; ++k) {
-                if (k != loudest) {
-                    EXPECT_LT(best[k], 0.25 * 1e-3) << "SDL's channel " << k << " leaks in";
-                }
-            }
+            std::vector<float> levels;
+            for (size_t f = first; f < frames; ++f)
+                if (sounds(f)) levels.push_back(heard[f * c.channels + at]);
+            ASSERT_GT(levels.size(), test::PulseServer::RATE_HZ / 4);
+            std::nth_element(levels.begin(), levels.begin() + ptrdiff_t(levels.size() / 2), levels.end());
+            const float level = levels[levels.size() / 2];
+            // The channel of the speaker's name, or none: a sink channel no written one is for stays
+            // silent.
+            const auto meant = std::find(c.sdl_channels.begin(), c.sdl_channels.end(), sink_channels[at]);
+            const float want = meant == c.sdl_channels.end() ? 0.0f : LEVELS[meant - c.sdl_channels.begin()];
+            EXPECT_NEAR(level, want, 2e-3) << "SDL's channel " << (meant - c.sdl_channels.begin());
         }
     }
 }
