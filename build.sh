@@ -13,12 +13,12 @@ cd "$(dirname "$0")"
 # - demo_packages: what builds and runs build/srnd, build/SRND.COM, rawconv and make_samples (a
 #   library the host links or loads, a build tool). Every build installs these.
 # - test_packages: what only the tests (and the benchmarks in bench/) use: a test framework, a
-#   program a test starts (DOSBox, clang-format), a server a test brings up. Installed by
+#   program a test starts (DOSBox, clang-format, clang-tidy), a server a test brings up. Installed by
 #   `./build.sh test`.
 # A new package goes into the first list if build/srnd cannot build or run without it, else into
 # the second.
 demo_packages=(cmake g++ make pkg-config libncurses-dev libsdl2-dev libsndfile1-dev libcairo2-dev libcli11-dev libfftw3-dev libmysofa-dev libspeexdsp-dev libx86emu-dev console-data)
-test_packages=(libgtest-dev libbenchmark-dev dosbox clang-format pulseaudio pulseaudio-utils libpulse-dev)
+test_packages=(libgtest-dev libbenchmark-dev libnetcdf-dev dosbox clang-format clang-tidy xvfb libxtst-dev pulseaudio pulseaudio-utils libpulse-dev)
 packages=("${demo_packages[@]}")
 case "${1:-}" in
     test) packages+=("${test_packages[@]}") ;;

@@ -28,6 +28,7 @@ const char* const MIXER_PAGE_TEXT[22] = {
     " architecture has the ability    \xB3                                           \xB3\n",
     " to create a phase delay in      \xB3                                           \xB3\n",
     " the audio signal. On all        \xB3linein \xCD\xCD\xCD\xCD\xCD\xCD\xCB\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB                 \xB3\n",
+    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): split so that \xB3 does not take the C in
     " Tonalux cards, every            \xB3" "CD-in  \xCD\xCD\xCD\xCD\xCB\xCD\xBA\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB \xBA                 \xB3\n",
     " audio mixer channel can be      \xB3" "FM     \xCD\xCD\xCB\xCD\xBA\xCD\xBA\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB \xBA \xBA                 \xB3\n",
     " connected to a \"PLAY ONLY\"      \xB3         \xBA \xBA \xBA       \xBA \xBA \xBA                 \xB3\n",

@@ -4,7 +4,8 @@
 #                 as machine seconds per wall second;
 #   real time:    CPU seconds per wall second with --audio=none (keys, joystick), the same with
 #                 the screen console on a pseudo-terminal of 120x40 (`script`, the meter beside
-#                 the screen), and with SDL's dummy audio driver (--audio=auto);
+#                 the screen), the window under Xvfb (with the X server's share), and with SDL's
+#                 dummy audio driver (--audio=auto);
 #   start-up:     -H with a script that answers its pages, start to exit, and the shared libraries
 #                 the process loaded;
 #   memory:       the peak resident set of the first row.
@@ -85,6 +86,27 @@ if command -v script >/dev/null; then
     keys=$(screen_share "${screen[@]}" --script="$work/real_keys.txt" "${program[@]}")
     joy=$(screen_share "${screen[@]}" --script="$work/real_joy.txt" -- -M5 -Fsamples/voice.raw)
     printf '%-58s %6.2f%% / %.2f%% of one core\n' "real time, screen console 120x40, --audio=none, -K / joy" "$keys" "$joy"
+fi
+# The window under an X server of its own (Xvfb picks a free display: -displayfd); srnd's time, and
+# the X server's for what srnd sends it (from its /proc stat, in clock ticks).
+if command -v Xvfb >/dev/null; then
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+    xvfb=$!
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+    server_ticks() { awk '{print $14 + $15}' "/proc/$xvfb/stat"; }
+    window_share() {
+        local before after share
+        before=$(server_ticks)
+        share=$(DISPLAY=":$(cat "$work/display")" cpu_share "$@")
+        after=$(server_ticks)
+        printf '%.2f%% (Xvfb %.2f%%)' "$share" "$(echo "($after - $before) * 100 / $(getconf CLK_TCK) / $seconds" | bc -l)"
+    }
+    window=("$bin" --clock=real --console=window --audio=none)
+    keys=$(window_share "${window[@]}" --script="$work/real_keys.txt" "${program[@]}")
+    joy=$(window_share "${window[@]}" --script="$work/real_joy.txt" -- -M5 -Fsamples/voice.raw)
+    printf '%-58s %s / %s of one core\n' "real time, the window (Xvfb, 2x), --audio=none, -K / joy" "$keys" "$joy"
+    kill "$xvfb"
+    wait "$xvfb" 2>/dev/null || true
 fi
 export SDL_AUDIODRIVER=dummy
 keys=$(cpu_share "${real[@]}" --audio=auto --script="$work/real_keys.txt" "${program[@]}")

@@ -13,8 +13,11 @@ std::unique_ptr<ClockPolicy> make_clock(ClockMode mode) {
 }
 
 void VirtualClock::idle(Machine& m, PollKind kind) {
-    if (kind == PollKind::Input && !m.input_may_come() && !m.keyboard().busy())
-        m.fault("the program waits for input that can never come (no more scripted input)");
+    // With a machine-time limit the wait is the program's own: it ends at the limit (a program that
+    // plays while it looks for keys plays on until then).
+    if (kind == PollKind::Input && !m.input_may_come() && !m.keyboard().busy() &&
+        m.settings().timeout_ns == NEVER)
+        m.fault_input_never_comes("the program waits for input that can never come");
     const TimeNs next = m.scheduler.next_due();
     if (next == NEVER) m.fault("the program waits for an event that can never come (nothing is scheduled)");
     // Jumping from event to event while the program never sees anything change means it waits for
@@ -36,7 +39,7 @@ RealClock::RealClock(InputPump pump) : RealClock(std::move(pump), Pace{}) {}
 
 RealClock::RealClock(InputPump pump, Pace pace, WallClock wall)
     : pump_(std::move(pump)),
-      pace_(pace),
+      pace_(std::move(pace)),
       wall_(std::move(wall)),
       start_ns_(wall_()),
       last_wall_ns_(start_ns_),

@@ -1,6 +1,7 @@
 // Clock policies. Virtual time: an idle poll moves machine time straight to the next due timer, so
 // minutes of machine time pass in milliseconds and every run is exactly repeatable; a poll for input
-// when no input can ever come stops the run. Real time: machine time follows the wall clock; an idle
+// when no input can ever come stops the run (unless it has a machine-time limit, which ends it
+// instead). Real time: machine time follows the wall clock; an idle
 // poll sleeps the host thread until the next due timer that is not quiet (waking early for host
 // input), and a machine that fell far behind (the host was suspended) does not race to catch up.
 #pragma once

@@ -19,6 +19,12 @@ struct MachineFault : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The fault of a program that waits for input in virtual time when none can come any more: the
+// host can say what would give it some.
+struct InputNeverComes : MachineFault {
+    using MachineFault::MachineFault;
+};
+
 // The machine-time limit of the run was reached (status 124).
 struct RunTimeout : std::runtime_error {
     using std::runtime_error::runtime_error;

@@ -25,11 +25,13 @@ Keyboard::Keyboard(Machine& m) : m_(m), loader_(m.scheduler, "keyboard", [this] 
         0x64, 0x64, [this](uint16_t) { return uint8_t(full_ ? 0x1D : 0x1C); }, nullptr);
 }
 
-void Keyboard::press(Keystroke key) {
+bool Keyboard::press(Keystroke key) {
+    if (queue_.size() >= QUEUE_KEYS) return false;
     queue_.push_back(key);
     if (on_press) on_press(key);
     m_.note_event();
     if (!full_ && loader_.due() == NEVER) loader_.schedule_at(m_.now());
+    return true;
 }
 
 void Keyboard::load_next() {

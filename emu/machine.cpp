@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 #include "emu/bios/bios.h"
 #include "emu/clock.h"
@@ -12,7 +13,7 @@
 
 namespace emu {
 
-Machine::Machine(MachineSettings settings) : settings_(settings) {
+Machine::Machine(MachineSettings settings) : settings_(std::move(settings)) {
     for (const TimeNs cost : {settings_.io_cost_ns, settings_.io_delay_ns, settings_.int_cost_ns,
                               settings_.call_cost_ns, settings_.memory_cost_ns, settings_.flag_cost_ns,
                               settings_.interrupt_entry_ns, settings_.teletype_char_ns})
@@ -186,10 +187,18 @@ void Machine::rule_broken(const std::string& rule) {
     std::fprintf(stderr, "srnd: warning: %s\n", rule.c_str());
 }
 
-void Machine::fault(const std::string& what) {
+std::string Machine::with_machine_time(const std::string& what) const {
     char at[48];
     std::snprintf(at, sizeof at, " (at %.6f s of machine time)", double(now()) / NS_PER_SECOND);
-    throw MachineFault(what + at);
+    return what + at;
+}
+
+void Machine::fault(const std::string& what) {
+    throw MachineFault(with_machine_time(what));
+}
+
+void Machine::fault_input_never_comes(const std::string& what) {
+    throw InputNeverComes(with_machine_time(what));
 }
 
 Machine::ProgramEnd Machine::run_program(const std::function<void()>& entry) {

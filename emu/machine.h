@@ -6,6 +6,7 @@
 // routine, restore the flags.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -31,10 +32,19 @@ class Keyboard;
 class SystemTimer;
 class Device;
 
+// Where a loaded program starts.
+struct ProgramStart {
+    uint16_t cs = 0, ip = 0, ss = 0, sp = 0, ds = 0, es = 0;
+};
+
 // A processor core running machine code that lives in memory (see emu/cpu/).
 class ForeignCode {
   public:
     virtual ~ForeignCode() = default;
+    // Runs a program DOS has loaded (Exec) from `start` until it ends, whichever way it ends (the
+    // end propagates as the exception it is), the registers of the code that asked for it given
+    // back first.
+    virtual void run_program(const ProgramStart& start) = 0;
     // Runs the code at `target` as a routine entered as `entry` until it returns. With `pass_regs`
     // the routine gets `regs` and what it leaves in the registers comes back there; without (a
     // hardware interrupt), it sees the interrupted code's registers, as on a real processor.
@@ -68,6 +78,9 @@ struct MachineSettings {
     TimeNs teletype_char_ns = 100;
     TimeNs timeout_ns = NEVER;  // machine time at which the run is stopped (status 124)
     bool strict = true;         // hardware-rule checks stop the run; off: warnings on stderr
+    // The host folder that is DOS's drive C:, every name confined to it; empty: names are the
+    // host's own, from its current folder (what the built-in demo's -F takes).
+    std::string drive_c;
 };
 
 // Why the program is polling: for time to pass, or for input that only the outside can give.
@@ -229,7 +242,18 @@ class Machine {
         bool by_break;
     };
     ProgramEnd run_program(const std::function<void()>& entry);
-    static bool in_firmware(pc::FarPtr p) { return layout::in_firmware(pc::linear(p)); }
+    // Firmware's code (host routines) or machine code (see memory_map.h): below the PSP it is
+    // firmware, but from where a device driver of real code was loaded, and in DOS's
+    // communication area.
+    bool in_firmware(uint32_t linear) const {
+        return (linear < machine_code_first_ && !layout::in_free_low_memory(linear)) ||
+               linear >= layout::FIRMWARE_HIGH_FIRST;
+    }
+    bool in_firmware(pc::FarPtr p) const { return in_firmware(pc::linear(p)); }
+    // Code from `segment` up is machine code: a device driver loaded there as real code.
+    void allow_machine_code_from(uint16_t segment) {
+        machine_code_first_ = std::min(machine_code_first_, uint32_t(segment) << 4);
+    }
     bool in_program_image(pc::FarPtr p) const {
         const uint32_t a = pc::linear(p);
         return a >= layout::PROGRAM_IMAGE_FIRST && a < layout::PROGRAM_IMAGE_END;
@@ -243,10 +267,12 @@ class Machine {
     // The program's C runtime state on this machine (see program_runtime.h).
     Device* program_runtime_slot = nullptr;
 
-    // Fault helper with the machine time in the message.
+    // Fault helpers with the machine time in the message.
     [[noreturn]] void fault(const std::string& what);
+    [[noreturn]] void fault_input_never_comes(const std::string& what);
 
   private:
+    std::string with_machine_time(const std::string& what) const;
     void own_device(std::unique_ptr<Device> device);
     void deliver_all_pending();
     void call_as(pc::FarPtr target, pc::Regs& regs, EntryKind entry, bool pass_regs);
@@ -275,6 +301,7 @@ class Machine {
     uint32_t flags_ = 0x0002;
     bool interrupt_ready_ = false;  // IF set and the master 8259's INT output high
     uint16_t stack_pointer_ = 0xFFFE;
+    uint32_t machine_code_first_ = layout::FIRMWARE_LOW_END;
     uint64_t event_epoch_ = 1;
     struct PollMemo {
         uint64_t epoch = 0;

@@ -1,7 +1,9 @@
 // The address map of conventional memory and above:
 //
 //   0000:0000  interrupt vectors            0040:0000  BIOS data area
-//   0070:0000  DOS                          0C00:0000  the resident sound driver
+//   0070:0000  DOS (0070:0400-07FF: the --exec start-up's device request, CONFIG.SYS line and stack;
+//              0BF0:0000: the environment it gives the first program)
+//   0C00:0000  the resident sound driver (TXSOUND.SYS under --exec, the host-code stand-in otherwise)
 //   0D00:0000  the program's PSP            0D10:0000  the program's code (its routines from 0D10:0010)
 //   14B0:0000  the program's data block (the C runtime's scratch space, then the program's records)
 //   1510:0000  the free arena DOS hands out (48h), up to the conventional memory size
@@ -16,6 +18,7 @@ namespace emu {
 namespace layout {
 constexpr uint16_t BIOS_DATA_SEG = 0x0040;
 constexpr uint16_t DOS_SEG = 0x0070;
+constexpr uint16_t ENVIRONMENT_SEG = 0x0BF0;  // 256 bytes of DOS's, below the driver
 constexpr uint16_t DRIVER_SEG = 0x0C00;
 constexpr uint16_t PSP_SEG = 0x0D00;
 constexpr uint16_t PROGRAM_CODE_SEG = 0x0D10;
@@ -27,10 +30,16 @@ constexpr uint32_t PROGRAM_IMAGE_FIRST = uint32_t(PSP_SEG) << 4;
 constexpr uint32_t PROGRAM_IMAGE_END = uint32_t(ARENA_SEG) << 4;
 // Below the PSP and from the video memory up the machine's code is firmware (host routines): no
 // machine code lives there, so a processor core reaching it enters a registered routine or faults.
+// DOS's communication area (0050:0000 up to DOS) is free memory, as on a PC: code a program copies
+// there runs. (A device driver loaded as real code at DRIVER_SEG makes its memory machine code:
+// Machine.)
 constexpr uint32_t FIRMWARE_LOW_END = PROGRAM_IMAGE_FIRST;
+constexpr uint32_t FREE_LOW_FIRST = 0x500;
+constexpr uint32_t FREE_LOW_END = uint32_t(DOS_SEG) << 4;
 constexpr uint32_t FIRMWARE_HIGH_FIRST = 0xA0000;
-constexpr bool in_firmware(uint32_t linear) {
-    return linear < FIRMWARE_LOW_END || linear >= FIRMWARE_HIGH_FIRST;
+// Whether `linear` is in DOS's communication area.
+constexpr bool in_free_low_memory(uint32_t linear) {
+    return linear >= FREE_LOW_FIRST && linear < FREE_LOW_END;
 }
 }  // namespace layout
 

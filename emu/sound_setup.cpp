@@ -1,5 +1,7 @@
 #include "emu/sound_setup.h"
 
+#include "emu/txsound_sys.h"
+
 namespace emu {
 
 namespace {
@@ -11,16 +13,22 @@ struct NoCardMixer : Device {
 
 }  // namespace
 
-SoundHardware install_sound_hardware(Machine& m, const SoundSettings& settings) {
+SoundHardware install_sound_hardware(Machine& m, const SoundSettings& settings, DriverCode code) {
     TonaluxCard* card = settings.card.present ? &m.add_device<TonaluxCard>(m, settings.card) : nullptr;
     Mixer& mixer = card ? card->mixer() : m.add_device<NoCardMixer>().mixer;
-    Txsound* driver = nullptr;
-    if (settings.driver.loaded) {
-        TxsoundSettings configured = settings.driver;
-        configured.card_base = settings.card.base;
-        driver = &m.add_device<Txsound>(m, configured);
+    SoundHardware hw{mixer, nullptr, card, {}, {}};
+    if (!settings.driver.loaded) return hw;
+    TxsoundSettings configured = settings.driver;
+    configured.card_base = settings.card.base;
+    if (code == DriverCode::Machine && !txsound_sys_file().empty()) {
+        hw.config_sys.push_back(DeviceLine{txsound_sys_file(), txsound_config_line(configured)});
+        if (configured.entry_count > 0)
+            hw.mixer_level_entry = pc::far_ptr(layout::DRIVER_SEG, Txsound::FIRST_ENTRY_OFFSET);
+    } else {
+        hw.driver = &m.add_device<Txsound>(m, configured);
+        hw.mixer_level_entry = hw.driver->entry(0);
     }
-    return SoundHardware{mixer, driver, card};
+    return hw;
 }
 
 }  // namespace emu

@@ -1,6 +1,8 @@
 #include "emu/txsound.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <stdexcept>
 
 #include "emu/card/mixer.h"
 
@@ -35,6 +37,19 @@ bool txsound_parse_version(std::string_view text, uint32_t& version) {
     }
     version = packed;
     return true;
+}
+
+std::string txsound_config_line(const TxsoundSettings& s) {
+    char digits[4];
+    for (int i = 0; i < 4; ++i) digits[i] = char(s.version >> (24 - 8 * i));
+    std::string version = digits[0] == '0' ? std::string(1, digits[1]) : std::string(digits, 2);
+    version += '.';
+    version.append(digits + 2, 2);
+    char line[96];
+    std::snprintf(line, sizeof line, "TXSOUND.SYS /B:%X /D:%u /I:%u /V:%s /E:%u /S:%c", unsigned(s.card_base),
+                  unsigned(s.dma_channel), unsigned(s.irq), version.c_str(), unsigned(s.entry_count),
+                  s.offers_shadow ? 'Y' : 'N');
+    return line;
 }
 
 Txsound::Txsound(Machine& m, const TxsoundSettings& settings)
@@ -126,19 +141,28 @@ void Txsound::install_entries() {
         {"TXSOUND reserved 8", [](pc::Regs& r) { r.bx = 0; }},
         {"TXSOUND reserved 9", [](pc::Regs& r) { r.bx = 0; }},
     };
-    for (int i = 0; i < settings_.entry_count; ++i)
+    for (int i = 0; i < settings_.entry_count; ++i) {
         entries_[i] = m_.add_routine(Owner::Driver, layout::DRIVER_SEG, table[i].name, table[i].body,
                                      EntryKind::FarCall);
+        if (entries_[i] != pc::far_ptr(layout::DRIVER_SEG, uint16_t(FIRST_ENTRY_OFFSET + i * ENTRY_SPACING)))
+            throw std::logic_error("TXSOUND's entries are not at the places TXSOUND.SYS has them");
+    }
 }
 
+// The driver's own port accesses are in the trace, as the processor core shows those of TXSOUND.SYS.
 void Txsound::card_out(uint16_t default_port, uint8_t value) {
     m_.advance(m_.settings().io_cost_ns);
-    m_.io.write(uint16_t(default_port ^ port_xlat_), value);
+    const uint16_t port = uint16_t(default_port ^ port_xlat_);
+    if (m_.trace) m_.trace->port_out(m_.now(), port, value);
+    m_.io.write(port, value);
 }
 
 uint8_t Txsound::card_in(uint16_t default_port) {
     m_.advance(m_.settings().io_cost_ns);
-    return m_.io.read(uint16_t(default_port ^ port_xlat_));
+    const uint16_t port = uint16_t(default_port ^ port_xlat_);
+    const uint8_t value = m_.io.read(port);
+    if (m_.trace) m_.trace->port_in(m_.now(), port, value);
+    return value;
 }
 
 bool Txsound::set_input(uint16_t input, uint16_t level, uint16_t path_word) {

@@ -1,7 +1,11 @@
-// TXSOUND, the Tonalux card's resident driver, as it sits in memory after DOS has loaded it: it owns
+// TXSOUND, the Tonalux card's resident driver, as host code: the machine's own stand-in for
+// TXSOUND.SYS, which the built-in demo runs with where speed matters. Under --exec the start-up loads
+// the real driver instead, built from txsound/ and configured from the same settings by its
+// CONFIG.SYS line (txsound_config_line); both answer alike, keep the same fixed places, and show
+// their own port accesses in the trace. As it sits in memory after DOS has loaded it: it owns
 // INT 2Fh for multiplex id BCh (every other AH goes on to the previous owner) and keeps its data at
 // DRIVER_SEG (0C00h):
-//   0C00:0010..  its routines: the INT 2Fh handler, then the entries of its table
+//   0C00:0010..  its routines: the INT 2Fh handler, then entry n at 0C00:0020 + 16 n
 //   0C00:0200    the entry table: far pointers (offset word, segment word), entry_count of them;
 //                the slots of entries an older driver lacks stay zero
 //   0C00:0240    its RegisterShadow, 36 bytes: the card layer's offsets 12-26 (0x31 at 12 and 0x09
@@ -31,6 +35,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "emu/machine.h"
@@ -52,6 +57,10 @@ struct TxsoundSettings {
 // false when the text is not such a version.
 bool txsound_parse_version(std::string_view text, uint32_t& version);
 
+// What follows DEVICE= in CONFIG.SYS for TXSOUND.SYS set up as `settings` say (txsound/init.cpp
+// reads it): "TXSOUND.SYS /B:388 /D:5 /I:7 /V:1.03 /E:10 /S:Y".
+std::string txsound_config_line(const TxsoundSettings& settings);
+
 class Txsound : public Device {
   public:
     static constexpr uint8_t MULTIPLEX_ID = 0xBC;
@@ -61,6 +70,8 @@ class Txsound : public Device {
     static constexpr uint16_t SHADOW_OFFSET = 0x0240;
     static constexpr uint16_t SHADOW_BYTES = 36;
     static constexpr int MAX_ENTRIES = 10;
+    static constexpr uint16_t FIRST_ENTRY_OFFSET = 0x0020;  // entry n at 0020h + 16 n
+    static constexpr uint16_t ENTRY_SPACING = 16;
 
     // Loads the driver: writes its data, registers its routines, hooks INT 2Fh.
     Txsound(Machine& m, const TxsoundSettings& settings);

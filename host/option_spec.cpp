@@ -51,6 +51,20 @@ bool parse_whole(std::string_view text, long low, long high, long& out) {
     return true;
 }
 
+bool parse_size(std::string_view text, uint64_t low, uint64_t& out) {
+    int shift = 0;
+    if (!text.empty()) {
+        const char unit = char(text.back() & ~0x20);  // either case
+        shift = unit == 'K' ? 10 : unit == 'M' ? 20 : unit == 'G' ? 30 : 0;
+        if (shift) text.remove_suffix(1);
+    }
+    constexpr long MOST = long(1) << 50;
+    long n = 0;
+    if (!parse_whole(text, 0, MOST >> shift, n)) return false;
+    out = uint64_t(n) << shift;
+    return out >= low;
+}
+
 bool parse_seconds(std::string_view text, emu::TimeNs& out) {
     double seconds = 0;
     if (!parse_decimal(text, seconds) || !(seconds > 0) || !(seconds < 1e9)) return false;

@@ -52,6 +52,8 @@ struct OptionSpec {
 bool parse_decimal(std::string_view text, double& out);
 // A whole number from `low` to `high` in that syntax.
 bool parse_whole(std::string_view text, long low, long high, long& out);
+// A size in bytes: a whole number, with K, M or G after it for KiB, MiB or GiB, from `low` to 2^50.
+bool parse_size(std::string_view text, uint64_t low, uint64_t& out);
 // A positive number of seconds below 10^9, as nanoseconds (at least 1).
 bool parse_seconds(std::string_view text, emu::TimeNs& out);
 
@@ -157,8 +159,9 @@ OptionSpec file_option(std::string name, NamedFile::Use use, std::string help, F
 template <class Field>
 OptionSpec name_option(std::string name, std::string value, std::string needs, std::string help,
                        Field field) {
-    OptionSpec s{std::move(name), value, std::move(help), {}, "", OptionKind::Name, {}, nullptr, nullptr};
-    s.take = [field, needs](const std::string& v, Options& o, std::string& error) {
+    OptionSpec s{std::move(name), std::move(value), std::move(help), {}, "", OptionKind::Name, {},
+                 nullptr,         nullptr};
+    s.take = [field, needs = std::move(needs)](const std::string& v, Options& o, std::string& error) {
         if (v.empty()) return refuse(error, needs);
         if (!may_be_a_name(v, false, error)) return false;
         field(o) = v;

@@ -4,6 +4,8 @@
 // too (--card-model's board before --card-revision's revision bits).
 #include "host/option_table.h"
 
+#include <sys/stat.h>
+
 #include "emu/card/tonalux.h"
 #include "emu/txsound.h"
 #include "host/listen/hrtf.h"
@@ -21,12 +23,23 @@ bool plot_extension(const std::string& path, std::string& error) {
     return plot_format_of(path, format) || refuse(error, "\"" + path + "\" is not a .svg, .png or .txt file");
 }
 
+bool png_extension(const std::string& path, std::string& error) {
+    const bool png = path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0;
+    return png || refuse(error, "\"" + path + "\" is not a .png file");
+}
+
 std::vector<OptionSpec> run_options() {
     return {
         choice_option<ConsoleMode>(
             "--console",
-            {{"screen", ConsoleMode::Screen, "draw the emulated 80x25 screen (the default on a terminal)"},
-             {"text", ConsoleMode::Text, "write the program's output as UTF-8 (the default otherwise)"},
+            {{"auto", ConsoleMode::Auto,
+              "the window where a display is there, else the screen console on a terminal, else text "
+              "(the default)"},
+             {"window", ConsoleMode::Window,
+              "the emulated 80x25 screen as a VGA shows it and the speaker meter, in a window "
+              "(Alt-Enter: full screen; the close box leaves at once)"},
+             {"screen", ConsoleMode::Screen, "draw the emulated 80x25 screen in the terminal"},
+             {"text", ConsoleMode::Text, "write the program's output as UTF-8"},
              {"cp437", ConsoleMode::Cp437, "write the program's output as its exact code page 437 bytes"}},
             "", [](auto& o) -> auto& { return o.console; }),
         choice_option<emu::ClockMode>(
@@ -46,11 +59,24 @@ std::vector<OptionSpec> run_options() {
         file_option(
             "--trace", Use::Output, "the program's ports, interrupts, far calls and vector changes",
             [](auto& o) -> auto& { return o.trace_file; }),
+        custom_option("--trace-limit", "SIZE", OptionKind::Number,
+                      "stop the trace before it grows past SIZE bytes (K, M, G: KiB, MiB, GiB; at least 1K), "
+                      "with a last line \"T limit SIZE\"; a trace grows by 60-120 MB an hour of machine time",
+                      [](const std::string& v, Options& o, std::string& error) {
+                          return parse_size(v, 1024, o.trace_limit_bytes) ||
+                                 refuse(error,
+                                        "\"" + v + "\" is not a size of at least 1K (bytes, or K, M, G)");
+                      }),
         file_option(
             "--plot", Use::Output,
             "after the run, a picture of it (.svg or .png): the receiver's feeds, the mixer levels and "
             "path the program set, the keys and moves; .txt: the numbers behind the picture",
             [](auto& o) -> auto& { return o.plot_file; }, plot_extension),
+        file_option(
+            "--screenshot", Use::Output,
+            "when the run ends, the window's picture (the screen and the meter) as a .png, with any "
+            "console and in virtual time too",
+            [](auto& o) -> auto& { return o.screenshot_file; }, png_extension),
         seconds_option(
             "--timeout", "stop a run that has not ended after this much machine time",
             [](auto& o) -> auto& { return o.timeout_ns; }),
@@ -63,6 +89,18 @@ std::vector<OptionSpec> run_options() {
             "--instruction-ns", "N", 1, 1000000, "nanoseconds",
             "what one instruction of the core costs in machine time (4; 250 is about a 16 MHz 386SX)",
             [](Options& o, long n) { o.instruction_ns = n; }),
+        custom_option("--drive-c", "FOLDER", OptionKind::Name,
+                      "under --exec, the folder that is the program's drive C: (the current folder); no name "
+                      "the program gives leads out of it",
+                      [](const std::string& v, Options& o, std::string& error) {
+                          struct stat st {};
+                          if (v.empty()) return refuse(error, "needs a FOLDER");
+                          if (!may_be_a_name(v, false, error)) return false;
+                          if (::stat(v.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+                              return refuse(error, "\"" + v + "\" is not a folder");
+                          o.drive_c = v;
+                          return true;
+                      }),
         choice_option<JoystickMode>(
             "--joystick",
             {{"auto", JoystickMode::Auto},
@@ -70,8 +108,8 @@ std::vector<OptionSpec> run_options() {
              {"mouse", JoystickMode::Mouse},
              {"none", JoystickMode::None}},
             "joystick A: auto (a game controller if one is there, else none), controller, "
-            "mouse (over the screen console) or none; a script with joy lines drives it "
-            "instead",
+            "mouse (over the window or the screen console) or none; a script with joy lines "
+            "drives it instead",
             [](auto& o) -> auto& { return o.joystick; }),
         flag_option(
             "--help", "this text", [](auto& o) -> auto& { return o.help; }),

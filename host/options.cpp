@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cstdlib>
 
+#include "host/console/terminal_fit.h"
 #include "host/option_table.h"
 
 namespace host {
@@ -64,24 +66,41 @@ void warn_of_misplaced_options(const SplitArguments& split, std::vector<std::str
 }
 
 // The rules between options, and the defaults that depend on where the run is; false, and which rule
-// is broken, when one is.
-bool judge_together(const HostCli& cli, const Surroundings& where, Options& o, std::string& error) {
+// is broken, when one is. A default that had to give way says so in `warnings`.
+bool judge_together(const HostCli& cli, const Surroundings& where, Options& o, std::string& error,
+                    std::vector<std::string>& warnings) {
     const bool person_at_terminal = where.stdin_is_terminal && where.stdout_is_terminal;
-    if (cli.app.count("--console") == 0)
-        o.console = person_at_terminal ? ConsoleMode::Screen : ConsoleMode::Text;
+    if (o.console == ConsoleMode::Auto) {
+        // A window where a display is there and a person at the terminal that started srnd; the
+        // terminal's own console if no window opens: the screen console where the terminal can
+        // host it, else the text console, said so.
+        const bool screen_fits = where.screen_unfit.empty();
+        const ConsoleMode terminal =
+            person_at_terminal && screen_fits ? ConsoleMode::Screen : ConsoleMode::Text;
+        o.console = where.display && person_at_terminal ? ConsoleMode::Window : terminal;
+        o.console_without_window = terminal;
+        if (person_at_terminal && !screen_fits && o.console == ConsoleMode::Text)
+            warnings.push_back(where.screen_unfit + ": the program's output as text instead of its screen");
+    }
     // The clock follows the keyboard: with a terminal on standard input a person may type, wherever
-    // the output goes (srnd -H > help.txt still pages with the keys).
+    // the output goes (srnd -H > help.txt still pages with the keys); a window reads its own keys.
     if (cli.app.count("--clock") == 0)
-        o.clock = where.stdin_is_terminal ? emu::ClockMode::Real : emu::ClockMode::Virtual;
+        o.clock = where.stdin_is_terminal || o.console == ConsoleMode::Window ? emu::ClockMode::Real
+                                                                              : emu::ClockMode::Virtual;
     const bool live_joystick = o.joystick == JoystickMode::Controller || o.joystick == JoystickMode::Mouse;
     const std::string joystick = o.joystick == JoystickMode::Mouse ? "mouse" : "controller";
     if (live_joystick && o.clock != emu::ClockMode::Real)
         return refuse(error, "--joystick=" + joystick + ": live input needs the real clock (--clock=real)");
-    if (o.joystick == JoystickMode::Mouse && o.console != ConsoleMode::Screen)
+    if (o.joystick == JoystickMode::Mouse && o.console != ConsoleMode::Screen &&
+        o.console != ConsoleMode::Window)
         return refuse(error,
-                      "--joystick=mouse: the mouse is read over the screen console (--console=screen)");
+                      "--joystick=mouse: the mouse is read over the window or the screen console "
+                      "(--console=window or screen)");
     if (o.console == ConsoleMode::Screen && !person_at_terminal)
         return refuse(error, "--console=screen: standard input and output must be a terminal");
+    if (o.console == ConsoleMode::Screen && !where.screen_unfit.empty())
+        return refuse(error, "--console=screen: " + where.screen_unfit +
+                                 " (--console=text writes the program's output as text)");
     return true;
 }
 
@@ -105,7 +124,14 @@ SplitArguments split_arguments(int argc, const char* const* argv) {
 }
 
 Surroundings look_around() {
-    return {isatty(STDIN_FILENO) == 1, isatty(STDOUT_FILENO) == 1};
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    Surroundings where{isatty(STDIN_FILENO) == 1, isatty(STDOUT_FILENO) == 1,
+                       set("DISPLAY") || set("WAYLAND_DISPLAY"), ""};
+    if (where.stdin_is_terminal && where.stdout_is_terminal) screen_console_fits(where.screen_unfit);
+    return where;
 }
 
 ParsedOptions parse_options(int argc, const char* const* argv, const Surroundings& where) {
@@ -144,7 +170,7 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Surrounding
         if (std::string bad; !entry->take(values.back(), o, bad)) return fail(entry->name + ": " + bad);
     }
     if (o.version) return result;
-    if (std::string bad; !judge_together(cli, where, o, bad)) return fail(bad);
+    if (std::string bad; !judge_together(cli, where, o, bad, result.warnings)) return fail(bad);
     warn_of_misplaced_options(split, result.warnings);
     o.program_args = std::move(split.program);
     return result;

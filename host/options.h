@@ -17,14 +17,20 @@
 namespace host {
 
 struct Options {
-    ConsoleMode console = ConsoleMode::Text;
+    ConsoleMode console = ConsoleMode::Auto;
+    // What a window console falls back to when no window opens (--console=auto); Window: none, the
+    // run cannot start.
+    ConsoleMode console_without_window = ConsoleMode::Window;
     emu::ClockMode clock = emu::ClockMode::Virtual;
-    std::string script_file;      // empty: no script
-    std::string screen_log_file;  // where the script's "screen" snapshots go
-    std::string trace_file;       // empty: no trace
-    std::string plot_file;        // empty: no picture of the run (.svg or .png)
-    std::string exec_file;        // a DOS program to run on the processor core; empty: the host build
+    std::string script_file;         // empty: no script
+    std::string screen_log_file;     // where the script's "screen" snapshots go
+    std::string trace_file;          // empty: no trace
+    uint64_t trace_limit_bytes = 0;  // 0: none
+    std::string plot_file;           // empty: no picture of the run (.svg or .png)
+    std::string screenshot_file;     // the window's picture at the end (.png); empty: none
+    std::string exec_file;           // a DOS program to run on the processor core; empty: the host build
     emu::TimeNs instruction_ns = emu::CpuTiming{}.instruction_ns;
+    std::string drive_c;  // --exec: the folder that is drive C:; empty: the current folder
     emu::TimeNs timeout_ns = emu::NEVER;
     JoystickMode joystick = JoystickMode::Auto;
     std::vector<std::string> program_args;  // argv[1..] of the program
@@ -52,6 +58,10 @@ SplitArguments split_arguments(int argc, const char* const* argv);
 struct Surroundings {
     bool stdin_is_terminal = false;
     bool stdout_is_terminal = false;
+    bool display = false;  // DISPLAY or WAYLAND_DISPLAY set: a window may open
+    // Why the terminal cannot host the screen console (host/console/terminal_fit.h); empty when it
+    // can, or when there is no terminal to ask.
+    std::string screen_unfit;
 };
 Surroundings look_around();
 
@@ -60,7 +70,10 @@ struct ParsedOptions {
     std::string error;                  // empty when the command line is good
     std::vector<std::string> warnings;  // lines for standard error; the run goes on
 };
-// Defaults: the screen console when both standard input and output are terminals, text otherwise;
+// Defaults: a window when a display is there and both standard input and output are terminals
+// (the screen console if it does not open), else the screen console on a terminal, text otherwise;
+// on a terminal that cannot host the screen console (TERM unknown, unset or "dumb"), the text
+// console with a notice;
 // the real clock when standard input is a terminal (a person can type, whatever standard output
 // is), the virtual clock otherwise. The controller and the mouse are live input, so they need the real clock
 // (and the mouse the screen console); in virtual time "auto" means none. An option given again

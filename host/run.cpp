@@ -1,10 +1,9 @@
 #include "host/run.h"
 
-#include <cerrno>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "app/settings.h"
 #include "emu/cpu/exec.h"
@@ -12,47 +11,29 @@
 #include "emu/keyboard.h"
 #include "emu/program_runtime.h"
 #include "host/activity.h"
-#include "host/audio/line_in.h"
 #include "host/audio/pacer.h"
 #include "host/audio/setup.h"
 #include "host/console/console.h"
 #include "host/console/terminal.h"
-#include "host/files/output_file.h"
+#include "host/files/standard_output.h"
 #include "host/host_clock.h"
 #include "host/joystick/setup.h"
-#include "host/plot/plot_file.h"
+#include "host/message_text.h"
 #include "host/plot/recorder.h"
-#include "host/run_files.h"
+#include "host/run_inputs.h"
+#include "host/run_outputs.h"
 #include "host/script_player.h"
-#include "host/trace_file.h"
 #include "host/trace_tee.h"
-#include "lazy/x86emu_library.h"
 
 namespace host {
 
 namespace {
 
-// A run goes through five phases: it reads every input, opens every output, assembles the machine
-// with everything attached to it, runs the program, and finishes (the outputs put in place). The
-// first three refuse with a message and change no file; each phase's data is a struct of its own,
-// declared in the order in which their parts may be destroyed.
-
-// What the run reads before any output is opened, so that a refused run leaves every file as it was.
-struct RunInputs {
-    Script script;
-    emu::ProgramImage exec_image;  // --exec: the DOS program to run on the processor core
-    std::string exec_tail;         // its command tail
-    LineInFile line_in;
-};
-
-// The outputs, written as temporary files until the run is done.
-struct RunOutputs {
-    OutputFile screen_log, trace;
-    std::unique_ptr<TraceFile> trace_lines;  // writes into `trace`
-    PlotFile plot;
-    std::unique_ptr<AudioFanout> audio;
-    std::string audio_status;  // the device in use or why there is none, for the host line
-};
+// A run goes through five phases: it reads every input (run_inputs.h), opens every output
+// (run_outputs.h), assembles the machine with everything attached to it, runs the program, and
+// finishes (the outputs put in place). The first three refuse with a message and change no file;
+// each phase's data is a struct of its own, declared in the order in which their parts may be
+// destroyed.
 
 emu::MachineSettings machine_settings(const Options& o) {
     emu::MachineSettings s;
@@ -61,6 +42,9 @@ emu::MachineSettings machine_settings(const Options& o) {
     s.memory_kib = o.memory_kib;
     s.cpu = o.cpu;
     s.strict = o.strict;
+    // A program of the user's sees drive C: and nothing outside it; the built-in demo takes its
+    // file names as the host's own.
+    if (!o.exec_file.empty()) s.drive_c = o.drive_c.empty() ? "." : o.drive_c;
     return s;
 }
 
@@ -75,9 +59,14 @@ emu::SoundSettings sound_settings(const Options& o) {
 // The machine and what is attached to it for the run.
 struct RunParts {
     explicit RunParts(const Options& o)
-        : console(make_console(o.console, o.clock == emu::ClockMode::Real)),
+        : console(make_console(o.console, o.clock == emu::ClockMode::Real, o.console_without_window,
+                               &console_error)),
           machine(machine_settings(o)),
-          sound(emu::install_sound_hardware(machine, sound_settings(o))) {}
+          // Under --exec the driver is TXSOUND.SYS as real code, which the start-up loads.
+          sound(emu::install_sound_hardware(
+              machine, sound_settings(o),
+              o.exec_file.empty() ? emu::DriverCode::Host : emu::DriverCode::Machine)) {}
+    std::string console_error;  // why no window opened (console then null)
     std::unique_ptr<Console> console;
     TraceTee traces;
     emu::Machine machine;
@@ -96,84 +85,6 @@ struct RunEnd {
     std::string message;      // one line for standard error; empty: nothing to say
 };
 
-bool read_file(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream all;
-    all << in.rdbuf();
-    if (in.bad()) return false;
-    text = all.str();
-    return true;
-}
-
-std::string cannot_open(const char* what, const std::string& path, const std::string& why) {
-    return std::string("cannot open ") + what + " \"" + path + "\": " + why;
-}
-std::string cannot_open(const char* what, const std::string& path) {
-    return cannot_open(what, path, std::strerror(errno));
-}
-
-bool read_script(const Options& o, Script& script, std::string& error) {
-    std::string text;
-    errno = 0;
-    if (!read_file(o.script_file, text)) {
-        error = cannot_open("script", o.script_file);
-        return false;
-    }
-    if (!parse_script(text, script, error)) {
-        error = "script \"" + o.script_file + "\", " + error;
-        return false;
-    }
-    if (script.first_screen_line && o.screen_log_file.empty()) {
-        error = "script \"" + o.script_file + "\", line " + std::to_string(script.first_screen_line) +
-                ": screen needs --screen-log=FILE";
-        return false;
-    }
-    return true;
-}
-
-bool read_exec_program(const Options& o, RunInputs& in, std::string& error) {
-    std::string bytes;
-    if (!load_x86emu(error)) {
-        error = "--exec: " + error;
-        return false;
-    }
-    errno = 0;
-    if (!read_file(o.exec_file, bytes)) {
-        error = cannot_open("program", o.exec_file);
-        return false;
-    }
-    if (!emu::parse_program(std::vector<uint8_t>(bytes.begin(), bytes.end()), in.exec_image, error)) {
-        error = "--exec: \"" + o.exec_file + "\": " + error;
-        return false;
-    }
-    return emu::command_tail(o.program_args, in.exec_tail, error);
-}
-
-// Every input is read and every file checked before any output is opened.
-bool read_inputs(const Options& o, RunInputs& in, std::string& error) {
-    if (!o.script_file.empty() && !read_script(o, in.script, error)) return false;
-    if (!o.exec_file.empty() && !read_exec_program(o, in, error)) return false;
-    if (!o.audio.line_in_file.empty() && !in.line_in.open(o.audio.line_in_file, error)) return false;
-    return check_files_apart(run_files(o), error);
-}
-
-bool open_outputs(const Options& o, RunOutputs& out, std::string& error) {
-    std::string why;
-    if (!o.screen_log_file.empty() && !out.screen_log.open(o.screen_log_file, why)) {
-        error = cannot_open("screen log", o.screen_log_file, why);
-        return false;
-    }
-    if (!o.trace_file.empty() && !out.trace.open(o.trace_file, why)) {
-        error = cannot_open("trace", o.trace_file, why);
-        return false;
-    }
-    if (out.trace.is_open()) out.trace_lines = std::make_unique<TraceFile>(out.trace.stream());
-    if (!o.plot_file.empty() && !out.plot.open(o.plot_file, error)) return false;
-    out.audio = make_audio_fanout(o.audio, o.clock == emu::ClockMode::Real, error, stderr, &out.audio_status);
-    return out.audio != nullptr;
-}
-
 void attach_sound(RunInputs& in, RunOutputs& out, RunParts& parts) {
     emu::TonaluxCard* card = parts.sound.card;
     if (!card) return;
@@ -186,9 +97,10 @@ void attach_sound(RunInputs& in, RunOutputs& out, RunParts& parts) {
 }
 
 // What the console shows beside the program's screen, if it shows more: the meter and host line.
-void show_run_on_console(const Options& o, bool joystick_live, RunOutputs& out, RunParts& parts) {
+void show_run_on_console(const Options& o, bool pictures, bool joystick_live, RunOutputs& out,
+                         RunParts& parts) {
     AudioFanout& audio = *out.audio;
-    audio.set_meter_shown(parts.console->shows_meter());
+    audio.set_meter_shown(parts.console->shows_meter() || pictures);
     RunView view;
     view.meter = [&audio](emu::Machine&, bool compact) {
         const SpeakerMeter& meter = audio.meter();
@@ -202,9 +114,12 @@ void show_run_on_console(const Options& o, bool joystick_live, RunOutputs& out, 
         state.joystick_live = joystick_live;
         state.audio = audio_status;
         state.real_clock = real_clock;
+        state.keys_read = real_clock;  // (a console that reads none says so)
         state.host_behind = real_clock && !m.clock_keeping_up();
         return state;
     };
+    view.picture = [&audio](emu::Machine&) { return audio.meter_picture(); };
+    out.screenshots.show_run(view);
     parts.console->show_run(std::move(view));
 }
 
@@ -230,12 +145,13 @@ bool assemble(const Options& o, RunInputs& in, RunOutputs& out, RunParts& parts,
         return false;
     }
     parts.activity = std::make_unique<ActivityWatch>(parts.sound.card);
-    show_run_on_console(o, parts.joystick.source != nullptr || script_moves, out, parts);
+    const bool pictures = !o.screenshot_file.empty() || in.script.first_shot_line != 0;
+    show_run_on_console(o, pictures, parts.joystick.source != nullptr || script_moves, out, parts);
     // The picture's recorder reads the trace's driver calls, takes the receiver's feeds and marks
     // the input from here on (the stick plugged in at rest above is not a move).
     if (out.plot.is_open()) {
-        parts.recorder = std::make_unique<PlotRecorder>(
-            parts.machine, parts.sound.driver ? parts.sound.driver->entry(0) : pc::FarPtr{}, o.audio.decoder);
+        parts.recorder =
+            std::make_unique<PlotRecorder>(parts.machine, parts.sound.mixer_level_entry, o.audio.decoder);
         out.audio->attach_feeds_sink(parts.recorder.get());
     }
     // When nothing on the machine's thread reads the receiver while the run goes on, the receiver
@@ -247,6 +163,9 @@ bool assemble(const Options& o, RunInputs& in, RunOutputs& out, RunParts& parts,
     set_clock_policy(o, out, parts);
     parts.player = std::make_unique<ScriptPlayer>(
         parts.machine, std::move(in.script), out.screen_log.is_open() ? out.screen_log.stream() : nullptr);
+    parts.player->on_shot = [&out, &machine = parts.machine](const std::string& file) {
+        out.screenshots.take(machine, file);
+    };
     // With a person at the keyboard more input may always come; otherwise only the script's.
     if (o.clock == emu::ClockMode::Real)
         parts.machine.input_may_come = [] { return true; };
@@ -256,31 +175,49 @@ bool assemble(const Options& o, RunInputs& in, RunOutputs& out, RunParts& parts,
     return true;
 }
 
+// In virtual time the script is the only input: say what would let the run go on.
+std::string no_input_hint(const Options& o) {
+    return std::string(o.script_file.empty() ? "no --script gives it keys" : "the script has no keys left") +
+           ": add them (a line like \"5 key Esc\"), or --timeout=SECONDS to let it run that long";
+}
+
 emu::Machine::ProgramEnd run_built_in_program(const Options& o, emu::Machine& machine) {
     // The program's command line, alive for the whole run.
     std::vector<std::string> args{"SRND.EXE"};
     args.insert(args.end(), o.program_args.begin(), o.program_args.end());
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     app_load_image();
     return machine.run_program([&] { app_main(int(args.size()), argv.data()); });
 }
 
+// A host file's name as DOS would show it: the last part of the path, in upper case.
+std::string dos_file_name(const std::string& path) {
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return name;
+}
+
 RunEnd run_program(const Options& o, const RunInputs& in, RunParts& parts) {
-    install_signal_handlers();
     RunEnd end;
     try {
         parts.console->attach(parts.machine);
+        if (!o.exec_file.empty()) parts.machine.dos().set_program_name(dos_file_name(o.exec_file));
         emu::SeamBinding bound(parts.machine);
         const emu::Machine::ProgramEnd ended =
             o.exec_file.empty() ? run_built_in_program(o, parts.machine)
                                 : emu::exec_program(parts.machine, in.exec_image, in.exec_tail,
-                                                    emu::CpuTiming{o.instruction_ns});
+                                                    emu::CpuTiming{o.instruction_ns}, parts.sound.config_sys);
         end.status = ended.by_break ? STATUS_BREAK : ended.status;
     } catch (const emu::RunTimeout& e) {
         end.status = STATUS_TIMEOUT;
         end.message = std::string("timeout: ") + e.what();
+    } catch (const emu::InputNeverComes& e) {
+        end.status = STATUS_FAULT;
+        end.message = std::string("machine fault: ") + e.what() + "; " + no_input_hint(o);
     } catch (const emu::MachineFault& e) {
         end.status = STATUS_FAULT;
         end.message = std::string("machine fault: ") + e.what();
@@ -300,63 +237,66 @@ RunEnd run_program(const Options& o, const RunInputs& in, RunParts& parts) {
     return end;
 }
 
-// Finishes every output and, only when all were written completely, puts them in place; on a
-// failure none is, and each failure is one line on stderr.
-bool put_outputs_in_place(RunOutputs& out, const PlotRecorder* recorder) {
-    bool ok = true;
-    auto report = [&ok](const std::string& message) {
-        std::fprintf(stderr, "srnd: %s\n", message.c_str());
-        ok = false;
-    };
-    out.trace_lines.reset();  // its last lines into the stream
-    const std::pair<OutputFile*, const char*> text_outputs[] = {{&out.screen_log, "screen log"},
-                                                                {&out.trace, "trace"}};
-    for (auto [file, what] : text_outputs) {
-        std::string why;
-        if (file->is_open() && !file->finish(why))
-            report(std::string("writing ") + what + " \"" + file->path() + "\": " + why);
-    }
-    std::string audio_error;
-    if (!out.audio->finish(audio_error)) report(audio_error);
-    // However the run ended, its picture shows it up to the end.
-    std::string plot_error;
-    if (recorder && !out.plot.write(recorder->series(), plot_error)) report(plot_error);
-    if (!ok) return false;  // the destructors remove the temporary files
-    for (auto [file, what] : text_outputs) {
-        std::string why;
-        if (!file->path().empty() && !file->commit(why))
-            report(std::string("writing ") + what + " \"" + file->path() + "\": " + why);
-    }
-    if (!out.audio->put_in_place(audio_error)) report(audio_error);
-    if (recorder && !out.plot.put_in_place(plot_error)) report(plot_error);
-    return ok;
-}
-
 int finish(RunParts& parts, RunOutputs& out, const RunEnd& end) {
     parts.machine.trace = nullptr;
     if (parts.sound.card) parts.sound.card->sync();  // the last of the sound, up to the end
     parts.console->finish(parts.machine);
-    if (!end.message.empty()) std::fprintf(stderr, "srnd: %s\n", end.message.c_str());
+    if (!end.message.empty()) print_message(end.message);
     // A run that broke down leaves every file as it was (the temporary files go with their owners).
     if (end.broke_down) return STATUS_INTERNAL_ERROR;
-    if (!put_outputs_in_place(out, parts.recorder.get())) return STATUS_OUTPUT_FAILED;
+    // Standard output is an output too: if it lost the program's text, no other is put in place.
+    std::string why;
+    if (!standard_output_written(why)) {
+        print_message("writing standard output: " + why);
+        return STATUS_OUTPUT_FAILED;
+    }
+    if (!put_outputs_in_place(out, parts.machine, parts.recorder.get())) return STATUS_OUTPUT_FAILED;
     return end.status;
 }
 
-// A one-line complaint about the input; nothing has run.
+// A signal that came before the program started: nothing has run, and the outputs' temporary
+// files go with their owners.
+int stopped_before_the_run(int sig) {
+    print_message(std::string("stopped by signal ") + sigabbrev_np(sig));
+    return 128 + sig;
+}
+
+// A one-line complaint about the input; nothing has run. (A signal that came meanwhile, and may
+// have ended the SOFA reader, is what stopped the run.)
 int bad_input(const std::string& message) {
-    std::fprintf(stderr, "srnd: %s\n", message.c_str());
+    if (const int sig = quit_signal()) return stopped_before_the_run(sig);
+    print_message(message);
     return STATUS_BAD_INPUT;
 }
 
+// Keys typed at a terminal while the program's output goes elsewhere (srnd -H > help.txt): the
+// terminal would stay blank while the program waits for them.
+void say_where_the_output_goes(const Options& o) {
+    if (o.clock != emu::ClockMode::Real || o.console == ConsoleMode::Screen ||
+        o.console == ConsoleMode::Window)
+        return;
+    if (isatty(STDIN_FILENO) != 1 || isatty(STDOUT_FILENO) == 1 || isatty(STDERR_FILENO) != 1) return;
+    std::fputs(
+        "srnd: the program writes to standard output, not to this terminal; it takes its keys from here "
+        "(one for each page of -H, Esc to end the playback, Ctrl-] to quit)\n",
+        stderr);
+}
+
 int run_checked(const Options& o) {
+    // Before the first output is opened, so that a signal during a slow start (a large SOFA file)
+    // ends the run at the next look and removes the temporary files, rather than killing it.
+    install_signal_handlers();
     std::string error;
     RunInputs in;
     if (!read_inputs(o, in, error)) return bad_input(error);
     RunOutputs out;
     if (!open_outputs(o, out, error)) return bad_input(error);
     RunParts parts(o);
+    if (!parts.console)
+        return bad_input("--console=window: no window opens here (" + parts.console_error + ")");
     if (!assemble(o, in, out, parts, error)) return bad_input(error);
+    if (const int sig = quit_signal()) return stopped_before_the_run(sig);
+    say_where_the_output_goes(o);
     const RunEnd end = run_program(o, in, parts);
     return finish(parts, out, end);
 }
@@ -367,11 +307,11 @@ int report_exceptions(const std::function<int()>& body, std::FILE* messages) {
     try {
         return body();
     } catch (const std::bad_alloc&) {
-        std::fputs("srnd: out of memory\n", messages);
+        print_message("out of memory", messages);
     } catch (const std::exception& e) {
-        std::fprintf(messages, "srnd: internal error: %s\n", e.what());
+        print_message(std::string("internal error: ") + e.what(), messages);
     } catch (...) {
-        std::fputs("srnd: internal error\n", messages);
+        print_message("internal error", messages);
     }
     return STATUS_INTERNAL_ERROR;
 }

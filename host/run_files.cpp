@@ -18,6 +18,10 @@ std::string program_sample_file(const std::vector<std::string>& program_args) {
     return file;
 }
 
+std::string cannot_open(const char* what, const std::string& path, const std::string& why) {
+    return std::string("cannot open ") + what + " \"" + path + "\": " + why;
+}
+
 std::vector<NamedFile> run_files(const Options& o) {
     // The inputs first, then the outputs, each in the table's order: a clash names the output first.
     std::vector<NamedFile> files;

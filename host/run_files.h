@@ -19,4 +19,7 @@ std::vector<NamedFile> run_files(const Options& options);
 // case, as its code AND 0x5F). Empty when there is none.
 std::string program_sample_file(const std::vector<std::string>& program_args);
 
+// "cannot open WHAT "PATH": WHY", the message for a file of the run that cannot be opened.
+std::string cannot_open(const char* what, const std::string& path, const std::string& why);
+
 }  // namespace host

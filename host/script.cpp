@@ -94,7 +94,8 @@ struct LineParser {
 
     void add(ScriptAction a) {
         a.line = line;
-        if (a.kind != ScriptAction::Kind::Screen) script.input_count += uint64_t(a.count);
+        if (a.kind == ScriptAction::Kind::Key || a.kind == ScriptAction::Kind::Joy)
+            script.input_count += uint64_t(a.count);
         script.actions.push_back(a);
     }
 
@@ -119,12 +120,13 @@ struct LineParser {
 
         const std::string_view action = next_word(rest);
         if (action.empty() || action[0] == '#')
-            return fail("no action after the time (key, type, joy or screen)");
+            return fail("no action after the time (key, type, joy, screen or shot)");
         if (action == "key") return parse_key(at, rest);
         if (action == "type") return parse_type(at, rest);
         if (action == "joy") return parse_joy(at, rest);
         if (action == "screen") return parse_screen(at, rest);
-        return fail("unknown action " + quoted(action) + " (key, type, joy or screen)");
+        if (action == "shot") return parse_shot(at, rest);
+        return fail("unknown action " + quoted(action) + " (key, type, joy, screen or shot)");
     }
 
     bool parse_key(emu::TimeNs at, std::string_view rest) {
@@ -204,6 +206,22 @@ struct LineParser {
         a.at_ns = at;
         add(a);
         if (script.first_screen_line == 0) script.first_screen_line = line;
+        return true;
+    }
+
+    bool parse_shot(emu::TimeNs at, std::string_view rest) {
+        const auto args = words(rest);
+        if (args.empty()) return fail("shot needs a FILE.png");
+        if (args.size() > 1) return fail("unexpected " + quoted(args[1]) + " after shot " + quoted(args[0]));
+        const std::string file(args[0]);
+        if (file.size() < 5 || file.compare(file.size() - 4, 4, ".png") != 0)
+            return fail("shot " + quoted(file) + " is not a .png file");
+        ScriptAction a;
+        a.kind = ScriptAction::Kind::Shot;
+        a.at_ns = at;
+        a.file = file;
+        add(a);
+        if (script.first_shot_line == 0) script.first_shot_line = line;
         return true;
     }
 };

@@ -9,6 +9,7 @@
 //                      trailing blanks dropped
 //   joy X Y [BUTTONS]  joystick A: raw counts and the mask of pressed switches (bit 0: switch 1)
 //   screen             a snapshot of the screen into the screen log
+//   shot FILE.png      the window's picture (the screen and the meter) into FILE.png
 // The script is parsed here, whole, before the run; host/script_player plays it on the machine.
 #pragma once
 
@@ -29,7 +30,7 @@ constexpr int SCRIPT_MAX_COUNT = 10000;
 constexpr emu::TimeNs SCRIPT_MAX_SECONDS = 10'000'000;
 
 struct ScriptAction {
-    enum class Kind { Key, Joy, Screen };
+    enum class Kind { Key, Joy, Screen, Shot };
     Kind kind = Kind::Key;
     emu::TimeNs at_ns = 0;  // a key's first press
     int line = 0;
@@ -38,6 +39,7 @@ struct ScriptAction {
     uint16_t joy_x = 0;
     uint16_t joy_y = 0;
     uint8_t joy_buttons = 0;
+    std::string file;  // a shot's
 };
 
 struct Script {
@@ -47,6 +49,7 @@ struct Script {
     uint64_t input_count = 0;  // key presses and joystick moves, counts included
     // The first line that takes a screen snapshot (0: none), so a missing screen log is caught early.
     int first_screen_line = 0;
+    int first_shot_line = 0;  // the first line that takes a picture (0: none)
 };
 
 // Parses the whole text; on a bad line returns false with "line N: why" in `error`.

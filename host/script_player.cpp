@@ -77,6 +77,9 @@ void ScriptPlayer::perform(const ScriptAction& a) {
             set_joystick(m_, joy);
             break;
         }
+        case ScriptAction::Kind::Shot:
+            if (on_shot) on_shot(a.file);
+            break;
         case ScriptAction::Kind::Screen:
             if (screen_log_) {
                 const std::string shot = screen_snapshot(m_);

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "emu/machine.h"
@@ -41,6 +43,8 @@ class ScriptPlayer {
     ScriptPlayer(emu::Machine& m, Script script, std::FILE* screen_log);
     // Whether keys or joystick moves are still to come (what the virtual clock asks).
     bool input_to_come() const { return input_left_ > 0; }
+    // Takes a shot's picture into the file it names.
+    std::function<void(const std::string& file)> on_shot;
 
   private:
     void fire();

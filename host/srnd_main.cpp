@@ -1,7 +1,11 @@
 // The whole of srnd: the command line, then the help, the version, the device list or a run.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "host/audio/setup.h"
+#include "host/files/standard_output.h"
+#include "host/message_text.h"
 #include "host/options.h"
 #include "host/run.h"
 #include "host/version.h"
@@ -9,30 +13,41 @@
 namespace host {
 
 int srnd_main(int argc, char** argv) {
-    return report_exceptions([argc, argv] {
+    if (!hold_standard_streams()) {
+        print_message("writing standard output: " + std::string(std::strerror(EBADF)));
+        return STATUS_OUTPUT_FAILED;
+    }
+    const int status = report_exceptions([argc, argv] {
         const ParsedOptions parsed = parse_options(argc, argv, look_around());
         if (parsed.options.help) {
-            std::fputs(usage_text().c_str(), stdout);
+            write_standard_output(usage_text());
             return 0;
         }
         if (parsed.options.version) {
-            std::fputs(version_text().c_str(), stdout);
+            write_standard_output(version_text());
             return 0;
         }
         if (!parsed.error.empty()) {
-            std::fprintf(stderr, "srnd: %s\n%s", parsed.error.c_str(), short_usage().c_str());
+            print_message(parsed.error);
+            std::fputs(short_usage().c_str(), stderr);
             return STATUS_BAD_INPUT;
         }
-        for (const std::string& warning : parsed.warnings)
-            std::fprintf(stderr, "srnd: %s\n", warning.c_str());
+        for (const std::string& warning : parsed.warnings) print_message(warning);
         if (parsed.options.audio.device_name == LIST_DEVICES) {
             std::string error;
             if (list_audio_devices(stdout, error)) return 0;
-            std::fprintf(stderr, "srnd: no audio (%s)\n", error.c_str());
+            print_message("no audio (" + error + ")");
             return 1;
         }
         return run(parsed.options);
     });
+    // The help, the version and the device list are output too (a run has looked already).
+    std::string why;
+    if (!standard_output_written(why)) {
+        print_message("writing standard output: " + why);
+        return status == 0 ? STATUS_OUTPUT_FAILED : status;
+    }
+    return status;
 }
 
 }  // namespace host

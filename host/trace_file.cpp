@@ -8,17 +8,37 @@ namespace {
 constexpr size_t WRITE_AT_BYTES = 1 << 16;
 }
 
+TraceFile::TraceFile(std::FILE* out, uint64_t limit_bytes) : out_(out), limit_bytes_(limit_bytes) {
+    // The widest time there can be, then " limit N\n".
+    if (limit_bytes_)
+        limit_line_room_ = 20 + std::snprintf(nullptr, 0, " limit %llu\n", (unsigned long long)limit_bytes);
+}
+
 void TraceFile::line(emu::TimeNs t, const char* format, ...) {
-    if (failed_) return;
+    if (failed_ || stopped_) return;
     flush_pending_vector();
     char text[96];
     int n = std::snprintf(text, sizeof text, "%lld ", static_cast<long long>(t / 1000));
     va_list args;
     va_start(args, format);
-    n += std::vsnprintf(text + n, sizeof text - size_t(n), format, args);
+    n += std::vsnprintf(text + n, sizeof text - size_t(n) - 1, format, args);
     va_end(args);
-    buffer_.append(text, size_t(n));
-    buffer_ += '\n';
+    text[n++] = '\n';
+    add(t, text, size_t(n));
+}
+
+void TraceFile::add(emu::TimeNs t, const char* text, size_t size) {
+    if (stopped_) return;
+    if (limit_bytes_ && lines_bytes_ + size + limit_line_room_ > limit_bytes_) {
+        char last[64];
+        const int n = std::snprintf(last, sizeof last, "%lld limit %llu\n", static_cast<long long>(t / 1000),
+                                    static_cast<unsigned long long>(limit_bytes_));
+        buffer_.append(last, size_t(n));
+        stopped_ = true;
+        return;
+    }
+    buffer_.append(text, size);
+    lines_bytes_ += size;
     if (buffer_.size() >= WRITE_AT_BYTES) write_buffer();
 }
 
@@ -55,13 +75,13 @@ void TraceFile::exit(emu::TimeNs t, int status) {
 }
 
 void TraceFile::flush_pending_vector() {
-    if (!vector_pending_ || failed_) return;
+    if (!vector_pending_ || failed_ || stopped_) return;
     vector_pending_ = false;
     char text[64];
     const int n = std::snprintf(text, sizeof text, "%lld vec %02X %04X:%04X\n",
                                 static_cast<long long>(vector_t_ / 1000), vector_n_, vector_value_.seg,
                                 vector_value_.off);
-    buffer_.append(text, size_t(n));
+    add(vector_t_, text, size_t(n));
 }
 
 void TraceFile::write_buffer() {

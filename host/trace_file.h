@@ -15,8 +15,10 @@ namespace host {
 
 class TraceFile : public emu::TraceSink {
   public:
-    // Writes to an open file, which stays its owner's to close (after finish()).
-    explicit TraceFile(std::FILE* out) : out_(out) {}
+    // Writes to an open file, which stays its owner's to close (after finish()). With a
+    // `limit_bytes`, the trace stops before a line would take it past that size, with a last line
+    // "T limit N" (N the limit) in its place; the file never holds more than the limit.
+    explicit TraceFile(std::FILE* out, uint64_t limit_bytes = 0);
     ~TraceFile() override { finish(); }
     TraceFile(const TraceFile&) = delete;
     TraceFile& operator=(const TraceFile&) = delete;
@@ -34,11 +36,16 @@ class TraceFile : public emu::TraceSink {
 
   private:
     void line(emu::TimeNs t, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    void add(emu::TimeNs t, const char* text, size_t size);
     void flush_pending_vector();
     void write_buffer();
 
     std::FILE* out_;
     std::string buffer_;
+    uint64_t limit_bytes_;
+    uint64_t limit_line_room_ = 0;  // the most the limit's line can take
+    uint64_t lines_bytes_ = 0;      // taken so far
+    bool stopped_ = false;          // the limit's line is written: no more
     bool failed_ = false;
     bool vector_pending_ = false;
     emu::TimeNs vector_t_ = 0;

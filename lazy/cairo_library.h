@@ -16,11 +16,13 @@ namespace host {
     X(image_surface_create) X(line_to) X(move_to) X(new_path) X(paint) X(rectangle) X(scale)         \
     X(select_font_face) X(set_dash) X(set_font_size) X(set_line_join) X(set_line_width)              \
     X(set_source_rgba) X(show_text) X(status) X(status_to_string) X(stroke) X(stroke_preserve)       \
-    X(surface_destroy) X(surface_write_to_png_stream) X(text_extents)
+    X(surface_destroy) X(surface_write_to_png_stream) X(text_extents) X(surface_status) X(surface_flush)     \
+    X(surface_mark_dirty) X(image_surface_get_data) X(image_surface_get_stride)
 // clang-format on
 
 struct CairoLibrary {
-#define SRND_CAIRO_POINTER(name) decltype(&::cairo_##name) name = nullptr;
+#define SRND_CAIRO_POINTER(name) \
+    decltype(&::cairo_##name) name = nullptr;  // NOLINT(bugprone-macro-parentheses): a name
     SRND_CAIRO_FUNCTIONS(SRND_CAIRO_POINTER)
 #undef SRND_CAIRO_POINTER
     decltype(&::FcFini) FcFini = nullptr;

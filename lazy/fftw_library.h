@@ -18,12 +18,14 @@ namespace host {
 
 struct FftwLibrary {
     struct Single {
-#define SRND_FFTWF_POINTER(name) decltype(&::fftwf_##name) name = nullptr;
+#define SRND_FFTWF_POINTER(name) \
+    decltype(&::fftwf_##name) name = nullptr;  // NOLINT(bugprone-macro-parentheses): a name
         SRND_FFTWF_FUNCTIONS(SRND_FFTWF_POINTER)
 #undef SRND_FFTWF_POINTER
     } f;  // fftwf_...
     struct Double {
-#define SRND_FFTW_POINTER(name) decltype(&::fftw_##name) name = nullptr;
+#define SRND_FFTW_POINTER(name) \
+    decltype(&::fftw_##name) name = nullptr;  // NOLINT(bugprone-macro-parentheses): a name
         SRND_FFTW_FUNCTIONS(SRND_FFTW_POINTER)
 #undef SRND_FFTW_POINTER
     } d;  // fftw_...

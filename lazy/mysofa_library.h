@@ -16,7 +16,8 @@ namespace host {
 // clang-format on
 
 struct MysofaLibrary {
-#define SRND_MYSOFA_POINTER(name) decltype(&::mysofa_##name) name = nullptr;
+#define SRND_MYSOFA_POINTER(name) \
+    decltype(&::mysofa_##name) name = nullptr;  // NOLINT(bugprone-macro-parentheses): a name
     SRND_MYSOFA_FUNCTIONS(SRND_MYSOFA_POINTER)
 #undef SRND_MYSOFA_POINTER
 };

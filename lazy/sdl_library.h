@@ -17,13 +17,18 @@ namespace host {
     X(CloseAudioDevice) X(NumJoysticks) X(IsGameController) X(GameControllerOpen)                     \
     X(GameControllerGetJoystick) X(GameControllerClose) X(GameControllerGetAxis)                      \
     X(GameControllerGetButton) X(JoystickOpen) X(JoystickClose) X(JoystickInstanceID) X(JoystickName) \
-    X(JoystickNumAxes) X(JoystickNumButtons) X(JoystickGetAxis) X(JoystickGetButton) X(PollEvent)    \
+    X(JoystickNumAxes) X(JoystickNumButtons) X(JoystickGetAxis) X(JoystickGetButton)                  \
     X(GetVersion) X(GetCurrentAudioDriver) X(GetNumAudioDevices) X(GetAudioDeviceName) X(GetAudioDeviceSpec)  \
-    X(GetDefaultAudioInfo) X(free)
+    X(GetDefaultAudioInfo) X(free) X(CreateWindow) X(DestroyWindow) X(GetWindowSurface)               \
+    X(UpdateWindowSurface) X(UpdateWindowSurfaceRects) X(SetWindowMinimumSize) X(SetWindowFullscreen)  \
+    X(GetWindowFlags) X(GetWindowSize) X(GetDisplayUsableBounds) X(GetCurrentDisplayMode)              \
+    X(WaitEventTimeout) X(PeepEvents) X(PumpEvents) X(StartTextInput) X(CreateRGBSurfaceWithFormat)    \
+    X(FreeSurface) X(UpperBlit) X(FillRect) X(GetCurrentVideoDriver) X(ShowWindow) X(WasInit) X(Quit)
 // clang-format on
 
 struct SdlLibrary {
-#define SRND_SDL_POINTER(name) decltype(&::SDL_##name) name = nullptr;
+#define SRND_SDL_POINTER(name) \
+    decltype(&::SDL_##name) name = nullptr;  // NOLINT(bugprone-macro-parentheses): a name
     SRND_SDL_FUNCTIONS(SRND_SDL_POINTER)
 #undef SRND_SDL_POINTER
 };

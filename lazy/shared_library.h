@@ -21,9 +21,9 @@ const Table* load_once(const Table& table, bool (*load)(std::string&), std::stri
 }
 
 // Fills the function pointers of a table of FUNCTIONS(X) entries, X(name) meaning `prefix##name`.
-#define SRND_RESOLVE_FUNCTION(table, library, prefix, what, error, name)     \
-    if (!(table.name = reinterpret_cast<decltype(table.name)>(               \
-              ::host::library_symbol(library, #prefix #name, what, error)))) \
+#define SRND_RESOLVE_FUNCTION(table, library, prefix, what, error, name)       \
+    if (!((table).name = reinterpret_cast<decltype((table).name)>(             \
+              ::host::library_symbol((library), #prefix #name, what, error)))) \
         return false;
 
 }  // namespace host

@@ -17,7 +17,8 @@ namespace host {
 // clang-format on
 
 struct SndfileLibrary {
-#define SRND_SNDFILE_POINTER(name) decltype(&::sf_##name) name = nullptr;
+#define SRND_SNDFILE_POINTER(name) \
+    decltype(&::sf_##name) name = nullptr;  // NOLINT(bugprone-macro-parentheses): a name
     SRND_SNDFILE_FUNCTIONS(SRND_SNDFILE_POINTER)
 #undef SRND_SNDFILE_POINTER
 };

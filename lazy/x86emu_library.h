@@ -19,7 +19,8 @@ namespace host {
 // clang-format on
 
 struct X86emuLibrary {
-#define SRND_X86EMU_POINTER(name) decltype(&::name) name = nullptr;
+#define SRND_X86EMU_POINTER(name) \
+    decltype(&::name) name = nullptr;  // NOLINT(bugprone-macro-parentheses): a name
     SRND_X86EMU_FUNCTIONS(SRND_X86EMU_POINTER)
 #undef SRND_X86EMU_POINTER
 };

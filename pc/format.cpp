@@ -96,7 +96,7 @@ void put_number(Out& out, const Conversion& c, uint32_t magnitude, bool negative
         for (; magnitude != 0; magnitude /= 10) *--first = char('0' + magnitude % 10);
     }
     int n = int(digits + sizeof digits - first);
-    const char sign = negative ? '-' : c.plus ? '+' : c.space ? ' ' : 0;
+    const char sign = negative ? '-' : c.plus ? '+' : c.space ? ' ' : '\0';
     if (c.width == 0 && c.precision < 0) {
         // No padding (the common case): the sign and at least one digit, written as one piece.
         if (n == 0) *--first = '0', ++n;

@@ -52,16 +52,23 @@ if(SRND_TESTS)
   set(SRND_COM_SEAM_SOURCES ${SRND_COM_SOURCES})
   list(FILTER SRND_COM_SEAM_SOURCES INCLUDE REGEX "/pc(16)?/")
   list(FILTER SRND_COM_SEAM_SOURCES EXCLUDE REGEX "/pc16/main\\.cpp$")
-  add_executable(seam_check_com pc16/start.S ${SRND_COM_SEAM_SOURCES} tests/support/seam_check.cpp
-                 tests/dosbox/seam_check.cpp)
-  srnd_com_target(seam_check_com)
-  target_include_directories(seam_check_com PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
-  target_include_directories(seam_check_com SYSTEM PRIVATE ${CMAKE_SOURCE_DIR}/pc16/include)
-  target_link_options(seam_check_com PRIVATE ${SRND_COM_LINK_OPTIONS})
-  set_target_properties(seam_check_com PROPERTIES OUTPUT_NAME seam_check_com.elf)
-  add_custom_command(TARGET seam_check_com POST_BUILD
-                     COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:seam_check_com> ${CMAKE_BINARY_DIR}/SEAMCHK.COM
-                     COMMENT "SEAMCHK.COM")
+  # A test program on the 16-bit seam: `name`_com.elf, then FILE in the build folder.
+  function(srnd_com_test_program name file)
+    add_executable(${name}_com pc16/start.S ${SRND_COM_SEAM_SOURCES} ${ARGN})
+    srnd_com_target(${name}_com)
+    target_include_directories(${name}_com PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+    target_include_directories(${name}_com SYSTEM PRIVATE ${CMAKE_SOURCE_DIR}/pc16/include)
+    target_link_options(${name}_com PRIVATE ${SRND_COM_LINK_OPTIONS})
+    set_target_properties(${name}_com PROPERTIES OUTPUT_NAME ${name}_com.elf)
+    add_custom_command(TARGET ${name}_com POST_BUILD
+                       COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:${name}_com> ${CMAKE_BINARY_DIR}/${file}
+                       COMMENT "${file}")
+  endfunction()
+  srnd_com_test_program(seam_check SEAMCHK.COM tests/support/seam_check.cpp tests/dosbox/seam_check.cpp)
+  # The resident driver's check as a DOS program (tests/txsound/): the runtime and the program's
+  # driver interface without the rest of the program.
+  srnd_com_test_program(driver_check DRVCHK.COM driver/driver.cpp tests/support/driver_check.cpp
+                        tests/txsound/drvchk.cpp)
 
   # The DOSBox check's key feeder (see tests/dosbox/).
   add_executable(keyfeed_com tests/dosbox/keyfeed.S)

@@ -8,8 +8,6 @@
 #define SLOT_BYTES 16
 #define SLOT_COUNT 15
 #define SLICE_BYTES 0x400
-// The arithmetic flags a far-called routine hands back (CF PF AF ZF SF OF).
-#define STATUS_FLAGS 0x08D5
 
 // --- 0100h: the start, and the routine slots at 0110h-01FFh ----------------------------------------
 // A slot is filled by pc::code_address: "push routine; jmp far PSP:entry". The slots start at
@@ -56,175 +54,17 @@ no_memory_text:
     .ascii "Not enough memory\r\n$"
 
 // --- the entry code of the program's routines ----------------------------------------------------
-// On entry, from a slot: the routine's offset, the return address, and for an interrupt the flags.
-// The caller's registers are pushed on the caller's stack (the frame below), the routine runs on the
-// program's own stack with DS = ES = SS = CS, and the caller's registers are popped on the way out.
-// A routine entered from a foreign stack (an interrupt in DOS, the BIOS or the driver) runs on the
-// next slice of the interrupt stack, so nested entries from foreign stacks never share one.
-//
-// Caller frame, from the caller's SP after the pushes (F_FLAGS_NOW: the FLAGS at entry):
-#define F_ES 0
-#define F_DS 2
-#define F_EDI 4
-#define F_ESI 8
-#define F_EBP 12
-#define F_EBX 20
-#define F_EDX 24
-#define F_ECX 28
-#define F_EAX 32
-#define F_FLAGS_NOW 36
-#define F_GS 38
-#define F_FS 40
-#define F_ROUTINE 42
-#define F_PUSHED_FLAGS 48
-// pc::Regs: ax bx cx dx si di ds es flags
-#define R_AX 0
-#define R_BX 2
-#define R_CX 4
-#define R_DX 6
-#define R_SI 8
-#define R_DI 10
-#define R_DS 12
-#define R_ES 14
-#define R_FLAGS 16
-#define R_BYTES 18
-
-    .macro ROUTINE_ENTRY interrupt
-    pushw %fs                   // peekb and pokeb use FS: an interrupt between its load and its use
-    pushw %gs                   // must give it back
-    pushfw
-    pushal
-    pushw %ds
-    pushw %es
-    movw %ss, %dx               // the caller's stack
-    movl %esp, %esi
-    movw %cs, %ax
-    movw %ax, %ds
-    movw %ax, %es
-    xorw %cx, %cx               // the bytes of interrupt stack this entry takes
-    cmpw %ax, %dx
-    je 1f
-    cli                         // on to the next slice of the interrupt stack
-    movzwl pc16_foreign_sp, %ebx
-    cmpw $PC16_INTERRUPT_STACK + SLICE_BYTES, %bx
-    jbe 2f                      // the last slice is shared rather than overrun
-    movw $SLICE_BYTES, %cx
-    subw %cx, pc16_foreign_sp
-2:  movw %ax, %ss
-    movl %ebx, %esp
-    jmp 3f
-1:  movzwl %sp, %esp
-3:  pushw %cx
-    pushw %dx
-    pushl %esi
-    subw $R_BYTES, %sp
-    movw %sp, %di
-    movw %dx, %ds               // reading the caller's frame; writing our Regs through ES
-    .if \interrupt
-    xorw %ax, %ax
-    movw %ax, %es:R_AX(%di)
-    movw %ax, %es:R_BX(%di)
-    movw %ax, %es:R_CX(%di)
-    movw %ax, %es:R_DX(%di)
-    movw %ax, %es:R_SI(%di)
-    movw %ax, %es:R_DI(%di)
-    movw %ax, %es:R_DS(%di)
-    movw %ax, %es:R_ES(%di)
-    movw F_PUSHED_FLAGS(%si), %ax
-    movw %ax, %es:R_FLAGS(%di)
-    .else
-    movw F_EAX(%si), %ax
-    movw %ax, %es:R_AX(%di)
-    movw F_EBX(%si), %ax
-    movw %ax, %es:R_BX(%di)
-    movw F_ECX(%si), %ax
-    movw %ax, %es:R_CX(%di)
-    movw F_EDX(%si), %ax
-    movw %ax, %es:R_DX(%di)
-    movw F_ESI(%si), %ax
-    movw %ax, %es:R_SI(%di)
-    movw F_EDI(%si), %ax
-    movw %ax, %es:R_DI(%di)
-    movw F_DS(%si), %ax
-    movw %ax, %es:R_DS(%di)
-    movw F_ES(%si), %ax
-    movw %ax, %es:R_ES(%di)
-    movw F_FLAGS_NOW(%si), %ax
-    movw %ax, %es:R_FLAGS(%di)
-    .endif
-    movzwl F_ROUTINE(%si), %ebx
-    pushw F_FLAGS_NOW(%si)      // the caller's interrupt flag again (clear in an interrupt)
-    movw %es, %ax
-    movw %ax, %ds
-    popfw
-    cld
-    movzwl %di, %eax
-    pushl %eax
-    calll *%ebx
-    addl $4, %esp
-    movw %sp, %di
-    movl R_BYTES(%di), %esi
-    movw R_BYTES + 4(%di), %dx
-    movw R_BYTES + 6(%di), %cx
-    .if \interrupt == 0
-    movw %dx, %ds               // the routine's registers become the caller's
-    movw %ss:R_AX(%di), %ax
-    movw %ax, F_EAX(%si)
-    movw %ss:R_BX(%di), %ax
-    movw %ax, F_EBX(%si)
-    movw %ss:R_CX(%di), %ax
-    movw %ax, F_ECX(%si)
-    movw %ss:R_DX(%di), %ax
-    movw %ax, F_EDX(%si)
-    movw %ss:R_SI(%di), %ax
-    movw %ax, F_ESI(%si)
-    movw %ss:R_DI(%di), %ax
-    movw %ax, F_EDI(%si)
-    movw %ss:R_DS(%di), %ax
-    movw %ax, F_DS(%si)
-    movw %ss:R_ES(%di), %ax
-    movw %ax, F_ES(%si)
-    movw F_FLAGS_NOW(%si), %ax
-    andw $~STATUS_FLAGS, %ax
-    movw %ss:R_FLAGS(%di), %bx
-    andw $STATUS_FLAGS, %bx
-    orw %bx, %ax
-    movw %ax, F_FLAGS_NOW(%si)
-    .endif
-    // The flags to leave with go where the routine's offset was, so that nothing after the POPF
-    // can change them.
-    movw %dx, %ds
-    movw F_FLAGS_NOW(%si), %ax
-    movw %ax, F_ROUTINE(%si)
-    cli
-    addw %cx, %cs:pc16_foreign_sp
-    .endm
-
-    .macro ROUTINE_EXIT interrupt
-    movw %dx, %ss
-    movl %esi, %esp
-    popw %es
-    popw %ds
-    popal
-    addw $2, %sp
-    popw %gs
-    popw %fs
-    popfw
-    .if \interrupt
-    iret
-    .else
-    lret
-    .endif
-    .endm
+// (pc16/routine_entry.inc), on the interrupt stack's slices for routines entered from a foreign stack.
+#include "pc16/routine_entry.inc"
 
     .globl pc16_far_entry
 pc16_far_entry:
-    ROUTINE_ENTRY 0
+    ROUTINE_ENTRY 0, pc16_foreign_sp, PC16_INTERRUPT_STACK, SLICE_BYTES
     ROUTINE_EXIT 0
 
     .globl pc16_interrupt_entry
 pc16_interrupt_entry:
-    ROUTINE_ENTRY 1
+    ROUTINE_ENTRY 1, pc16_foreign_sp, PC16_INTERRUPT_STACK, SLICE_BYTES
     ROUTINE_EXIT 1
 
     .data

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace render {
 
@@ -52,6 +53,18 @@ constexpr int cp437_code_of(char32_t c) {
     for (int code = 1; code < 256; ++code)
         if (CP437_UNICODE[size_t(code)] == c) return code;
     return -1;
+}
+
+// The character of `utf8` at `i`, moving `i` past it; a broken sequence gives what its bytes hold.
+constexpr char32_t next_utf8(std::string_view utf8, size_t& i) {
+    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    const size_t more = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    char32_t c = more == 0 ? lead : more == 1 ? (lead & 0x1F) : more == 2 ? (lead & 0x0F) : (lead & 0x07);
+    size_t k = 1;
+    for (; k <= more && i + k < utf8.size(); ++k)
+        c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    i += k;
+    return c;
 }
 
 }  // namespace render

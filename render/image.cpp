@@ -24,18 +24,29 @@ Rect united(const Rect& a, const Rect& b) {
     return {x, y, std::max(a.x + a.w, b.x + b.w) - x, std::max(a.y + a.h, b.y + b.h) - y};
 }
 
+bool intersect(const Rect& a, const Rect& b) {
+    return !a.empty() && !b.empty() && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h &&
+           b.y < a.y + a.h;
+}
+
 Image::Image(int w, int h, Pixel fill) : width(w), height(h), pixels(size_t(w) * size_t(h), fill) {}
 
 namespace {
 
+// The part of `r` inside the picture and its clip.
 Rect clipped(const Image& image, Rect r) {
-    const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
-    const int x1 = std::min(r.x + r.w, image.width), y1 = std::min(r.y + r.h, image.height);
+    const Rect c = image.clip.empty() ? Rect{0, 0, image.width, image.height} : image.clip;
+    const int x0 = std::max({r.x, c.x, 0}), y0 = std::max({r.y, c.y, 0});
+    const int x1 = std::min({r.x + r.w, c.x + c.w, image.width}),
+              y1 = std::min({r.y + r.h, c.y + c.h, image.height});
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
 void put(Image& image, int x, int y, Pixel colour) {
-    if (x >= 0 && y >= 0 && x < image.width && y < image.height) image.row(y)[x] = colour;
+    if (x < 0 || y < 0 || x >= image.width || y >= image.height) return;
+    const Rect& c = image.clip;
+    if (!c.empty() && (x < c.x || y < c.y || x >= c.x + c.w || y >= c.y + c.h)) return;
+    image.row(y)[x] = colour;
 }
 
 }  // namespace
@@ -82,6 +93,10 @@ int draw_text(Image& image, int x, int y, std::string_view cp437, Pixel colour, 
     const Cp437Font& font = vga_font();
     int at = x;
     for (const char ch : cp437) {
+        if (clipped(image, {at, y, 8, GLYPH_ROWS}).empty()) {
+            at += 8;
+            continue;
+        }
         const Glyph& glyph = font.glyphs[static_cast<unsigned char>(ch)];
         for (int row = 0; row < GLYPH_ROWS; ++row)
             for (int col = 0; col < 8; ++col) {
@@ -98,13 +113,7 @@ int draw_text(Image& image, int x, int y, std::string_view cp437, Pixel colour, 
 std::string cp437_from_utf8(std::string_view utf8) {
     std::string out;
     for (size_t i = 0; i < utf8.size();) {
-        const unsigned char lead = static_cast<unsigned char>(utf8[i]);
-        const size_t more = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-        char32_t c = more == 0 ? lead : more == 1 ? (lead & 0x1F) : more == 2 ? (lead & 0x0F) : (lead & 0x07);
-        size_t k = 1;
-        for (; k <= more && i + k < utf8.size(); ++k)
-            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        i += k;
+        const char32_t c = next_utf8(utf8, i);
         if (c == U'…') {
             out += "...";
             continue;
@@ -116,7 +125,12 @@ std::string cp437_from_utf8(std::string_view utf8) {
 }
 
 Rect scale_rect(const Image& source, Rect r, int scale, const Target& target, int x0, int y0) {
-    r = clipped(source, r);
+    {
+        // The source's clip is for drawing into it, not for reading it.
+        const int sx0 = std::max(r.x, 0), sy0 = std::max(r.y, 0);
+        r = {sx0, sy0, std::max(0, std::min(r.x + r.w, source.width) - sx0),
+             std::max(0, std::min(r.y + r.h, source.height) - sy0)};
+    }
     // The target's pixels that the rectangle covers, cut to the target.
     const int tx0 = std::max(x0 + r.x * scale, 0), ty0 = std::max(y0 + r.y * scale, 0);
     const int tx1 = std::min(x0 + (r.x + r.w) * scale, target.width);

@@ -37,10 +37,14 @@ struct Rect {
 };
 // The smallest rectangle holding both (an empty one adds nothing).
 Rect united(const Rect& a, const Rect& b);
+// Whether they share a pixel.
+bool intersect(const Rect& a, const Rect& b);
 
 struct Image {
     int width = 0, height = 0;
     std::vector<Pixel> pixels;
+    // What is drawn stays inside `clip` (and the picture); empty: the whole picture.
+    Rect clip;
     Image() = default;
     Image(int w, int h, Pixel fill = rgb(0, 0, 0));
     Pixel at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }

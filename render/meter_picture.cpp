@@ -79,6 +79,7 @@ void draw_listener(Image& image, int cx, int cy) {
 }
 
 void draw_history(Image& image, Rect chart, const LevelHistory& history) {
+    if (!image.clip.empty() && !intersect(image.clip, chart)) return;  // nothing of it inside the clip
     frame_rect(image, chart, DIM);
     const Rect inside{chart.x + 1, chart.y + 1, chart.w - 2, chart.h - 2};
     // A faint line each 20 dB.
@@ -121,6 +122,7 @@ Pixel level_colour(double db) {
 
 void LevelHistory::push(const MeterLevels& levels) {
     if (entries_.empty()) return;
+    ++pushes_;
     if (count_ < entries_.size()) {
         entries_[(first_ + count_++) % entries_.size()] = levels;
     } else {
@@ -131,12 +133,28 @@ void LevelHistory::push(const MeterLevels& levels) {
 
 namespace {
 
-// The rows of text under the room: the decoder, then the hints.
-std::vector<std::string> text_lines(const MeterPicture& meter) {
+// `utf8` as code page 437 in lines of at most `columns`, broken at blanks where it can be.
+void wrap_into(std::vector<std::string>& lines, const std::string& utf8, size_t columns) {
+    std::string text = cp437_from_utf8(utf8);
+    while (columns > 0 && text.size() > columns) {
+        size_t cut = text.rfind(' ', columns);
+        if (cut == std::string::npos || cut == 0) cut = columns;
+        lines.push_back(text.substr(0, cut));
+        text.erase(0, text[cut] == ' ' ? cut + 1 : cut);
+    }
+    if (!text.empty()) lines.push_back(text);
+}
+
+// The rows of text under the room: the decoder, then the hints, each wrapped to `columns`.
+std::vector<std::string> text_lines(const MeterPicture& meter, size_t columns) {
     std::vector<std::string> lines;
-    if (!meter.decoder.empty()) lines.push_back(meter.decoder);
-    lines.insert(lines.end(), meter.hints.begin(), meter.hints.end());
+    if (!meter.decoder.empty()) wrap_into(lines, meter.decoder, columns);
+    for (const std::string& hint : meter.hints) wrap_into(lines, hint, columns);
     return lines;
+}
+
+size_t columns_of(Rect area) {
+    return size_t(std::max(0, (area.w - 8) / 8));
 }
 
 constexpr int HISTORY_MIN_H = 40;
@@ -148,12 +166,16 @@ MeterLayout meter_layout(Rect area, const MeterPicture& meter) {
     const int cx = area.x + area.w / 2, top = area.y + ROOM_TOP;
     const Place places[METER_SPEAKERS] = {
         {cx - SIDE_DX, top + 8}, {cx, top + 4}, {cx + SIDE_DX, top + 8}, {cx, top + REAR_DY}};
-    for (int s = 0; s < METER_SPEAKERS; ++s)
+    for (int s = 0; s < METER_SPEAKERS; ++s) {
         layout.boxes[size_t(s)] = {places[s].x - BOX_W / 2, places[s].y, BOX_W, BOX_H};
+        // From the frame 3 pixels out above the box to the foot of the dB line below the bar.
+        layout.groups[size_t(s)] = {places[s].x - BAR_W / 2 - 1, places[s].y - 4, BAR_W + 2,
+                                    4 + BOX_H + 5 + BAR_H + 3 + 16};
+    }
     layout.head_x = cx;
     layout.head_y = top + HEAD_DY;
     const int bottom = area.y + area.h;
-    const int lines = int(text_lines(meter).size());
+    const int lines = int(text_lines(meter, columns_of(area)).size());
     const int y = std::min(top + ROOM_H + 2 + 16 * lines, bottom);
     if (meter.history && bottom - y - 6 >= HISTORY_MIN_H)
         layout.history = {area.x + 4, y + 4, area.w - 8, bottom - y - 6};
@@ -188,13 +210,11 @@ void draw_meter(Image& image, Rect area, const MeterPicture& meter) {
 
     int y = top + ROOM_H + 2;
     const int bottom = area.y + area.h;
-    bool first = true;
-    for (const std::string& text : text_lines(meter)) {
-        if (y + 16 > bottom) break;
-        line(y, text, first && !meter.decoder.empty() ? TEXT : BRIGHT);
-        first = false;
-        y += 16;
-    }
+    const std::vector<std::string> lines = text_lines(meter, columns_of(area));
+    std::vector<std::string> decoder_lines;
+    if (!meter.decoder.empty()) wrap_into(decoder_lines, meter.decoder, columns_of(area));
+    for (size_t i = 0; i < lines.size() && y + 16 <= bottom; ++i, y += 16)
+        draw_text(image, area.x + 4, y, lines[i], i < decoder_lines.size() ? TEXT : BRIGHT);
     if (!layout.history.empty()) draw_history(image, layout.history, *meter.history);
 }
 

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -52,11 +53,14 @@ class LevelHistory {
     size_t capacity() const { return entries_.size(); }
     // 0 is the oldest kept.
     const MeterLevels& at(size_t i) const { return entries_[(first_ + i) % entries_.size()]; }
-    void clear() { first_ = count_ = 0; }
+    void clear() { first_ = count_ = 0, ++pushes_; }
+    // Changes whenever the history does.
+    uint64_t pushes() const { return pushes_; }
 
   private:
     std::vector<MeterLevels> entries_;
     size_t first_ = 0, count_ = 0;
+    uint64_t pushes_ = 0;
 };
 
 struct MeterPicture {
@@ -65,12 +69,16 @@ struct MeterPicture {
     std::string decoder;             // "active decoder"; empty: not said
     std::vector<std::string> hints;  // UTF-8 lines, each cut to the width
     const LevelHistory* history = nullptr;
+    bool operator==(const MeterPicture&) const = default;
 };
 
 // Where draw_meter puts its parts in `area`: each speaker's box, the listener's head, the chart of
 // the history (empty when there is no room for it, or no history).
 struct MeterLayout {
     std::array<Rect, METER_SPEAKERS> boxes;
+    // All that a speaker's level draws: its box and frame, bar and dB; drawing again only there
+    // (Image::clip) is enough when only its level changed.
+    std::array<Rect, METER_SPEAKERS> groups;
     int head_x = 0, head_y = 0;
     Rect history;
 };

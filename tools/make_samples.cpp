@@ -11,6 +11,7 @@
 
 #include "host/samples/raw_sample.h"
 #include "host/samples/sample_synth.h"
+#include "tools/tool_main.h"
 
 namespace {
 
@@ -24,9 +25,7 @@ std::string shipped_samples_dir() {
     return SRND_SOURCE_DIR "/samples";  // a build folder outside the tree
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     CLI::App app{"Makes the demo's voice and drum samples from synthesis", "make_samples"};
     uint32_t rate_hz = host::DEMO_RATE_HZ;
     size_t length = host::DEMO_SAMPLES;
@@ -60,4 +59,10 @@ int main(int argc, char** argv) {
         std::printf("%s: %zu samples at %u Hz\n", path.c_str(), length, rate_hz);
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return tool_main("make_samples", run, argc, argv);
 }

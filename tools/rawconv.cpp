@@ -6,8 +6,11 @@
 
 #include "host/samples/raw_convert.h"
 #include "host/samples/raw_sample.h"
+#include "tools/tool_main.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
     CLI::App app{
         "Converts an audio file into the demo's raw format: a 32-byte header, then unsigned 8-bit mono "
         "samples. Channels are mixed down to mono and the rate converted.",
@@ -51,4 +54,10 @@ int main(int argc, char** argv) {
                      "rawconv: note: the demo plays %zu samples; the rest of its loop will be silence\n",
                      host::DEMO_SAMPLES);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return tool_main("rawconv", run, argc, argv);
 }

@@ -55,8 +55,13 @@ void Bios::init_pics() {
 
 void Bios::install_vectors() {
     const uint16_t seg = layout::BIOS_SEG;
+    // The BIOS's own range and the ones it reserves hold an IRET until something is there; the
+    // vectors for programs (60h-67h) and from 78h up are 0000:0000, as on a PC.
     const pc::FarPtr iret = m_.add_routine(Owner::Bios, seg, "BIOS dummy IRET", [](pc::Regs&) {});
-    for (int n = 0; n < 256; ++n) m_.set_vector(uint8_t(n), iret);
+    for (int n = 0; n < 256; ++n) {
+        const bool unused = (n >= 0x60 && n < 0x68) || n >= 0x78;
+        m_.set_vector(uint8_t(n), unused ? pc::FarPtr{0, 0} : iret);
+    }
     auto add = [&](uint8_t n, const char* name, std::function<void(pc::Regs&)> body) {
         m_.set_vector(n, m_.add_routine(Owner::Bios, seg, name, std::move(body)));
     };
@@ -198,6 +203,9 @@ void Bios::keyboard_service(pc::Regs& r) {
             break;
         case 0x02:
             r.ax = uint16_t((r.ax & 0xFF00) | m_.memory.read8(bda::KBD_FLAGS));
+            break;
+        case 0x05:  // a keystroke put into the buffer as if typed: AL = 1 when it is full
+            r.ax = uint16_t((r.ax & 0xFF00) | (store_key(r.cx) ? 0 : 1));
             break;
         default:
             break;

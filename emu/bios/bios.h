@@ -1,6 +1,7 @@
-// The AT BIOS as the program and DOS use it. At power-on it sets every vector (unused ones to an
-// IRET), initialises the 8259 pair (master vectors 08h-0Fh, slave 70h-77h, slave on IR2; IRQ 0, 1,
-// 2 and 9 unmasked) and the BIOS data area, and clears the 80x25 colour text screen.
+// The AT BIOS as the program and DOS use it. At power-on it sets the vectors (those of its range
+// it has nothing for to an IRET; 60h-67h and 78h-FFh, left to programs, to 0000:0000), initialises the 8259
+// pair (master vectors 08h-0Fh, slave 70h-77h, slave on IR2; IRQ 0, 1, 2 and 9 unmasked) and the BIOS data
+// area, and clears the 80x25 colour text screen.
 //   INT 08h  IRQ 0: tick count at 0040:006C, midnight flag, INT 1Ch, EOI
 //   INT 09h  IRQ 1: keystroke into the buffer at 0040:001E; Ctrl-Break flushes it, stores 0000h,
 //            sets bit 7 of 0040:0071 and calls INT 1Bh
@@ -10,7 +11,7 @@
 //   INT 10h  video (video.h)
 //   INT 11h/12h  equipment word, memory size
 //   INT 15h  system services: 84h joystick (joystick_service.cpp); other functions CF set, AH=86h
-//   INT 16h  keyboard: 00h/10h read, 01h/11h status (ZF), 02h shift flags
+//   INT 16h  keyboard: 00h/10h read, 01h/11h status (ZF), 02h shift flags, 05h store a keystroke
 //   INT 1Ah  time of day: 00h read the tick count (CX:DX, AL = midnight), 01h set it
 #pragma once
 

@@ -7,8 +7,12 @@
 namespace emu {
 
 namespace {
-uint32_t cell(int row, int col) {
-    return TEXT_SCREEN + uint32_t(row * SCREEN_COLS + col) * 2;
+constexpr uint32_t PAGE_BYTES = 0x1000;  // a page of 80x25 text, rounded up as the CGA lays them out
+constexpr int PAGES = 8;
+
+// Where cell (row, col) of page `page` is in memory.
+uint32_t cell_of(int page, int row, int col) {
+    return TEXT_SCREEN + uint32_t(page) * PAGE_BYTES + uint32_t(row * SCREEN_COLS + col) * 2;
 }
 
 // Whether the teletype draws `ch` in a cell (every byte but bell, backspace, line feed and return).
@@ -49,11 +53,31 @@ size_t draw_stretch(uint8_t* cells, const uint8_t* text, size_t most) {
 VideoBios::VideoBios(Machine& m) : m_(m) {}
 
 void VideoBios::clear_screen() {
-    for (int r = 0; r < SCREEN_ROWS; ++r)
-        for (int c = 0; c < SCREEN_COLS; ++c) {
-            m_.memory.write8(cell(r, c), ' ');
-            m_.memory.write8(cell(r, c) + 1, TEXT_ATTRIBUTE);
-        }
+    for (int p = 0; p < PAGES; ++p)
+        for (int r = 0; r < SCREEN_ROWS; ++r)
+            for (int c = 0; c < SCREEN_COLS; ++c) {
+                m_.memory.write8(cell_of(p, r, c), ' ');
+                m_.memory.write8(cell_of(p, r, c) + 1, TEXT_ATTRIBUTE);
+            }
+}
+
+int VideoBios::active_page() const {
+    return m_.memory.read8(bda::ACTIVE_PAGE) & (PAGES - 1);
+}
+
+uint32_t VideoBios::cell(int row, int col) const {
+    return cell_of(active_page(), row, col);
+}
+
+int VideoBios::cursor_row(int page) const {
+    return m_.memory.read8(bda::CURSOR_POS + 2 * uint32_t(page & (PAGES - 1)) + 1);
+}
+int VideoBios::cursor_col(int page) const {
+    return m_.memory.read8(bda::CURSOR_POS + 2 * uint32_t(page & (PAGES - 1)));
+}
+void VideoBios::set_cursor(int page, int row, int col) {
+    m_.memory.write8(bda::CURSOR_POS + 2 * uint32_t(page & (PAGES - 1)), uint8_t(col));
+    m_.memory.write8(bda::CURSOR_POS + 2 * uint32_t(page & (PAGES - 1)) + 1, uint8_t(row));
 }
 
 uint8_t VideoBios::char_at(int row, int col) const {
@@ -66,15 +90,14 @@ uint8_t VideoBios::attr_at(int row, int col) const {
     return m_.memory.read8(cell(row, col) + 1);
 }
 int VideoBios::cursor_row() const {
-    return m_.memory.read8(bda::CURSOR_POS + 1);
+    return cursor_row(active_page());
 }
 int VideoBios::cursor_col() const {
-    return m_.memory.read8(bda::CURSOR_POS);
+    return cursor_col(active_page());
 }
 
 void VideoBios::set_cursor(int row, int col) {
-    m_.memory.write8(bda::CURSOR_POS, uint8_t(col));
-    m_.memory.write8(bda::CURSOR_POS + 1, uint8_t(row));
+    set_cursor(active_page(), row, col);
 }
 
 // Rows move a row at a time: a row's cells are contiguous in video memory, and each source row
@@ -161,23 +184,30 @@ void VideoBios::service(pc::Regs& r) {
     m_.sti();
     const uint8_t fn = pc::high_byte(r.ax);
     const uint8_t al = pc::low_byte(r.ax);
+    const int page = pc::high_byte(r.bx) & (PAGES - 1);  // BH, where a function takes a page
     switch (fn) {
-        case 0x00:  // set mode: only 80x25 colour text exists here; clears the screen
-            scroll_up(0, 0, 0, SCREEN_ROWS - 1, SCREEN_COLS - 1, TEXT_ATTRIBUTE);
-            set_cursor(0, 0);
+        case 0x00:  // set mode: only 80x25 colour text exists here; every page cleared, page 0 shown
+            m_.memory.write8(bda::ACTIVE_PAGE, 0);
+            m_.memory.write16(bda::PAGE_START, 0);
+            clear_screen();
+            for (int p = 0; p < PAGES; ++p) set_cursor(p, 0, 0);
             break;
         case 0x01:
             m_.memory.write16(bda::CURSOR_SHAPE, r.cx);
             break;
         case 0x02:
-            if (pc::high_byte(r.bx) == 0) {
-                set_cursor(pc::high_byte(r.dx), pc::low_byte(r.dx));
-                ++cursor_placements;
-            }
+            set_cursor(page, pc::high_byte(r.dx), pc::low_byte(r.dx));
+            if (page == active_page()) ++cursor_placements;
             break;
         case 0x03:
-            r.dx = uint16_t((cursor_row() << 8) | cursor_col());
+            r.dx = uint16_t((cursor_row(page) << 8) | cursor_col(page));
             r.cx = m_.memory.read16(bda::CURSOR_SHAPE);
+            break;
+        case 0x05:  // the page shown
+            if (al < PAGES) {
+                m_.memory.write8(bda::ACTIVE_PAGE, al);
+                m_.memory.write16(bda::PAGE_START, uint16_t(al * PAGE_BYTES));
+            }
             break;
         case 0x06:
         case 0x07: {
@@ -190,26 +220,29 @@ void VideoBios::service(pc::Regs& r) {
                 scroll_down(al, top, left, bottom, right, pc::high_byte(r.bx));
             break;
         }
-        case 0x08:
-            r.ax = uint16_t((attr_at(cursor_row(), cursor_col()) << 8) | char_at(cursor_row(), cursor_col()));
+        case 0x08: {
+            const uint32_t at = cell_of(page, cursor_row(page), cursor_col(page));
+            r.ax = uint16_t((m_.memory.read8(at + 1) << 8) | m_.memory.read8(at));
             break;
+        }
         case 0x09:
         case 0x0A: {
-            int pos = cursor_row() * SCREEN_COLS + cursor_col();
+            int pos = cursor_row(page) * SCREEN_COLS + cursor_col(page);
             size_t written = 0;
             for (int i = 0; i < r.cx && pos < SCREEN_ROWS * SCREEN_COLS; ++i, ++pos, ++written) {
-                m_.memory.write8(TEXT_SCREEN + uint32_t(pos) * 2, al);
-                if (fn == 0x09) m_.memory.write8(TEXT_SCREEN + uint32_t(pos) * 2 + 1, pc::low_byte(r.bx));
+                const uint32_t at = cell_of(page, pos / SCREEN_COLS, pos % SCREEN_COLS);
+                m_.memory.write8(at, al);
+                if (fn == 0x09) m_.memory.write8(at + 1, pc::low_byte(r.bx));
             }
             charge(written);
             break;
         }
-        case 0x0E:
+        case 0x0E:  // on the page shown, whatever BH says (as DOSBox's BIOS has it)
             teletype(al);
             break;
         case 0x0F:
             r.ax = uint16_t((SCREEN_COLS << 8) | m_.memory.read8(bda::VIDEO_MODE));
-            r.bx &= 0x00FF;
+            r.bx = uint16_t((r.bx & 0x00FF) | active_page() << 8);
             break;
         default:
             break;

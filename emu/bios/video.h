@@ -1,6 +1,8 @@
-// The video BIOS (INT 10h) and the 80x25 colour text screen it draws at B800:0000:
-//   00h mode (clears the screen), 01h cursor shape, 02h/03h cursor position, 06h/07h scroll,
-//   08h/09h/0Ah characters, 0Eh teletype, 0Fh mode query
+// The video BIOS (INT 10h) and the 80x25 colour text screen it draws at B800:0000, eight pages of
+// it (page p at B800:p000, its cursor in the BIOS data area):
+//   00h mode (page 0, cleared), 01h cursor shape, 02h/03h cursor position of page BH, 05h the page
+//   shown, 06h/07h scroll, 08h/09h/0Ah characters on page BH, 0Eh teletype (on the page shown),
+//   0Fh mode query (BH: the page shown)
 // The cursor and the cells live in memory (the BIOS data area, the video memory), so a program that
 // writes them directly is seen as on a PC.
 #pragma once
@@ -21,12 +23,12 @@ class VideoBios {
   public:
     explicit VideoBios(Machine& m);
 
-    // Clears the screen, as the POST leaves it.
+    // Clears every page, as the POST and a mode set leave them.
     void clear_screen();
     // INT 10h.
     void service(pc::Regs& r);
 
-    // The text screen, as the host draws it.
+    // The text screen, as the host draws it: the page shown.
     uint8_t char_at(int row, int col) const;
     // The 2 * SCREEN_COLS bytes of a row's cells (character, attribute) in video memory, for a
     // host that compares rows per line written.
@@ -49,6 +51,12 @@ class VideoBios {
     uint64_t cursor_placements = 0;
 
   private:
+    int active_page() const;
+    // Where cell (row, col) of the page shown is in memory.
+    uint32_t cell(int row, int col) const;
+    int cursor_row(int page) const;
+    int cursor_col(int page) const;
+    void set_cursor(int page, int row, int col);
     // The machine time `characters` drawn take.
     void charge(size_t characters);
     void scroll_up(int lines, int top, int left, int bottom, int right, uint8_t attr);

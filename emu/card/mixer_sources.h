@@ -12,7 +12,7 @@ namespace emu {
 
 struct MixerSourceWiring {
     const char* name;
-    int8_t left_input, right_input;  // -1: not wired
+    int left_input, right_input;  // -1: not wired
 };
 
 constexpr MixerSourceWiring TONALUX_MIXER_SOURCES[8] = {

@@ -138,6 +138,11 @@ void Cpu::set_regs(const pc::Regs& r) {
     set_segment(core_, R_ES_INDEX, r.es);
 }
 
+void Cpu::set_stack(uint16_t ss, uint16_t sp) {
+    set_segment(core_, R_SS_INDEX, ss);
+    core_->x86.R_ESP = sp;
+}
+
 pc::FarPtr Cpu::ip() const {
     return pc::FarPtr{core_->x86.R_IP, core_->x86.R_CS};
 }
@@ -235,7 +240,7 @@ unsigned Cpu::memory_or_port(uint32_t addr, uint32_t* value, unsigned type) {
 }
 
 int Cpu::software_interrupt(uint8_t n, unsigned type) {
-    if ((type & 0xFF) == INTR_TYPE_FAULT && n == 6 && Machine::in_firmware(m_.vector(6))) {
+    if ((type & 0xFF) == INTR_TYPE_FAULT && n == 6 && m_.in_firmware(m_.vector(6))) {
         // An opcode the core itself does not know (the class check lets through what a 386 has).
         try {
             fault_here(
@@ -293,7 +298,7 @@ int Cpu::before_instruction() {
         if (far_call_arrived()) return 1;
     }
     const uint32_t at = (uint32_t(x.R_CS) << 4) + x.R_IP;
-    if (layout::in_firmware(at)) [[unlikely]] {
+    if (m_.in_firmware(at)) [[unlikely]] {
         stop_ = Stop::Firmware;
         return 1;
     }
@@ -338,8 +343,13 @@ bool Cpu::class_stop() {
     const auto& x = core_->x86;
     const uint32_t base = uint32_t(x.R_CS) << 4;
     const CpuClass cls = m_.settings().cpu;
-    if (cls == CpuClass::I8086 && ram_[(base + x.R_IP) & ADDRESS_MASK] == 0x54) {
+    const uint8_t first = ram_[(base + x.R_IP) & ADDRESS_MASK];
+    if (cls == CpuClass::I8086 && first == 0x54) {
         stop_ = Stop::PushSp8086;
+        return true;
+    }
+    if ((first == 0x9C && cls != CpuClass::I80286) || (first == 0x9D && cls == CpuClass::I80386)) {
+        stop_ = first == 0x9C ? Stop::Pushf : Stop::Popf;
         return true;
     }
     const MissingInstruction missing = instruction_missing(cls, ram_, base, x.R_IP);
@@ -356,13 +366,35 @@ void Cpu::invalid_opcode() {
     // A 286 or 386 raises INT 6 with the faulting instruction's address; a program of its own that
     // takes it (a processor test) goes on, the BIOS's would return to the same instruction for good.
     const pc::FarPtr handler = m_.vector(6);
-    if (m_.settings().cpu == CpuClass::I8086 || Machine::in_firmware(handler)) m_.fault(missing_text_);
+    if (m_.settings().cpu == CpuClass::I8086 || m_.in_firmware(handler)) m_.fault(missing_text_);
     auto& x = core_->x86;
     push16(uint16_t(x.R_FLG));
     push16(x.R_CS);
     push16(x.R_IP);
     jump(handler);
     x.R_EFLG &= ~uint32_t(F_IF | F_TF);
+    m_.load_flags(uint16_t(x.R_FLG));
+}
+
+// FLAGS' bits 12-15 as each class has them in real mode: always set on an 8086, always clear on a
+// 286, IOPL and NT as POPF left them on a 386 (bit 15 clear). The core keeps none of them.
+constexpr uint16_t HIGH_FLAGS = 0xF000, IOPL_NT = 0x7000;
+
+void Cpu::pushf() {
+    auto& x = core_->x86;
+    const uint16_t high = m_.settings().cpu == CpuClass::I8086 ? HIGH_FLAGS : high_flags_;
+    push16(uint16_t((x.R_FLG & ~HIGH_FLAGS) | high));
+    x.R_IP = uint16_t(x.R_IP + 1);
+    ++x.R_TSC;
+}
+
+void Cpu::popf() {
+    auto& x = core_->x86;
+    const uint16_t f = pop16();
+    high_flags_ = f & IOPL_NT;
+    x.R_EFLG = (x.R_EFLG & ~uint32_t(0xFFFF)) | (f & F_MSK) | F_ALWAYS_ON;
+    x.R_IP = uint16_t(x.R_IP + 1);
+    ++x.R_TSC;
     m_.load_flags(uint16_t(x.R_FLG));
 }
 
@@ -388,6 +420,30 @@ void Cpu::run(const CpuStart& start) {
     timed_instructions_ = x.R_TSC;
     execute();
     fault_here("the program returned to the machine without ending through DOS");
+}
+
+void Cpu::run_program(const ProgramStart& start) {
+    auto& x = core_->x86;
+    const auto saved_gen = x.gen;
+    const auto saved_spc = x.spc;
+    uint16_t saved_seg[6];
+    for (int i = 0; i < 6; ++i) saved_seg[i] = x.seg[i].sel;
+    const int saved_depth = depth_;
+    auto give_back = [&] {
+        x.gen = saved_gen;
+        x.spc = saved_spc;
+        for (int i = 0; i < 6; ++i) set_segment(core_, i, saved_seg[i]);
+        depth_ = saved_depth;
+        far_call_made_ = false;
+    };
+    // The child is a program of its own: no call from firmware is open inside it.
+    depth_ = 0;
+    try {
+        run(start);
+    } catch (...) {
+        give_back();
+        throw;
+    }
 }
 
 void Cpu::execute() {
@@ -423,6 +479,10 @@ void Cpu::execute() {
             invalid_opcode();
         } else if (stop_ == Stop::PushSp8086) {
             push_sp_8086();
+        } else if (stop_ == Stop::Pushf) {
+            pushf();
+        } else if (stop_ == Stop::Popf) {
+            popf();
         } else if (stop_ == Stop::None && x.R_TSC == before) {
             char msg[80];
             std::snprintf(msg, sizeof msg, "the processor stopped (libx86emu reason %04X)", why);

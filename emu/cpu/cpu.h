@@ -35,9 +35,7 @@ struct CpuTiming {
 };
 
 // Where a loaded program starts (see program_image.h).
-struct CpuStart {
-    uint16_t cs = 0, ip = 0, ss = 0, sp = 0, ds = 0, es = 0;
-};
+using CpuStart = ProgramStart;
 
 class Cpu : public Device, public ForeignCode {
   public:
@@ -52,12 +50,16 @@ class Cpu : public Device, public ForeignCode {
 
     // ForeignCode: firmware calling into the program's code (its IRQ and break handlers).
     void call(pc::FarPtr target, pc::Regs& regs, EntryKind entry, bool pass_regs) override;
+    // ForeignCode: a program run by DOS's Exec, on the stack of its own.
+    void run_program(const ProgramStart& start) override;
 
     uint64_t instructions() const;
     // The registers as a pc::Regs (ax ... es, flags), and back.
     pc::Regs regs() const;
     void set_regs(const pc::Regs& r);
     pc::FarPtr ip() const;
+    // The stack firmware's calls into machine code run on (call) before the program has one.
+    void set_stack(uint16_t ss, uint16_t sp);
 
     // Called by the core's handlers (C callbacks); not for other use.
     uint8_t* ram() { return ram_; }
@@ -68,15 +70,18 @@ class Cpu : public Device, public ForeignCode {
 
   private:
     // Why the core stopped before an instruction.
-    enum class Stop { None, Firmware, Interrupt, Error, Invalid, PushSp8086 };
+    enum class Stop { None, Firmware, Interrupt, Error, Invalid, PushSp8086, Pushf, Popf };
     // Runs until the core comes back to the return address of the innermost call from firmware.
     void execute();
     void enter_firmware();
     void halt();
-    bool class_stop();
-    bool far_call_arrived();
+    // The slow ways of before_instruction(), kept out of it so that its own way stays short.
+    [[gnu::noinline]] bool class_stop();
+    [[gnu::noinline]] bool far_call_arrived();
     void invalid_opcode();
     void push_sp_8086();
+    void pushf();
+    void popf();
     void sync_time();
     void push16(uint16_t v);
     uint16_t pop16();
@@ -88,6 +93,7 @@ class Cpu : public Device, public ForeignCode {
     const InstructionTable& instructions_;  // of the machine's processor class
     uint8_t* const ram_;                    // the machine's memory (it stays where it is)
     std::string missing_text_;              // the instruction the class does not have, for its fault
+    uint16_t high_flags_ = 0;               // a 386's IOPL and NT as POPF set them
     x86emu_s* core_ = nullptr;
     uint64_t timed_instructions_ = 0;  // instructions already charged to machine time
     Stop stop_ = Stop::None;

@@ -100,6 +100,14 @@ struct Tables {
                 }
             }
         }
+        for (int c = 0; c < 3; ++c) {
+            InstructionTable& t = by_class[c];
+            for (int b = 0; b < 256; ++b) t.two_byte[b] = TWO_BYTES.level[b] <= c;
+            if (c >= 1) t.kind[0x0F] = InstructionTable::TWO_BYTE;  // (the 8086 has no 0Fh map)
+        }
+        // PUSHF on an 8086 shows bits 12-15 set, and a 386 keeps IOPL and NT (bits 12-14) from
+        // POPF, where the core shows them clear as a 286 does: the core takes these apart.
+        by_class[0].kind[0x9C] = by_class[2].kind[0x9C] = by_class[2].kind[0x9D] = InstructionTable::LOOK;
         by_class[0].kind[0x54] = InstructionTable::LOOK;  // PUSH SP: the 8086 pushes the decremented value
     }
 };

@@ -21,15 +21,17 @@ const char* cpu_class_name(CpuClass c);  // "8086", "80286", "80386"
 // What a core can tell from a class's table alone before each instruction, for the common cases
 // (quickly_allowed); the rest goes to instruction_missing().
 struct InstructionTable {
-    enum Kind : uint8_t { LOOK = 0, PLAIN = 1, BY_REG = 2, PREFIX = 3 };
-    uint8_t kind[256];       // by opcode: LOOK further, PLAIN (the class has it), BY_REG, PREFIX
+    enum Kind : uint8_t { LOOK = 0, PLAIN = 1, BY_REG = 2, PREFIX = 3, TWO_BYTE = 4 };
+    uint8_t kind[256];       // by opcode: LOOK further, PLAIN (the class has it), BY_REG, PREFIX, 0Fh
+    uint8_t two_byte[256];   // TWO_BYTE: the second bytes after 0Fh the class has without a ModR/M look
     uint8_t regs[256];       // BY_REG: the ModR/M reg fields the class has (bit n: reg n), memory operand
     uint8_t regs_mod3[256];  // and with a register operand
 };
 const InstructionTable& instruction_table(CpuClass c);
 
 // True when the table alone says the instruction whose bytes are byte(0), byte(1) ... is one the
-// class has (a prefix at most, and a plain opcode or one decided by its ModR/M reg field); false:
+// class has (a prefix at most, and a plain opcode, one of the 0Fh map, or one decided by its ModR/M
+// reg field); false:
 // instruction_missing() decides.
 template <class ByteAt>
 inline bool quickly_allowed(const InstructionTable& t, ByteAt byte) {
@@ -42,6 +44,7 @@ inline bool quickly_allowed(const InstructionTable& t, ByteAt byte) {
         i = 1;
     }
     if (kind == InstructionTable::PLAIN) return true;
+    if (kind == InstructionTable::TWO_BYTE) return t.two_byte[byte(i + 1)];
     if (kind != InstructionTable::BY_REG) return false;
     const uint8_t modrm = byte(i + 1);
     const uint8_t allowed = modrm >= 0xC0 ? t.regs_mod3[op] : t.regs[op];

@@ -106,22 +106,31 @@ CpuStart load_program(Machine& m, const ProgramImage& image, const std::string& 
         m.memory.write8(psp_at + TAIL_AT + 1 + uint32_t(i), uint8_t(tail[i]));
     m.memory.write8(psp_at + TAIL_AT + 1 + uint32_t(tail.size()), '\r');
 
-    const uint32_t load_at = psp_at + 0x100;  // the PSP is 100h bytes; .COM and EXE load there
-    const size_t needed = 0x100 + image.module.size() + size_t(image.min_extra_paragraphs) * 16;
+    const size_t needed = program_bytes_needed(image);
     if (needed > size_t(block_paragraphs) * 16) {
         char msg[96];
         std::snprintf(msg, sizeof msg, "the program needs %zu bytes, and DOS has %u above the PSP", needed,
                       unsigned(block_paragraphs) * 16);
         m.fault(msg);
     }
-    for (size_t i = 0; i < image.module.size(); ++i) m.memory.write8(load_at + uint32_t(i), image.module[i]);
+    return place_program(m.memory, image, psp, block_paragraphs);
+}
+
+size_t program_bytes_needed(const ProgramImage& image) {
+    return 0x100 + image.module.size() + size_t(image.min_extra_paragraphs) * 16;
+}
+
+CpuStart place_program(Memory& memory, const ProgramImage& image, uint16_t psp, uint16_t block_paragraphs) {
+    const uint32_t psp_at = uint32_t(psp) << 4;
+    const uint32_t load_at = psp_at + 0x100;  // the PSP is 100h bytes; .COM and EXE load there
+    for (size_t i = 0; i < image.module.size(); ++i) memory.write8(load_at + uint32_t(i), image.module[i]);
 
     CpuStart start;
     start.ds = start.es = psp;
     if (image.exe) {
         const uint16_t base = uint16_t(psp + 0x10);
         for (uint32_t at : image.relocations)
-            m.memory.write16(load_at + at, uint16_t(m.memory.read16(load_at + at) + base));
+            memory.write16(load_at + at, uint16_t(memory.read16(load_at + at) + base));
         start.cs = uint16_t(base + image.cs);
         start.ip = image.ip;
         start.ss = uint16_t(base + image.ss);
@@ -131,7 +140,7 @@ CpuStart load_program(Machine& m, const ProgramImage& image, const std::string& 
         start.ip = COM_ORIGIN;
         const uint32_t block_bytes = uint32_t(block_paragraphs) * 16;
         start.sp = uint16_t(std::min<uint32_t>(0x10000, block_bytes) - 2);
-        m.memory.write16(psp_at + start.sp, 0x0000);  // RET at the top goes to PSP:0000, INT 20h
+        memory.write16(psp_at + start.sp, 0x0000);  // RET at the top goes to PSP:0000, INT 20h
     }
     return start;
 }

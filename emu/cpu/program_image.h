@@ -35,4 +35,10 @@ bool command_tail(const std::vector<std::string>& args, std::string& tail, std::
 // (Machine::run_program), gives the program all free memory, and says where it starts.
 CpuStart load_program(Machine& m, const ProgramImage& image, const std::string& tail);
 
+// What DOS's Exec does with an image once it has its block: the bytes the image needs from its PSP
+// on, and the load module copied to psp:0100 (an EXE relocated to it) in a block of
+// `block_paragraphs` from the PSP on, with where it starts.
+size_t program_bytes_needed(const ProgramImage& image);
+CpuStart place_program(Memory& memory, const ProgramImage& image, uint16_t psp, uint16_t block_paragraphs);
+
 }  // namespace emu

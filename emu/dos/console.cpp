@@ -11,10 +11,10 @@ namespace emu {
 
 namespace {
 // Whether bytes first..first+count-1 lie clear of what the teletype may write: the BIOS data area,
-// and the cells of every cursor position the data area can hold (row and column up to 255, beyond
-// the screen's own).
+// and the cells of every cursor position the data area can hold on any of the eight pages (row
+// and column up to 255, beyond the screen's own).
 bool clear_of_teletype(uint32_t first, uint32_t count) {
-    constexpr uint32_t CELLS_END = TEXT_SCREEN + 2 * (256 * SCREEN_COLS + 256);
+    constexpr uint32_t CELLS_END = TEXT_SCREEN + 7 * 0x1000 + 2 * (256 * SCREEN_COLS + 256);
     const uint32_t end = first + count;
     return (end <= bda::BASE || first >= bda::BASE + 0x100) && (end <= TEXT_SCREEN || first >= CELLS_END);
 }
@@ -24,9 +24,18 @@ bool DosConsole::screen_unhooked() const {
     return m_.vector_is(0x29, fast_output_routine_) && m_.vector_is(0x10, m_.bios().video().routine());
 }
 
-void DosConsole::out(uint8_t ch) {
-    if (on_console_output) on_console_output(ch);
-    if (on_console_run) on_console_run(&ch, 1);
+void DosConsole::tell(const uint8_t* bytes, size_t count, Sink sink) {
+    if (sink == Sink::Screen && on_screen_run) {
+        on_screen_run(bytes, count);
+        return;
+    }
+    if (on_console_output)
+        for (size_t i = 0; i < count; ++i) on_console_output(bytes[i]);
+    if (on_console_run) on_console_run(bytes, count);
+}
+
+void DosConsole::out(uint8_t ch, Sink sink) {
+    tell(&ch, 1, sink);
     if (screen_unhooked()) {
         // Nobody hooked the way to the screen: INT 29h's INT 10h teletype without the lookups.
         // The BIOS's video routine enables interrupts first, as it does when called.
@@ -41,7 +50,7 @@ void DosConsole::out(uint8_t ch) {
     m_.interrupt(0x29, r);
 }
 
-void DosConsole::write(uint16_t ds, uint16_t dx, uint16_t count) {
+void DosConsole::write(uint16_t ds, uint16_t dx, uint16_t count, Sink sink) {
     // Drawn byte by byte through the unhooked vectors, a string takes the teletype's time a byte
     // at a time and an interrupt falls due between two bytes at the earliest. So the bytes before
     // the next due timer are drawn as one run with their time taken at once, the same result; the
@@ -55,19 +64,19 @@ void DosConsole::write(uint16_t ds, uint16_t dx, uint16_t count) {
     const uint8_t* text = m_.memory.data() + first;
     for (size_t done = 0; done < count;) {
         size_t n = 0;
-        if (runs_possible && !on_console_output && !m_.interrupt_ready() && !m_.pics.intr() &&
-            screen_unhooked()) {
+        if (runs_possible && (!on_console_output || (sink == Sink::Screen && on_screen_run)) &&
+            !m_.interrupt_ready() && !m_.pics.intr() && screen_unhooked()) {
             const void* line_feed = std::memchr(text + done, '\n', count - done);
             n = line_feed ? size_t(static_cast<const uint8_t*>(line_feed) - (text + done)) + 1 : count - done;
             const TimeNs room = m_.scheduler.next_due() - m_.now() - 1;
             if (char_ns > 0) n = std::min<size_t>(n, room > 0 ? size_t(room / char_ns) : 0);
         }
         if (n == 0) {
-            out(m_.memory.read8(pc::linear(pc::far_ptr(ds, uint16_t(dx + done)))));
+            out(m_.memory.read8(pc::linear(pc::far_ptr(ds, uint16_t(dx + done)))), sink);
             ++done;
             continue;
         }
-        if (on_console_run) on_console_run(text + done, n);
+        tell(text + done, n, sink);
         m_.bios().video().teletype_run(text + done, n);
         done += n;
     }
@@ -108,14 +117,14 @@ bool DosConsole::check_break() {
     return true;  // the handler returned: the function starts again
 }
 
-int DosConsole::read_char(bool wait) {
+int DosConsole::read_char(bool wait, bool check) {
     if (pending_scan_ >= 0) {
         const int c = pending_scan_;
         pending_scan_ = -1;
         return c;
     }
     for (;;) {
-        break_check_loop();
+        if (check) break_check_loop();
         pc::Regs status;
         status.ax = 0x0100;
         m_.interrupt(0x16, status);
@@ -125,7 +134,7 @@ int DosConsole::read_char(bool wait) {
             m_.poll(poll_id::KEYBOARD_WAIT, 0, PollKind::Input);
             continue;
         }
-        if (pc::low_byte(status.ax) == 0x03) continue;  // a Ctrl-C: the break check takes it
+        if (check && pc::low_byte(status.ax) == 0x03) continue;  // a Ctrl-C: the break check takes it
         pc::Regs read;
         read.ax = 0x0000;
         m_.interrupt(0x16, read);
@@ -136,64 +145,76 @@ int DosConsole::read_char(bool wait) {
     }
 }
 
-// --- the console functions ------------------------------------------------------------------
+// --- input ------------------------------------------------------------------------------------
 
-void DosConsole::put_char(pc::Regs& r) {
+bool DosConsole::key_waiting() {
     break_check_loop();
-    out(pc::low_byte(r.dx));
+    if (pending_scan_ >= 0) return true;
+    pc::Regs status;
+    status.ax = 0x0100;
+    m_.interrupt(0x16, status);
+    return !(status.flags & pc::FLAG_ZERO);
 }
 
-void DosConsole::direct_io(pc::Regs& r) {
-    if (pc::low_byte(r.dx) != 0xFF) {
-        out(pc::low_byte(r.dx));
-        return;
-    }
-    const int c = read_char(false);
-    if (c < 0) {
-        r.flags |= pc::FLAG_ZERO;
-        r.ax &= 0xFF00;
-    } else {
-        r.flags &= uint16_t(~pc::FLAG_ZERO);
-        r.ax = uint16_t((r.ax & 0xFF00) | c);
-    }
-}
-
-void DosConsole::read_no_echo(pc::Regs& r) {
-    r.ax = uint16_t((r.ax & 0xFF00) | read_char(true));
-}
-
-void DosConsole::write_string(pc::Regs& r) {
-    break_check_loop();
-    // DOS writes up to the '$', its offset wrapping within the segment: a segment without one
-    // would be written for ever, and is a fault here.
-    uint32_t length = 0;
-    while (length < 0x10000 && m_.memory.read8(pc::linear(pc::far_ptr(r.ds, uint16_t(r.dx + length)))) != '$')
-        ++length;
-    if (length == 0x10000) {
-        char msg[128];
-        std::snprintf(
-            msg, sizeof msg,
-            "INT 21h function 09h: the string at %04X:%04X has no '$' in its segment, which DOS would "
-            "write for ever",
-            r.ds, r.dx);
-        m_.fault(msg);
-    }
-    write(r.ds, r.dx, uint16_t(length));
-}
-
-void DosConsole::input_status(pc::Regs& r) {
-    break_check_loop();
-    bool waiting = pending_scan_ >= 0;
-    if (!waiting) {
+void DosConsole::flush_input() {
+    pending_scan_ = -1;
+    line_.clear();
+    line_at_ = 0;
+    for (;;) {
         pc::Regs status;
         status.ax = 0x0100;
         m_.interrupt(0x16, status);
-        waiting = !(status.flags & pc::FLAG_ZERO);
+        if (status.flags & pc::FLAG_ZERO) return;
+        pc::Regs read;
+        read.ax = 0x0000;
+        m_.interrupt(0x16, read);
     }
-    r.ax = uint16_t((r.ax & 0xFF00) | (waiting ? 0xFF : 0x00));
-    // Only a poll that finds nothing waits for input: a program may well ask twice about a key it
-    // then reads.
-    if (!waiting) m_.poll(poll_id::KEYBOARD_STATUS, 0, PollKind::Input);
+}
+
+std::string DosConsole::edit_line(size_t most, const std::function<void(uint8_t)>& echo) {
+    std::string line;
+    for (;;) {
+        const int c = read_char(true);
+        if (c == 0) {  // an extended key: its scan code follows, and DOS's line editing keys are not here
+            read_char(true);
+            continue;
+        }
+        if (c == '\r') {
+            echo('\r');
+            return line;
+        }
+        if (c == 0x08) {
+            if (line.empty()) continue;
+            line.pop_back();
+            for (uint8_t e : {uint8_t(0x08), uint8_t(' '), uint8_t(0x08)}) echo(e);
+            continue;
+        }
+        if (line.size() >= most) {  // full: DOS beeps and takes nothing but the Enter
+            echo(0x07);
+            continue;
+        }
+        line.push_back(char(c));
+        echo(uint8_t(c));
+    }
+}
+
+uint16_t DosConsole::read(uint16_t ds, uint16_t dx, uint16_t count, bool raw) {
+    uint16_t n = 0;
+    if (raw) {
+        for (; n < count; ++n)
+            m_.memory.write8(pc::linear(pc::far_ptr(ds, uint16_t(dx + n))), uint8_t(read_char(true)));
+        return n;
+    }
+    if (line_at_ >= line_.size()) {
+        // DOS's CON reads a line of up to 127 characters, echoed to the screen, then hands it out.
+        line_ = edit_line(127, [this](uint8_t c) { out(c, Sink::Screen); });
+        out('\n', Sink::Screen);
+        line_ += "\r\n";
+        line_at_ = 0;
+    }
+    for (; n < count && line_at_ < line_.size(); ++n, ++line_at_)
+        m_.memory.write8(pc::linear(pc::far_ptr(ds, uint16_t(dx + n))), uint8_t(line_[line_at_]));
+    return n;
 }
 
 }  // namespace emu

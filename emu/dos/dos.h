@@ -1,21 +1,27 @@
-// DOS as the program uses it, on top of the BIOS.
+// DOS 5 as a program uses it, on top of the BIOS (DOSBox 0.74 is the peer it is held to; where it
+// and MS-DOS differ, docs/dos.md says which one this follows).
 //   INT 20h      terminate (status 0)
-//   INT 21h      02h character out, 06h direct console I/O, 08h read without echo, 09h $-string,
-//                0Bh input status, 25h/35h set/get vector, 30h version, 3Dh open, 3Eh close,
-//                3Fh read, 40h write, 48h/49h/4Ah memory blocks, 4Ch terminate, 4Dh return code
+//   INT 21h      00h terminate; 01h-0Ch characters (standard_io.h); 0Eh/19h drive (C: only);
+//                1Ah/2Fh disk transfer address; 25h/35h vectors; 2Ah/2Ch date and time; 30h version
+//                (5.00); 31h stay resident; 33h break flag; 39h-3Bh, 47h folders; 3Ch-46h, 5Bh
+//                files and handles (files.h); 48h-4Ah memory (memory_arena.h); 4Bh exec; 4Ch
+//                terminate; 4Dh the child's return code; 50h/51h/62h the current PSP. Any other
+//                function returns AL = 0 and leaves the flags alone, as DOSBox does.
 //   INT 22h-24h  terminate address, console break (the default ends the program), critical error
-//   INT 29h      fast console output
-//   INT 2Fh      multiplex: nobody answers (AL stays 0) until a resident program hooks it
-// The console is console.h, the memory blocks memory_arena.h, the file handles files.h; this is the
-// kernel that holds them: the vectors, the function dispatcher, a program's start and end.
+//   INT 28h      idle;  INT 29h fast console output;  INT 2Fh multiplex: nobody answers (AL stays 0)
+// This is the kernel that holds the parts: the vectors, the dispatcher, each program's PSP, its
+// start and end.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "emu/dos/console.h"
+#include "emu/dos/drive.h"
 #include "emu/dos/errors.h"
 #include "emu/dos/files.h"
 #include "emu/dos/memory_arena.h"
+#include "emu/dos/standard_io.h"
 #include "emu/machine.h"
 
 namespace emu {
@@ -24,23 +30,48 @@ class Dos {
   public:
     explicit Dos(Machine& m);
 
-    // Sets up the PSP and the memory chain for a new program; called by Machine::run_program.
+    // Sets up the PSP, the handles and the memory chain for a new program; called by
+    // Machine::run_program.
     void start_program();
+    // The program's file name as DOS shows it after the environment (C:\NAME.COM).
+    void set_program_name(const std::string& name) { program_name_ = name; }
 
     DosConsole& console() { return console_; }
     const MemoryArena& memory_arena() const { return arena_; }
-    int last_return_code() const { return return_code_; }
+    const DosDrive& drive() const { return drive_; }
+    int last_return_code() const { return return_code_ & 0xFF; }
+    uint16_t current_psp() const { return psp_; }
 
   private:
+    // How a program run by Exec ends: thrown from its termination to the Exec that ran it.
+    struct ChildEnded {};
+
     void int21(pc::Regs& r);
-    void terminate(int status, bool by_break);
+    // The functions of int21 that are more than a line.
+    void drive_and_folders(pc::Regs& r);
+    void date_and_time(pc::Regs& r);
+    void exec(pc::Regs& r);
+    void stay_resident(pc::Regs& r);
+    // How a program ends (DOS's termination types: 0 normal, 1 the console break, 3 resident).
+    void terminate(uint8_t status, uint8_t type);
     void check_vectors_given_back();
+    // A PSP at `psp` for a program whose block ends at `memory_top`, run by `parent`.
+    void build_psp(uint16_t psp, uint16_t memory_top, uint16_t parent, uint16_t environment);
+    // The environment block DOS hands a program: its variables, then the program's name.
+    void write_environment(uint16_t segment, const std::string& name);
 
     Machine& m_;
+    DosDrive drive_;
     DosConsole console_;
     MemoryArena arena_;
     DosFiles files_;
-    int return_code_ = 0;
+    StandardIo standard_io_;
+    uint16_t psp_ = 0;               // the running program's
+    pc::FarPtr transfer_address_{};  // 1Ah/2Fh
+    bool break_checking_ = false;    // 33h: what DOS's break flag says (the check itself is always made)
+    int return_code_ = 0;            // the last child's: status, and the type in the high byte
+    int nesting_ = 0;                // programs run by Exec, one inside the other
+    std::string program_name_ = "PROGRAM.COM";
 };
 
 }  // namespace emu

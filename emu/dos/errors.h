@@ -10,12 +10,18 @@ namespace emu {
 namespace dos_error {
 constexpr uint16_t INVALID_FUNCTION = 1;
 constexpr uint16_t FILE_NOT_FOUND = 2;
+constexpr uint16_t PATH_NOT_FOUND = 3;
 constexpr uint16_t TOO_MANY_FILES = 4;
 constexpr uint16_t ACCESS_DENIED = 5;
 constexpr uint16_t INVALID_HANDLE = 6;
 constexpr uint16_t MCB_DESTROYED = 7;
 constexpr uint16_t INSUFFICIENT_MEMORY = 8;
 constexpr uint16_t INVALID_BLOCK = 9;
+constexpr uint16_t INVALID_FORMAT = 11;
+constexpr uint16_t INVALID_ACCESS = 12;
+constexpr uint16_t INVALID_DRIVE = 15;
+constexpr uint16_t CURRENT_DIRECTORY = 16;
+constexpr uint16_t FILE_EXISTS = 80;
 }  // namespace dos_error
 
 // A function fails: the error in AX, carry set.

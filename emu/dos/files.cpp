@@ -5,123 +5,491 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "emu/dos/errors.h"
+#include "emu/dos/far_bytes.h"
+#include "emu/dos/psp.h"
 
 namespace emu {
 
-void DosFiles::close_all() {
-    for (std::FILE*& f : files_)
-        if (f) {
-            std::fclose(f);
-            f = nullptr;
-        }
+namespace {
+
+// The device a name stands for, in any folder and with any extension (DOS's reserved names).
+DosFiles::Kind device_named(const std::string& name) {
+    std::string base =
+        name.substr(name.find_last_of("\\/:") == std::string::npos ? 0 : name.find_last_of("\\/:") + 1);
+    base = base.substr(0, base.find('.'));
+    for (char& c : base)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    if (base == "CON") return DosFiles::Kind::Con;
+    if (base == "NUL") return DosFiles::Kind::Nul;
+    if (base == "AUX" || (base.size() == 4 && base.rfind("COM", 0) == 0 && base[3] >= '1' && base[3] <= '4'))
+        return DosFiles::Kind::Aux;
+    if (base == "PRN" || (base.size() == 4 && base.rfind("LPT", 0) == 0 && base[3] >= '1' && base[3] <= '3'))
+        return DosFiles::Kind::Prn;
+    return DosFiles::Kind::Free;
 }
 
-std::string DosFiles::read_asciiz(uint16_t seg, uint16_t off) const {
-    std::string s;
-    for (int i = 0; i < 128; ++i) {
-        const uint8_t c = m_.memory.read8(pc::linear(pc::far_ptr(seg, uint16_t(off + i))));
-        if (!c) break;
-        s.push_back(char(c));
+// 44h 00h: a device's information word (bit 7: a device; CON: standard input and output, fast
+// output through INT 29h; NUL: the null device).
+uint16_t device_info(DosFiles::Kind kind, bool raw) {
+    switch (kind) {
+        case DosFiles::Kind::Con:
+            return uint16_t(0x80D3 | (raw ? 0x20 : 0));
+        case DosFiles::Kind::Nul:
+            return 0x80C4;
+        default:
+            return 0x80C0;
     }
-    return s;
 }
 
-void DosFiles::open(pc::Regs& r) {
-    const std::string name = read_asciiz(r.ds, r.dx);
-    if ((pc::low_byte(r.ax) & 0x07) != 0) {  // this machine's disk is read-only
-        dos_fail(r, dos_error::ACCESS_DENIED);
-        return;
+uint16_t error_of_errno() {
+    switch (errno) {
+        case ENOENT:
+            return dos_error::FILE_NOT_FOUND;
+        case ENOTDIR:
+            return dos_error::PATH_NOT_FOUND;
+        case EMFILE:
+        case ENFILE:
+            return dos_error::TOO_MANY_FILES;
+        default:
+            return dos_error::ACCESS_DENIED;
     }
-    struct stat st {};
-    if (name.empty() || ::stat(name.c_str(), &st) != 0) {
-        dos_fail(r, dos_error::FILE_NOT_FOUND);
-        return;
+}
+
+constexpr uint16_t DRIVE_C = 2;         // 44h 00h: the drive number in the low bits of a file's word
+constexpr uint16_t NOT_WRITTEN = 0x40;  // 44h 00h: the file has not been written since it was opened
+constexpr size_t CHUNK_BYTES = 4096;    // what a read or write moves at a time through the host
+
+}  // namespace
+
+DosFiles::DosFiles(Machine& m, DosConsole& console, DosDrive& drive)
+    : m_(m), console_(console), drive_(drive) {}
+
+DosFiles::~DosFiles() {
+    for (OpenFile& f : entries_)
+        if (f.fd >= 0) ::close(f.fd);
+}
+
+uint32_t DosFiles::handle_at(uint16_t psp, uint16_t handle) const {
+    return (uint32_t(psp) << 4) + psp::HANDLES + handle;
+}
+
+int DosFiles::entry_of(uint16_t handle) const {
+    if (handle >= psp::HANDLES_PER_PROGRAM) return -1;
+    const uint8_t e = m_.memory.read8(handle_at(psp_, handle));
+    return e < ENTRIES && entries_[e].kind != Kind::Free ? e : -1;
+}
+
+int DosFiles::free_handle() const {
+    for (int h = 0; h < psp::HANDLES_PER_PROGRAM; ++h)
+        if (m_.memory.read8(handle_at(psp_, uint16_t(h))) == psp::CLOSED) return h;
+    return -1;
+}
+
+int DosFiles::free_entry() const {
+    for (int e = 0; e < ENTRIES; ++e)
+        if (entries_[e].kind == Kind::Free) return e;
+    return -1;
+}
+
+DosFiles::Kind DosFiles::kind_of(uint16_t handle) const {
+    const int e = entry_of(handle);
+    return e < 0 ? Kind::Free : entries_[e].kind;
+}
+
+void DosFiles::release(int entry) {
+    OpenFile& f = entries_[entry];
+    if (--f.refs > 0) return;
+    if (f.fd >= 0) ::close(f.fd);
+    f = OpenFile{};
+}
+
+void DosFiles::open_standard_handles(uint16_t psp) {
+    for (OpenFile& f : entries_) {
+        if (f.fd >= 0) ::close(f.fd);
+        f = OpenFile{};
     }
-    // Only a regular file is a file on this machine's disk: a directory, a device or a FIFO is
-    // refused, and never waited on (a FIFO without a writer would block open() for ever).
-    if (!S_ISREG(st.st_mode)) {
-        dos_fail(r, dos_error::ACCESS_DENIED);
-        return;
+    // Entry 0 AUX, 1 CON, 2 PRN, as DOS opens them at boot; 3 the console stream.
+    entries_[0] = OpenFile{Kind::Aux, 1};
+    entries_[1] = OpenFile{Kind::Con, 2};
+    entries_[2] = OpenFile{Kind::Prn, 1};
+    entries_[3] = OpenFile{Kind::Con, 1};
+    entries_[3].stream = true;
+    const uint8_t table[5] = {1, 3, 1, 0, 2};
+    const uint32_t at = handle_at(psp, 0);
+    for (int h = 0; h < psp::HANDLES_PER_PROGRAM; ++h)
+        m_.memory.write8(at + uint32_t(h), h < 5 ? table[h] : psp::CLOSED);
+    m_.memory.write16((uint32_t(psp) << 4) + psp::HANDLE_COUNT, psp::HANDLES_PER_PROGRAM);
+    m_.memory.write16((uint32_t(psp) << 4) + psp::HANDLE_TABLE, psp::HANDLES);
+    m_.memory.write16((uint32_t(psp) << 4) + psp::HANDLE_TABLE + 2, psp);
+    psp_ = psp;
+}
+
+void DosFiles::inherit(uint16_t parent_psp, uint16_t child_psp) {
+    for (int h = 0; h < psp::HANDLES_PER_PROGRAM; ++h) {
+        const uint8_t e = m_.memory.read8(handle_at(parent_psp, uint16_t(h)));
+        const bool open = e < ENTRIES && entries_[e].kind != Kind::Free;
+        if (open) ++entries_[e].refs;
+        m_.memory.write8(handle_at(child_psp, uint16_t(h)), open ? e : psp::CLOSED);
     }
-    int handle = 5;  // 0-4 are the standard devices
-    while (handle < MAX_FILES && files_[handle]) ++handle;
-    if (handle >= MAX_FILES) {
+    m_.memory.write16((uint32_t(child_psp) << 4) + psp::HANDLE_COUNT, psp::HANDLES_PER_PROGRAM);
+    m_.memory.write16((uint32_t(child_psp) << 4) + psp::HANDLE_TABLE, psp::HANDLES);
+    m_.memory.write16((uint32_t(child_psp) << 4) + psp::HANDLE_TABLE + 2, child_psp);
+}
+
+void DosFiles::close_program(uint16_t psp) {
+    for (int h = 0; h < psp::HANDLES_PER_PROGRAM; ++h) {
+        const uint32_t at = handle_at(psp, uint16_t(h));
+        const uint8_t e = m_.memory.read8(at);
+        if (e < ENTRIES && entries_[e].kind != Kind::Free) release(e);
+        m_.memory.write8(at, psp::CLOSED);
+    }
+}
+
+int DosFiles::open_device(const std::string& name) {
+    const Kind kind = device_named(name);
+    if (kind == Kind::Free) return -1;
+    const int e = free_entry();
+    if (e < 0) return -2;
+    entries_[e] = OpenFile{kind, 1};
+    return e;
+}
+
+// --- opening and closing ------------------------------------------------------------------------
+
+void DosFiles::open_file(pc::Regs& r, int flags, uint8_t access) {
+    const std::string name = read_asciiz(m_.memory, r.ds, r.dx);
+    const int handle = free_handle();
+    if (handle < 0) {
         dos_fail(r, dos_error::TOO_MANY_FILES);
         return;
     }
-    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    // (Checked again on what was opened: the name may have been swapped since the stat.)
-    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-        ::close(fd);
-        dos_fail(r, dos_error::ACCESS_DENIED);
+    int e = open_device(name);
+    if (e == -2) {
+        dos_fail(r, dos_error::TOO_MANY_FILES);
         return;
     }
-    if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    std::FILE* f = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
-    if (!f) {
-        if (fd >= 0) ::close(fd);
-        dos_fail(r, dos_error::ACCESS_DENIED);
-        return;
+    if (e < 0) {
+        const DosDrive::Place place = drive_.find(name);
+        if (place.error) {
+            dos_fail(r, place.error);
+            return;
+        }
+        const bool creating = flags & O_CREAT;
+        if (!place.exists && !creating) {
+            dos_fail(r, dos_error::FILE_NOT_FOUND);
+            return;
+        }
+        if (place.exists && (flags & O_EXCL)) {
+            dos_fail(r, dos_error::FILE_EXISTS);
+            return;
+        }
+        // Only a regular file is a file on this machine's disk: a folder, a device or a FIFO is
+        // refused, and never waited on (a FIFO without a writer would block open() for ever).
+        if (place.exists && !S_ISREG(place.st.st_mode)) {
+            dos_fail(r, dos_error::ACCESS_DENIED);
+            return;
+        }
+        e = free_entry();
+        if (e < 0) {
+            dos_fail(r, dos_error::TOO_MANY_FILES);
+            return;
+        }
+        const int mode = access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
+        const int at = place.folder >= 0 ? place.folder : AT_FDCWD;
+        const int follow = drive_.confined() ? O_NOFOLLOW : 0;
+        const int fd = ::openat(
+            at, place.name.c_str(),
+            mode | (flags & (O_CREAT | O_EXCL | O_TRUNC)) | follow | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+        struct stat st {};
+        // (Checked again on what was opened: the name may have been swapped since it was looked up.)
+        if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+            ::close(fd);
+            dos_fail(r, dos_error::ACCESS_DENIED);
+            return;
+        }
+        if (fd < 0) {
+            dos_fail(r, error_of_errno());
+            return;
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        entries_[e] = OpenFile{Kind::File, 1, fd, access};
     }
-    files_[handle] = f;
+    m_.memory.write8(handle_at(psp_, uint16_t(handle)), uint8_t(e));
     r.ax = uint16_t(handle);
 }
 
-void DosFiles::close(pc::Regs& r) {
-    if (r.bx < 5 || r.bx >= MAX_FILES || !files_[r.bx]) {
-        if (r.bx >= 5) dos_fail(r, dos_error::INVALID_HANDLE);
+void DosFiles::open(pc::Regs& r) {
+    const uint8_t access = pc::low_byte(r.ax) & 0x07;
+    if (access > 2) {
+        dos_fail(r, dos_error::INVALID_ACCESS);
         return;
     }
-    std::fclose(files_[r.bx]);
-    files_[r.bx] = nullptr;
+    open_file(r, 0, access);
 }
 
-void DosFiles::read(pc::Regs& r) {
-    if (r.bx == 0) {  // standard input: the console, a character at a time
-        uint16_t n = 0;
-        for (; n < r.cx; ++n) {
-            const int c = console_.read_char(true);
-            m_.memory.write8(pc::linear(pc::far_ptr(r.ds, uint16_t(r.dx + n))), uint8_t(c));
-            if (c == '\r') {
-                ++n;
-                break;
-            }
-        }
-        r.ax = n;
-        return;
-    }
-    if (r.bx >= MAX_FILES || !files_[r.bx]) {
+void DosFiles::create(pc::Regs& r) {
+    open_file(r, O_CREAT | O_TRUNC, 2);
+}
+
+void DosFiles::create_new(pc::Regs& r) {
+    open_file(r, O_CREAT | O_EXCL, 2);
+}
+
+void DosFiles::close(pc::Regs& r) {
+    const int e = entry_of(r.bx);
+    if (e < 0) {
         dos_fail(r, dos_error::INVALID_HANDLE);
         return;
     }
-    uint8_t buffer[4096];
-    uint16_t done = 0;
-    while (done < r.cx) {
-        const size_t want = std::min<size_t>(sizeof buffer, size_t(r.cx - done));
-        const size_t got = std::fread(buffer, 1, want, files_[r.bx]);
-        for (size_t i = 0; i < got; ++i)
-            m_.memory.write8(pc::linear(pc::far_ptr(r.ds, uint16_t(r.dx + done + i))), buffer[i]);
-        done = uint16_t(done + got);
-        if (got < want) break;
+    m_.memory.write8(handle_at(psp_, r.bx), psp::CLOSED);
+    release(e);
+}
+
+void DosFiles::duplicate(pc::Regs& r) {
+    const int e = entry_of(r.bx);
+    if (e < 0) {
+        dos_fail(r, dos_error::INVALID_HANDLE);
+        return;
     }
-    if (done == 0 && std::ferror(files_[r.bx])) {
+    const int handle = free_handle();
+    if (handle < 0) {
+        dos_fail(r, dos_error::TOO_MANY_FILES);
+        return;
+    }
+    ++entries_[e].refs;
+    m_.memory.write8(handle_at(psp_, uint16_t(handle)), uint8_t(e));
+    r.ax = uint16_t(handle);
+}
+
+void DosFiles::force_duplicate(pc::Regs& r) {
+    const int e = entry_of(r.bx);
+    if (e < 0 || r.cx >= psp::HANDLES_PER_PROGRAM) {
+        dos_fail(r, dos_error::INVALID_HANDLE);
+        return;
+    }
+    if (r.cx == r.bx) {
+        r.ax = r.cx;
+        return;
+    }
+    if (const int old = entry_of(r.cx); old >= 0) release(old);
+    ++entries_[e].refs;
+    m_.memory.write8(handle_at(psp_, r.cx), uint8_t(e));
+    r.ax = r.cx;
+}
+
+// --- reading and writing ------------------------------------------------------------------------
+
+uint16_t DosFiles::write_handle(uint16_t handle, uint16_t seg, uint16_t off, uint16_t count,
+                                uint16_t& error) {
+    error = 0;
+    const int e = entry_of(handle);
+    if (e < 0) {
+        error = dos_error::INVALID_HANDLE;
+        return 0;
+    }
+    OpenFile& f = entries_[e];
+    switch (f.kind) {
+        case Kind::Con:
+            while (console_.check_break()) {
+            }
+            console_.write(seg, off, count, f.stream ? DosConsole::Sink::Stream : DosConsole::Sink::Screen);
+            return count;
+        case Kind::File:
+            break;
+        default:  // AUX, PRN and NUL take everything: nothing is connected to them
+            return count;
+    }
+    if (f.access == 0) {
+        error = dos_error::ACCESS_DENIED;
+        return 0;
+    }
+    f.written = true;
+    if (count == 0) {  // the file ends where it is
+        const off_t at = ::lseek(f.fd, 0, SEEK_CUR);
+        if (at < 0 || ::ftruncate(f.fd, at) != 0) error = dos_error::ACCESS_DENIED;
+        return 0;
+    }
+    uint8_t chunk[CHUNK_BYTES];
+    uint16_t done = 0;
+    while (done < count) {
+        const size_t n = std::min<size_t>(sizeof chunk, size_t(count - done));
+        copy_from_far(m_.memory, seg, uint16_t(off + done), chunk, n);
+        const ssize_t wrote = ::write(f.fd, chunk, n);
+        if (wrote <= 0) break;  // a full disk: DOS reports the bytes written, carry clear
+        done = uint16_t(done + size_t(wrote));
+        if (size_t(wrote) < n) break;
+    }
+    return done;
+}
+
+void DosFiles::write(pc::Regs& r) {
+    uint16_t error = 0;
+    const uint16_t done = write_handle(r.bx, r.ds, r.dx, r.cx, error);
+    if (error)
+        dos_fail(r, error);
+    else
+        r.ax = done;
+}
+
+bool DosFiles::read_byte(uint16_t handle, uint8_t& byte) {
+    const int e = entry_of(handle);
+    return e >= 0 && entries_[e].kind == Kind::File && entries_[e].access != 1 &&
+           ::read(entries_[e].fd, &byte, 1) == 1;
+}
+
+void DosFiles::read(pc::Regs& r) {
+    const int e = entry_of(r.bx);
+    if (e < 0) {
+        dos_fail(r, dos_error::INVALID_HANDLE);
+        return;
+    }
+    OpenFile& f = entries_[e];
+    switch (f.kind) {
+        case Kind::Con:
+            r.ax = console_.read(r.ds, r.dx, r.cx, f.raw);
+            return;
+        case Kind::File:
+            break;
+        default:  // nothing comes from AUX, PRN or NUL
+            r.ax = 0;
+            return;
+    }
+    if (f.access == 1) {
         dos_fail(r, dos_error::ACCESS_DENIED);
         return;
+    }
+    uint8_t chunk[CHUNK_BYTES];
+    uint16_t done = 0;
+    while (done < r.cx) {
+        const size_t want = std::min<size_t>(sizeof chunk, size_t(r.cx - done));
+        const ssize_t got = ::read(f.fd, chunk, want);
+        if (got < 0) {
+            if (done == 0) {
+                dos_fail(r, dos_error::ACCESS_DENIED);
+                return;
+            }
+            break;
+        }
+        copy_to_far(m_.memory, r.ds, uint16_t(r.dx + done), chunk, size_t(got));
+        done = uint16_t(done + size_t(got));
+        if (size_t(got) < want) break;
     }
     r.ax = done;
 }
 
-void DosFiles::write(pc::Regs& r) {
-    if (r.bx == 1 || r.bx == 2) {
-        while (console_.check_break()) {
-        }
-        console_.write(r.ds, r.dx, r.cx);
-        r.ax = r.cx;
+void DosFiles::seek(pc::Regs& r) {
+    const int e = entry_of(r.bx);
+    const uint8_t from = pc::low_byte(r.ax);
+    if (e < 0) {
+        dos_fail(r, dos_error::INVALID_HANDLE);
         return;
     }
-    dos_fail(r, r.bx < MAX_FILES && files_[r.bx] ? dos_error::ACCESS_DENIED : dos_error::INVALID_HANDLE);
+    if (from > 2) {
+        dos_fail(r, dos_error::INVALID_FUNCTION);
+        return;
+    }
+    if (entries_[e].kind != Kind::File) {  // a device has no position
+        r.ax = 0;
+        r.dx = 0;
+        return;
+    }
+    const int32_t by = int32_t(uint32_t(r.cx) << 16 | r.dx);
+    const off_t at = ::lseek(entries_[e].fd, off_t(by),
+                             from == 0   ? SEEK_SET
+                             : from == 1 ? SEEK_CUR
+                                         : SEEK_END);
+    if (at < 0 || at > 0xFFFFFFFFll) {
+        dos_fail(r, dos_error::ACCESS_DENIED);
+        return;
+    }
+    r.ax = uint16_t(at);
+    r.dx = uint16_t(uint32_t(at) >> 16);
+}
+
+// --- names and devices --------------------------------------------------------------------------
+
+void DosFiles::remove(pc::Regs& r) {
+    const std::string name = read_asciiz(m_.memory, r.ds, r.dx);
+    if (device_named(name) != Kind::Free) {
+        dos_fail(r, dos_error::ACCESS_DENIED);
+        return;
+    }
+    const DosDrive::Place place = drive_.find(name);
+    if (place.error || !place.exists) {
+        dos_fail(r, place.error ? place.error : dos_error::FILE_NOT_FOUND);
+        return;
+    }
+    if (!S_ISREG(place.st.st_mode) ||
+        ::unlinkat(place.folder >= 0 ? place.folder : AT_FDCWD, place.name.c_str(), 0) != 0)
+        dos_fail(r, dos_error::ACCESS_DENIED);
+}
+
+void DosFiles::attributes(pc::Regs& r) {
+    const std::string name = read_asciiz(m_.memory, r.ds, r.dx);
+    const DosDrive::Place place = drive_.find(name);
+    if (place.error || !place.exists) {
+        dos_fail(r, place.error ? place.error : dos_error::FILE_NOT_FOUND);
+        return;
+    }
+    if (pc::low_byte(r.ax) == 0) {
+        uint16_t attributes = S_ISDIR(place.st.st_mode) ? 0x10 : 0x20;  // a folder, or a file to archive
+        if (!(place.st.st_mode & S_IWUSR)) attributes |= 0x01;          // read-only
+        r.cx = attributes;
+        r.ax = attributes;
+        return;
+    }
+    if (pc::low_byte(r.ax) != 1) {
+        dos_fail(r, dos_error::INVALID_FUNCTION);
+        return;
+    }
+    // Only the read-only bit means something to the host.
+    const mode_t mode = (r.cx & 0x01) ? (place.st.st_mode & ~mode_t(0222)) : (place.st.st_mode | S_IWUSR);
+    if (::fchmodat(place.folder >= 0 ? place.folder : AT_FDCWD, place.name.c_str(), mode & 07777, 0) != 0)
+        dos_fail(r, dos_error::ACCESS_DENIED);
+}
+
+void DosFiles::device_control(pc::Regs& r) {
+    const uint8_t fn = pc::low_byte(r.ax);
+    if (fn == 0x08 || fn == 0x09) {  // the drive: fixed, and local
+        r.ax = fn == 0x08 ? 1 : 0;
+        if (fn == 0x09) r.dx = 0;
+        return;
+    }
+    const int e = entry_of(r.bx);
+    if (e < 0) {
+        dos_fail(r, dos_error::INVALID_HANDLE);
+        return;
+    }
+    OpenFile& f = entries_[e];
+    switch (fn) {
+        case 0x00:
+            r.dx = f.kind == Kind::File ? uint16_t(DRIVE_C | (f.written ? 0 : NOT_WRITTEN))
+                                        : device_info(f.kind, f.raw);
+            r.ax = r.dx;
+            return;
+        case 0x01:
+            if (f.kind == Kind::File) {
+                dos_fail(r, dos_error::INVALID_FUNCTION);
+                return;
+            }
+            f.raw = pc::low_byte(r.dx) & 0x20;
+            return;
+        case 0x06:  // input status: FFh while more can be read
+        case 0x07:  // output status: always ready
+            r.ax = uint16_t((r.ax & 0xFF00) | 0xFF);
+            if (fn == 0x06 && f.kind == Kind::File) {
+                struct stat st {};
+                const off_t at = ::lseek(f.fd, 0, SEEK_CUR);
+                if (::fstat(f.fd, &st) == 0 && at >= st.st_size) r.ax &= 0xFF00;
+            }
+            return;
+        default:
+            dos_fail(r, dos_error::INVALID_FUNCTION);
+            return;
+    }
 }
 
 }  // namespace emu

@@ -92,7 +92,8 @@ void MemoryArena::allocate(pc::Regs& r) {
 void MemoryArena::release(pc::Regs& r) {
     const uint16_t mcb_seg = uint16_t(r.es - 1);
     Mcb mcb = read_mcb(memory_, mcb_seg);
-    if ((mcb.kind != 'M' && mcb.kind != 'Z') || mcb.owner == 0 || r.es <= first_) {
+    // A block already free is freed again without complaint (DOSBox; MS-DOS says the same).
+    if ((mcb.kind != 'M' && mcb.kind != 'Z') || r.es <= first_) {
         dos_fail(r, dos_error::INVALID_BLOCK);
         return;
     }
@@ -128,6 +129,41 @@ void MemoryArena::resize(pc::Regs& r) {
     }
     mcb.paragraphs = r.bx;
     write_mcb(memory_, mcb_seg, mcb);
+}
+
+uint16_t MemoryArena::take(uint16_t owner, uint16_t paragraphs) {
+    pc::Regs r;
+    r.bx = paragraphs;
+    const uint16_t was = owner_;
+    owner_ = owner;
+    allocate(r);
+    owner_ = was;
+    return (r.flags & pc::FLAG_CARRY) ? 0 : r.ax;
+}
+
+uint16_t MemoryArena::take_largest(uint16_t owner, uint16_t& paragraphs) {
+    paragraphs = largest_free_paragraphs();
+    return paragraphs ? take(owner, paragraphs) : 0;
+}
+
+void MemoryArena::give(uint16_t segment, uint16_t owner) {
+    Mcb mcb = read_mcb(memory_, uint16_t(segment - 1));
+    mcb.owner = owner;
+    write_mcb(memory_, uint16_t(segment - 1), mcb);
+}
+
+void MemoryArena::free_owned_by(uint16_t owner) {
+    uint16_t seg = first_;
+    for (int guard = 0; guard < MOST_BLOCKS; ++guard) {
+        Mcb mcb = read_mcb(memory_, seg);
+        if (mcb.kind != 'M' && mcb.kind != 'Z') return;
+        if (mcb.owner == owner) {
+            mcb.owner = 0;
+            write_mcb(memory_, seg, mcb);
+        }
+        if (mcb.kind == 'Z') return;
+        seg = uint16_t(seg + mcb.paragraphs + 1);
+    }
 }
 
 }  // namespace emu

@@ -24,6 +24,17 @@ class MemoryArena {
     void release(pc::Regs& r);
     void resize(pc::Regs& r);
 
+    // Who owns what 48h hands out from now on (the running program's PSP).
+    void set_owner(uint16_t psp) { owner_ = psp; }
+    // The largest free block, given to `owner` whole (Exec's program block); 0 when none is free.
+    uint16_t take_largest(uint16_t owner, uint16_t& paragraphs);
+    // A block of exactly `paragraphs` for `owner`; 0 when none is that large.
+    uint16_t take(uint16_t owner, uint16_t paragraphs);
+    // Gives the block at `segment` another owner.
+    void give(uint16_t segment, uint16_t owner);
+    // A program ends: every block it owns is free again.
+    void free_owned_by(uint16_t owner);
+
     uint16_t largest_free_paragraphs() const;
     uint16_t end_segment() const { return end_; }
 

@@ -69,7 +69,14 @@ void AudioFanout::process(const int16_t* left_right, size_t frames, uint32_t rat
         decoder_.set_rate(rate_hz);
         meter_.set_rate(rate_hz);
         decoder_.process(left_right, frames, feeds_.data(), FEED_GAIN);
-        if (meter_shown_) meter_.add(feeds_.data(), frames);
+        if (meter_shown_) {
+            meter_.add(feeds_.data(), frames);
+            frames_since_history_ += frames;
+            if (double(frames_since_history_) >= HISTORY_STEP_S * rate_hz) {
+                frames_since_history_ = 0;
+                history_.push(meter_picture().levels);
+            }
+        }
     }
     if (speakers_wav_) speakers_wav_->write(reinterpret_cast<const float*>(feeds_.data()), frames, rate_hz);
     if (feeds_sink_) feeds_sink_->feeds(reinterpret_cast<const float*>(feeds_.data()), frames, rate_hz);
@@ -85,10 +92,24 @@ bool AudioFanout::feeds_taken() const {
     return heard || speakers_wav_ || feeds_sink_;
 }
 
+std::string AudioFanout::heard_label() const {
+    return listener_ && (device_ || listen_wav_) ? listening_label(listener_->listening()) : "silent";
+}
+
 std::vector<std::string> AudioFanout::meter_rows() const {
-    const std::string heard =
-        listener_ && (device_ || listen_wav_) ? listening_label(listener_->listening()) : "silent";
-    return meter_.rows(decoder_.mode() == DecoderMode::Active ? "active" : "passive", heard);
+    return meter_.rows(decoder_.mode() == DecoderMode::Active ? "active" : "passive", heard_label());
+}
+
+render::MeterPicture AudioFanout::meter_picture() const {
+    render::MeterPicture picture;
+    for (int s = 0; s < SPEAKER_COUNT; ++s) {
+        picture.levels.rms_db[size_t(s)] = meter_.rms_db(Speaker(s));
+        picture.levels.peak_db[size_t(s)] = meter_.peak_db(Speaker(s));
+    }
+    picture.heard = heard_label();
+    picture.decoder = decoder_.mode() == DecoderMode::Active ? "active decoder" : "passive decoder";
+    picture.history = &history_;
+    return picture;
 }
 
 std::vector<WavWriter*> AudioFanout::recordings() const {
@@ -107,7 +128,7 @@ namespace {
 bool each_at_once(const std::vector<WavWriter*>& files, bool (WavWriter::*step)(std::string&),
                   std::string& error) {
     std::vector<std::string> errors(files.size());
-    std::vector<char> done(files.size());
+    std::vector<unsigned char> done(files.size());
     {
         std::vector<std::jthread> others;
         for (size_t i = 1; i < files.size(); ++i)

@@ -27,6 +27,7 @@
 #include "host/listen/listener.h"
 #include "host/receiver/speaker_meter.h"
 #include "host/receiver/surround_decoder.h"
+#include "render/meter_picture.h"
 
 namespace host {
 
@@ -78,6 +79,12 @@ class AudioFanout final : public emu::AudioOut {
     const SurroundDecoder& decoder() const { return decoder_; }
     // The meter's rows: what is heard in its header, the decoder's mode in its foot.
     std::vector<std::string> meter_rows() const;
+    // The meter as a picture shows it: the levels now and those of the last seconds, what is heard,
+    // the decoder (no hints).
+    render::MeterPicture meter_picture() const;
+    // One entry of the levels' history each HISTORY_STEP_S of sound, HISTORY_ENTRIES of them.
+    static constexpr double HISTORY_STEP_S = 0.05;
+    static constexpr size_t HISTORY_ENTRIES = 400;
     AudioDevice* device() { return device_.get(); }
     const Listener* listener() const { return listener_.get(); }
 
@@ -97,6 +104,9 @@ class AudioFanout final : public emu::AudioOut {
     SurroundDecoder decoder_;
     SpeakerMeter meter_;
     bool meter_shown_ = true;
+    render::LevelHistory history_{HISTORY_ENTRIES};
+    uint64_t frames_since_history_ = 0;
+    std::string heard_label() const;
     std::unique_ptr<Listener> listener_;
     std::unique_ptr<AudioDevice> device_;
     std::unique_ptr<WavWriter> wav_;

@@ -11,9 +11,6 @@
 
 namespace host {
 
-namespace {
-
-// Opens the three recordings, refusing two names for one file.
 bool open_recordings(const AudioOptions& o, AudioFanout& fanout, std::string& error) {
     struct Recording {
         const char* option;
@@ -45,6 +42,8 @@ bool open_recordings(const AudioOptions& o, AudioFanout& fanout, std::string& er
     return true;
 }
 
+namespace {
+
 // The demo's default 11025 Hz as the card's rate timer makes it (1193180 / 108, in whole Hz). The
 // responses are resampled for it before the run, since that takes libmysofa a third of a second; a
 // program that plays at another rate has them redone when its first frames come.
@@ -52,9 +51,8 @@ constexpr uint32_t USUAL_CARD_RATE_HZ = 11048;
 
 }  // namespace
 
-std::unique_ptr<AudioFanout> make_audio_fanout(const AudioOptions& options, bool real_time,
-                                               std::string& error, std::FILE* notices,
-                                               std::string* device_status) {
+std::unique_ptr<AudioFanout> set_up_audio(const AudioOptions& options, bool real_time, std::string& error,
+                                          std::FILE* notices, std::string* device_status) {
     auto fanout = std::make_unique<AudioFanout>(options.decoder);
     std::shared_ptr<Hrtf> hrtf;
     if (!options.hrtf_file.empty()) {
@@ -114,7 +112,6 @@ std::unique_ptr<AudioFanout> make_audio_fanout(const AudioOptions& options, bool
     }
     fanout->attach_listener(
         std::make_unique<Listener>(how, options.decoder, AudioFanout::FEED_GAIN, std::move(binaural)));
-    if (!open_recordings(options, *fanout, error)) return nullptr;
     if (opened) {
         const char* driver = sdl().GetCurrentAudioDriver();
         const std::string name = !device->name().empty() ? device->name() : driver ? driver : "device";
@@ -122,6 +119,14 @@ std::unique_ptr<AudioFanout> make_audio_fanout(const AudioOptions& options, bool
         fanout->attach_device(std::move(device));
     }
     if (device_status) *device_status = status;
+    return fanout;
+}
+
+std::unique_ptr<AudioFanout> make_audio_fanout(const AudioOptions& options, bool real_time,
+                                               std::string& error, std::FILE* notices,
+                                               std::string* device_status) {
+    std::unique_ptr<AudioFanout> fanout = set_up_audio(options, real_time, error, notices, device_status);
+    if (fanout && !open_recordings(options, *fanout, error)) return nullptr;
     return fanout;
 }
 

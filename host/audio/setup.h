@@ -1,8 +1,8 @@
-// Builds the host's sound from the options, before the run starts: the files are created at once (a
-// path that cannot be written is bad input), the head-related impulse responses are read when they
-// are needed (a file that cannot be read is bad input), and the audio device is opened when the clock
-// is real and --audio=auto. In virtual time machine time runs far ahead of the wall clock, so no
-// device is opened; --listen-wav still records what it would have played.
+// Builds the host's sound from the options, before the run starts: the head-related impulse
+// responses are read when they are needed (a file that cannot be read is bad input), the audio
+// device is opened when the clock is real and --audio=auto, and the recordings are created (a path
+// that cannot be written is bad input). In virtual time machine time runs far ahead of the wall
+// clock, so no device is opened; --listen-wav still records what it would have played.
 #pragma once
 
 #include <cstdio>
@@ -14,7 +14,15 @@
 
 namespace host {
 
-// Null, with a one-line message in `error`, when a file cannot be written or read, or the named
+// Everything but the recordings: a run reads its inputs, the SOFA file among them, before it opens
+// any output. Null with a one-line message in `error` as make_audio_fanout.
+std::unique_ptr<AudioFanout> set_up_audio(const AudioOptions& options, bool real_time, std::string& error,
+                                          std::FILE* notices = stderr, std::string* device_status = nullptr);
+// The recordings (--wav, --speakers-wav, --listen-wav) into a fanout that set_up_audio() made;
+// false with the message when two name one file or one cannot be created.
+bool open_recordings(const AudioOptions& options, AudioFanout& fanout, std::string& error);
+
+// Both. Null, with a one-line message in `error`, when a file cannot be written or read, or the named
 // device does not exist. A device that does not open is not an error: one line says so on `notices`
 // and the run goes on without it. `device_status` (when given) gets a few words for the screen: the
 // device in use and what it plays, or why there is none ("audio: pulseaudio 48000 Hz, headphones",

@@ -11,10 +11,12 @@
 #include "emu/clock.h"
 #include "emu/machine.h"
 #include "host/console/host_line.h"
+#include "render/meter_picture.h"
 
 namespace host {
 
-enum class ConsoleMode { Screen, Text, Cp437 };
+// Auto is the choice of the options (host/options.h), made before a console is.
+enum class ConsoleMode { Auto, Window, Screen, Text, Cp437 };
 
 // What the console tells about the mouse, in character cells of the emulated screen.
 class MouseListener {
@@ -35,11 +37,15 @@ using MeterSource = std::function<MeterView(emu::Machine&, bool compact)>;
 // What the host line tells; the console adds what only it knows (the window, the keys typed).
 using StatusSource = std::function<HostLineState(emu::Machine&)>;
 
-// What a run offers a console beside the program's own output. A console that shows neither
+// The meter as a picture shows it (render/meter_picture.h), for the window and its pictures.
+using MeterPictureSource = std::function<render::MeterPicture(emu::Machine&)>;
+
+// What a run offers a console beside the program's own output. A console that shows none of it
 // ignores it.
 struct RunView {
     MeterSource meter;
     StatusSource status;
+    MeterPictureSource picture;
 };
 
 class Console {
@@ -60,7 +66,7 @@ class Console {
     // Whether it draws the speaker meter: the run then keeps the receiver on the machine's thread.
     virtual bool shows_meter() const { return false; }
     // Where the meter and the host line come from; called before attach().
-    virtual void show_run(RunView /*view*/) {}
+    virtual void show_run(RunView /*view*/) {}  // NOLINT(performance-unnecessary-value-param): a sink
     // How far machine time may run ahead of the wall clock when no audio device paces it: what is
     // shown then still moves at the console's own rate, and the machine's events are handled in the
     // wake-ups that show it. A text console only writes, so a tenth of a second.
@@ -70,8 +76,11 @@ class Console {
 };
 
 // `read_keys`: the host keyboard feeds the machine (real time); otherwise the terminal's input is
-// left alone, so runs in virtual time depend on the script only.
-std::unique_ptr<Console> make_console(ConsoleMode mode, bool read_keys);
+// left alone, so runs in virtual time depend on the script only. A window that cannot open gives
+// the console of `without_window` instead, or (Window) null with why in `error`.
+std::unique_ptr<Console> make_console(ConsoleMode mode, bool read_keys,
+                                      ConsoleMode without_window = ConsoleMode::Window,
+                                      std::string* error = nullptr);
 
 // The exit status for the quit key (Ctrl-]): the status of a run stopped by an interrupt.
 constexpr int QUIT_KEY_STATUS = 130;

@@ -1,5 +1,6 @@
 #include "host/console/host_line.h"
 
+#include <string_view>
 #include <vector>
 
 namespace host {
@@ -58,15 +59,41 @@ std::string way_on(const HostLineState& s) {
     return "a key goes on · Ctrl-] quits";
 }
 
+namespace {
+
+// What the line tells beside the way on, most wanted first: the device and the clock before the
+// window's size (at 80x24 the screen's cut rows are the blank ones above the program's status, and
+// the line still says what plays and how).
+std::vector<std::string> right_parts(const HostLineState& s) {
+    std::vector<std::string> right;
+    if (!s.audio.empty()) right.push_back(s.audio);
+    if (s.host_behind) right.push_back("host too slow");
+    right.push_back(s.real_clock ? "real clock" : "virtual clock");
+    if (s.too_small) right.push_back("window too small (80x27)");
+    return right;
+}
+
+}  // namespace
+
+std::vector<std::string> host_line_parts(const HostLineState& s) {
+    std::vector<std::string> parts;
+    const std::string way = way_on(s);
+    for (size_t from = 0;;) {
+        const size_t at = way.find(SEPARATOR, from);
+        parts.push_back(way.substr(from, at - from));
+        if (at == std::string::npos) break;
+        from = at + std::string_view(SEPARATOR).size();
+    }
+    const std::vector<std::string> right = right_parts(s);
+    parts.insert(parts.end(), right.begin(), right.end());
+    return parts;
+}
+
 std::string host_line_text(const HostLineState& s, int width) {
     if (width <= 0) return "";
     const std::string left = way_on(s);
     // On the right, most wanted first; what does not fit gives way from the end.
-    std::vector<std::string> right;
-    if (s.too_small) right.push_back("window too small (80x26)");
-    if (!s.audio.empty()) right.push_back(s.audio);
-    if (s.host_behind) right.push_back("host too slow");
-    right.push_back(s.real_clock ? "real clock" : "virtual clock");
+    const std::vector<std::string> right = right_parts(s);
     auto with_right = [&](const std::string& text) {
         const int gap = width - columns(left) - columns(text);
         return fitted(left + std::string(size_t(std::max(gap, 0)), ' ') + text, width);

@@ -1,5 +1,6 @@
 // The host line: the screen console's last row, in a few words the way on for what the program is
-// doing, then on the right that the window is too small (when it is), the sound and the clock:
+// doing, then on the right the sound, the clock and that the window is too small to show the whole
+// screen and the meter (when it is):
 //   ESC ends · Ctrl-] quits                              audio: pulseaudio 48000 Hz · real clock
 // When the line is too narrow the parts on the right give way from the last (the clock first); the
 // last one left is cut with "…" while a dozen columns remain; the way on is cut only when nothing
@@ -7,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -31,6 +33,10 @@ struct HostLineState {
 
 // The way on alone, for the state's activity.
 std::string way_on(const HostLineState& s);
+
+// The line's parts one by one, for a console that shows them as lines of their own: the way on a
+// step at a time, the sound, the clock.
+std::vector<std::string> host_line_parts(const HostLineState& s);
 
 // The whole line in exactly `width` columns (code points; every character used is one column).
 std::string host_line_text(const HostLineState& s, int width);

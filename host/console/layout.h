@@ -1,7 +1,8 @@
 // Where the screen console puts its parts in a window of a given size: the emulated 80x25 screen at
 // the top left, the speaker meter beside it when the window is wide enough, below it when it is tall
 // enough, as one compact line under the screen when neither, and the host line on the window's last
-// row. A window smaller than the screen plus the host line shows the part of the screen around the
+// row. The compact line is kept in a window too short for it and the whole screen (fewer than 27
+// rows): such a window, as one narrower than the screen, shows the part of the screen around the
 // cursor (follow_cursor) and says so on the host line. Nothing is ever drawn past the window's edge.
 #pragma once
 

@@ -1,5 +1,6 @@
 #include "host/console/screen.h"
 
+#include <langinfo.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "emu/bios/bios.h"
 #include "host/console/cp437.h"
 #include "host/console/keys.h"
+#include "host/console/narrow_glyphs.h"
 #include "host/console/screen_text.h"
 #include "host/console/terminal.h"
 #include "host/console/wall_clock.h"
@@ -91,6 +93,8 @@ ScreenConsole::~ScreenConsole() {
 void ScreenConsole::attach(emu::Machine& m) {
     // Curses draws wide characters only in a UTF-8 locale; the glyphs need one.
     if (!std::setlocale(LC_ALL, "")) std::setlocale(LC_ALL, "C.UTF-8");
+    // A locale that is not UTF-8 says the terminal shows no more than ASCII.
+    ascii_only_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0;
     set_escdelay(ESCAPE_DELAY_MS);
     initscr();
     // Until it has been suspended and resumed once, ncurses (6.x) flushes its output at every
@@ -167,11 +171,18 @@ void ScreenConsole::forget_drawn() {
 
 void ScreenConsole::put(int row, int col, char32_t glyph, uint32_t look, int16_t pair) {
     if (!drawn_.change(row, col, DrawnCell{glyph, look, pair})) return;
+    frame_changed_ = true;
+    if (ascii_only_) {
+        const NarrowGlyph narrow = narrow_glyph(glyph);
+        const chtype ch =
+            narrow.acs ? NCURSES_ACS(narrow.acs) : chtype(static_cast<unsigned char>(narrow.ascii));
+        mvaddch(row, col, ch | attr_t(look) | COLOR_PAIR(pair));
+        return;
+    }
     wchar_t text[2] = {wchar_t(glyph), 0};
     cchar_t cell;
     setcchar(&cell, text, attr_t(look), pair, nullptr);
     mvadd_wch(row, col, &cell);
-    frame_changed_ = true;
 }
 
 void ScreenConsole::draw_screen(emu::Machine& m, const Area& area) {
@@ -343,12 +354,8 @@ void ScreenConsole::finish(emu::Machine& m) {
     draw(m);
     active_ = false;
     restore_terminal();
-    // The last screen stays in the terminal, as a DOS session leaves its output, without the blank
-    // rows at the bottom.
-    int last = emu::SCREEN_ROWS;
-    while (last > 0 && screen_row_utf8(m, last - 1).empty()) --last;
-    for (int row = 0; row < last; ++row) std::printf("%s\n", screen_row_utf8(m, row).c_str());
-    std::fflush(stdout);
+    // The last screen stays in the terminal, without the blank rows at the bottom.
+    print_last_screen(m);
 }
 
 }  // namespace host

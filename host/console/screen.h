@@ -4,10 +4,11 @@
 // the last one, and an unchanged frame is not refreshed at all (screen_cells.h). The speaker meter and the
 // host line are laid out for the window's size (layout.h) at every redraw, so a resized window is drawn anew;
 // a window smaller than the screen shows the part around the cursor. Colour (the CGA's, the meter's level
-// zones) unless the terminal has none or NO_COLOR is set. Keys are read with curses' keypad in real time;
-// Ctrl-\ is Ctrl-Break and Ctrl-] leaves at once. In virtual time the keyboard is not read and the
-// terminal's own Ctrl-C stops the run. When the run ends the terminal is given back and the last
-// screen is printed to it, so the program's output stays visible.
+// zones) unless the terminal has none or NO_COLOR is set. In a locale without UTF-8 (LANG=C) the
+// glyphs are drawn in ASCII and the terminal's own line drawing instead (narrow_glyphs.h). Keys are read with
+// curses' keypad in real time; Ctrl-\ is Ctrl-Break and Ctrl-] leaves at once. In virtual time the keyboard
+// is not read and the terminal's own Ctrl-C stops the run. When the run ends the terminal is given back and
+// the last screen is printed to it, so the program's output stays visible.
 #pragma once
 
 #include <array>
@@ -56,6 +57,7 @@ class ScreenConsole : public Console {
     bool read_keys_;
     bool active_ = false;
     bool colours_ = false;
+    bool ascii_only_ = false;  // the locale has no UTF-8: ASCII and line drawing (narrow_glyphs.h)
     int64_t last_draw_wall_ns_ = 0;
     RunView view_;
     int drawn_cols_ = -1, drawn_lines_ = -1;  // the window size of the last redraw

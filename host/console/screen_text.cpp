@@ -1,5 +1,7 @@
 #include "host/console/screen_text.h"
 
+#include <cstdio>
+
 #include "emu/bios/bios.h"
 #include "host/console/cp437.h"
 
@@ -18,6 +20,13 @@ std::string screen_snapshot(emu::Machine& m) {
     std::string out = "=== screen " + std::to_string(m.now() / 1'000'000) + "\n";
     for (int row = 0; row < emu::SCREEN_ROWS; ++row) out += screen_row_utf8(m, row) + "\n";
     return out;
+}
+
+void print_last_screen(emu::Machine& m) {
+    int last = emu::SCREEN_ROWS;
+    while (last > 0 && screen_row_utf8(m, last - 1).empty()) --last;
+    for (int row = 0; row < last; ++row) std::printf("%s\n", screen_row_utf8(m, row).c_str());
+    std::fflush(stdout);
 }
 
 }  // namespace host

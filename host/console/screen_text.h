@@ -9,6 +9,9 @@ namespace host {
 
 // One row of the screen, trailing blanks removed.
 std::string screen_row_utf8(emu::Machine& m, int row);
+// The rows down to the last that is not blank, each ended by "\n", on standard output: what a
+// console that took over the view leaves there when the run ends, as a DOS session leaves its output.
+void print_last_screen(emu::Machine& m);
 // "=== screen T" (T: machine time in milliseconds), then the 25 rows, each ended by "\n".
 std::string screen_snapshot(emu::Machine& m);
 

@@ -42,6 +42,11 @@ void TerminalKeyDecoder::feed(uint8_t byte) {
         }
         utf8_value_ = (utf8_value_ << 6) | (byte & 0x3F);
         if (--utf8_left_ == 0) {
+            // An overlong form (C0 9D for Ctrl-]), a surrogate or what lies past U+10FFFF is no
+            // character: a control key cannot come in by a longer road than its own byte.
+            if (utf8_value_ < utf8_least_ || (utf8_value_ >= 0xD800 && utf8_value_ <= 0xDFFF) ||
+                utf8_value_ > 0x10FFFF)
+                return;
             const HostKey key = host_key_from_char(utf8_value_);
             if (key.kind != HostKey::Kind::None) keys_.push_back(key);
         }
@@ -54,6 +59,7 @@ void TerminalKeyDecoder::feed(uint8_t byte) {
     if (byte >= 0xC0 && byte < 0xF8) {
         utf8_left_ = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
         utf8_value_ = byte & (0x3F >> utf8_left_);
+        utf8_least_ = utf8_left_ == 3 ? 0x10000 : utf8_left_ == 2 ? 0x800 : 0x80;
         return;
     }
     if (byte >= 0x80) return;

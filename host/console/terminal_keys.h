@@ -27,6 +27,7 @@ class TerminalKeyDecoder {
     std::string sequence_;  // from the ESC on
     char32_t utf8_value_ = 0;
     int utf8_left_ = 0;
+    char32_t utf8_least_ = 0;  // the least value a sequence of its length may encode
     std::vector<HostKey> keys_;
 };
 

@@ -15,6 +15,7 @@
 #include "host/console/cp437.h"
 #include "host/console/terminal.h"
 #include "host/console/wall_clock.h"
+#include "host/files/standard_output.h"
 
 namespace host {
 
@@ -98,6 +99,16 @@ void TextConsole::attach(emu::Machine& m) {
         }
         if (pending_.size() >= WRITE_AT_BYTES) write_out();
     };
+    // Standard output redirected, what the program writes to the screen only (CON through another
+    // handle than its standard output, and the echo of what it reads) goes where a person sees it,
+    // as the screen does on a PC while standard output goes to a file.
+    if (!to_terminal_)
+        m.dos().console().on_screen_run = [this](const uint8_t* bytes, size_t count) {
+            std::string text;
+            const bool err_terminal = isatty(STDERR_FILENO) == 1;
+            for (size_t i = 0; i < count; ++i) append_console_byte(text, bytes[i], mode_, err_terminal);
+            std::fwrite(text.data(), 1, text.size(), stderr);
+        };
     if (read_keys_ && isatty(STDIN_FILENO) == 1 && tcgetattr(STDIN_FILENO, &saved_termios) == 0) {
         // Keys one at a time, no echo, and Ctrl-C, Ctrl-\ and Ctrl-Z as keys for the program.
         struct termios raw = saved_termios;
@@ -126,7 +137,7 @@ void TextConsole::pass_filtered() {
 void TextConsole::write_out() {
     if (pending_.empty()) return;
     std::fwrite(pending_.data(), 1, pending_.size(), stdout);
-    std::fflush(stdout);
+    flush_standard_output();
     pending_.clear();
 }
 

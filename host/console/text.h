@@ -5,7 +5,9 @@
 // terminal. "cp437" writes the exact bytes; when standard output is a terminal the control codes
 // (and 80h-9Fh, which some terminals take as controls too) are still written as glyphs in UTF-8.
 // "text" writes a status block the program redraws in place only when its text changes
-// (RedrawFilter); "cp437" keeps every byte.
+// (RedrawFilter); "cp437" keeps every byte. With standard output not a terminal, what the program
+// writes to the screen only (CON through another handle than its standard output, the echo of
+// what it reads) goes to standard error in the same form.
 #pragma once
 
 #include <cstdint>

@@ -44,6 +44,7 @@ bool same(const Identity& a, const Identity& b) {
 
 bool check_files_apart(const std::vector<NamedFile>& files, std::string& error) {
     std::vector<Identity> ids;
+    ids.reserve(files.size());
     for (const NamedFile& f : files) ids.push_back(identity(f.path));
     for (size_t i = 0; i < files.size(); ++i) {
         if (files[i].use != NamedFile::Use::Output) continue;

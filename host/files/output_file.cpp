@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <vector>
 
 namespace host {
@@ -21,6 +23,35 @@ std::string temp_template(const std::string& final_path, int& suffix_length) {
     const std::string stem = final_path.substr(0, final_path.size() - extension.size());
     suffix_length = int(extension.size());
     return stem + ".partial-XXXXXX" + extension;
+}
+
+// The temporary files neither put in place nor removed yet. A run that ends through exit() from
+// anywhere (a library that gives up) unwinds nothing, so the process removes them on its way out.
+struct Temporaries {
+    std::mutex lock;
+    std::set<std::string> paths;
+};
+Temporaries& temporaries() {
+    static Temporaries* const all = new Temporaries;  // never destroyed: used until the very end
+    return *all;
+}
+void remove_temporaries() {
+    Temporaries& t = temporaries();
+    const std::lock_guard<std::mutex> hold(t.lock);
+    for (const std::string& path : t.paths) ::unlink(path.c_str());
+    t.paths.clear();
+}
+void track_temporary(const std::string& path) {
+    static const bool removed_at_exit = std::atexit(remove_temporaries) == 0;
+    (void)removed_at_exit;
+    Temporaries& t = temporaries();
+    const std::lock_guard<std::mutex> hold(t.lock);
+    t.paths.insert(path);
+}
+void forget_temporary(const std::string& path) {
+    Temporaries& t = temporaries();
+    const std::lock_guard<std::mutex> hold(t.lock);
+    t.paths.erase(path);
 }
 
 mode_t new_file_mode() {
@@ -78,6 +109,7 @@ bool OutputFile::open(const std::string& path, std::string& why) {
         return false;
     }
     temp_path_ = buffer.data();
+    track_temporary(temp_path_);
     if (exists) replaces_ = final_path_;
     // The mode the file has, or a new file's.
     ::fchmod(fd_, exists ? (st.st_mode & 07777) : new_file_mode());
@@ -152,6 +184,7 @@ bool OutputFile::commit(std::string& why) {
         discard();
         return false;
     }
+    if (!temp_path_.empty()) forget_temporary(temp_path_);
     temp_path_.clear();
     replaces_.clear();
     finished_ = false;
@@ -162,7 +195,10 @@ void OutputFile::discard() {
     finished_ = false;
     std::string ignored;
     close_all(ignored);
-    if (!temp_path_.empty()) ::unlink(temp_path_.c_str());
+    if (!temp_path_.empty()) {
+        ::unlink(temp_path_.c_str());
+        forget_temporary(temp_path_);
+    }
     temp_path_.clear();
     replaces_.clear();
 }

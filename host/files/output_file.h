@@ -1,7 +1,8 @@
 // An output file written beside its final name and put in place only when it is complete, so that
 // a refused or failed run leaves an existing file as it was. The temporary file is NAME.partial-
 // XXXXXX.EXT in the same folder (the same file system, so the rename is atomic); a run that is
-// killed leaves it there, holding what was written so far. A path that names something other than
+// killed leaves it there, holding what was written so far, but one that ends through exit()
+// anywhere removes it on the way out. A path that names something other than
 // a regular file (a device such as /dev/null or /dev/stdout, a FIFO) is written directly, as there
 // is nothing to replace; a symbolic link is followed, and the file it points to is replaced.
 #pragma once

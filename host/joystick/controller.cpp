@@ -126,11 +126,16 @@ emu::JoystickPort ControllerJoystick::state() const {
     return port_from_reading(reading);
 }
 
+// The last of SDL's event numbers for joysticks and game controllers (0x600-0x6FF).
+constexpr Uint32 JOYSTICK_EVENTS_LAST = 0x6FF;
+
 void ControllerJoystick::pump(emu::Machine& m) {
     if (!started_) return;
     SDL_Event event;
     bool plugging = false;
-    while (sdl().PollEvent(&event)) {
+    // Only the joysticks' and controllers' events: the others (a window's keys) are the console's.
+    sdl().PumpEvents();
+    while (sdl().PeepEvents(&event, 1, SDL_GETEVENT, SDL_JOYAXISMOTION, JOYSTICK_EVENTS_LAST) > 0) {
         if (event.type == SDL_JOYDEVICEREMOVED && event.jdevice.which == instance_) close();
         plugging |= event.type == SDL_JOYDEVICEADDED || event.type == SDL_JOYDEVICEREMOVED;
     }

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/listen/byte_io.h"
+
 namespace host {
 
 namespace {
@@ -22,40 +24,12 @@ constexpr uint32_t ORDER_MARK = 0x01020304;
 constexpr size_t MOST_BYTES = size_t(16) << 20;  // far more than any set of responses
 constexpr uint32_t MOST_SAMPLES = 1u << 20;
 
-uint64_t fnv1a(const void* data, size_t n, uint64_t h = 14695981039346656037ull) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-    return h;
-}
-
 std::string path_for(const std::string& dir, const std::string& key) {
     char name[40];
     std::snprintf(name, sizeof name, "responses-%016llx.bin",
-                  static_cast<unsigned long long>(fnv1a(key.data(), key.size())));
+                  static_cast<unsigned long long>(cache_checksum(key.data(), key.size())));
     return dir + "/" + name;
 }
-
-void put(std::string& out, const void* data, size_t n) {
-    if (n > 0) out.append(static_cast<const char*>(data), n);
-}
-
-// Reads what lies at `at`, moving on; false when the data ends first.
-class Reader {
-  public:
-    explicit Reader(const std::string& data) : data_(data) {}
-    bool take(void* out, size_t n) {
-        if (n > data_.size() - at_) return false;
-        if (n > 0) std::memcpy(out, data_.data() + at_, n);  // an empty array's data() may be null
-        at_ += n;
-        return true;
-    }
-    size_t at() const { return at_; }
-    size_t left() const { return data_.size() - at_; }
-
-  private:
-    const std::string& data_;
-    size_t at_ = 0;
-};
 
 bool read_small_file(const std::string& path, std::string& out) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -91,6 +65,13 @@ bool make_dirs(const std::string& dir) {
 
 }  // namespace
 
+uint64_t cache_checksum(const void* data, size_t n) {
+    uint64_t h = 14695981039346656037ull;  // FNV-1a
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
 std::string user_cache_dir() {
     const char* xdg = std::getenv("XDG_CACHE_HOME");
     if (xdg && xdg[0] == '/') return std::string(xdg) + "/srnd";
@@ -99,32 +80,29 @@ std::string user_cache_dir() {
     return "";
 }
 
-bool read_cached_arrays(const std::string& dir, const std::string& key, size_t count,
-                        std::vector<std::vector<float>>& arrays) {
-    if (dir.empty()) return false;
-    std::string data;
-    if (!read_small_file(path_for(dir, key), data)) return false;
+bool parse_cached_arrays(std::string data, const std::string& key, size_t count,
+                         std::vector<std::vector<float>>& arrays) {
     if (data.size() < sizeof(uint64_t)) return false;
     const size_t body = data.size() - sizeof(uint64_t);
     uint64_t sum = 0;
     std::memcpy(&sum, data.data() + body, sizeof sum);
-    if (sum != fnv1a(data.data(), body)) return false;
+    if (sum != cache_checksum(data.data(), body)) return false;
     data.resize(body);
 
-    Reader in(data);
+    ByteReader in(data);
     char magic[sizeof MAGIC];
     uint32_t order = 0, key_size = 0, arrays_stored = 0;
     if (!in.take(magic, sizeof magic) || std::memcmp(magic, MAGIC, sizeof MAGIC) != 0) return false;
-    if (!in.take(&order, sizeof order) || order != ORDER_MARK) return false;
-    if (!in.take(&key_size, sizeof key_size) || key_size != key.size() || in.left() < key_size) return false;
+    if (!in.take_word(order) || order != ORDER_MARK) return false;
+    if (!in.take_word(key_size) || key_size != key.size() || in.left() < key_size) return false;
     std::string stored_key(key_size, '\0');
     in.take(stored_key.data(), key_size);
     if (stored_key != key) return false;
-    if (!in.take(&arrays_stored, sizeof arrays_stored) || arrays_stored != count) return false;
+    if (!in.take_word(arrays_stored) || arrays_stored != count) return false;
     std::vector<std::vector<float>> got(count);
     for (auto& a : got) {
         uint32_t n = 0;
-        if (!in.take(&n, sizeof n) || n > MOST_SAMPLES || in.left() / sizeof(float) < n) return false;
+        if (!in.take_word(n) || n > MOST_SAMPLES || in.left() / sizeof(float) < n) return false;
         a.resize(n);
         in.take(a.data(), n * sizeof(float));
         for (const float x : a)
@@ -135,40 +113,43 @@ bool read_cached_arrays(const std::string& dir, const std::string& key, size_t c
     return true;
 }
 
+bool read_cached_arrays(const std::string& dir, const std::string& key, size_t count,
+                        std::vector<std::vector<float>>& arrays) {
+    if (dir.empty()) return false;
+    std::string data;
+    return read_small_file(path_for(dir, key), data) &&
+           parse_cached_arrays(std::move(data), key, count, arrays);
+}
+
+std::string cached_arrays_bytes(const std::string& key,
+                                const std::vector<const std::vector<float>*>& arrays) {
+    std::string data;
+    put_bytes(data, MAGIC, sizeof MAGIC);
+    put_word(data, ORDER_MARK);
+    put_word(data, uint32_t(key.size()));
+    put_bytes(data, key.data(), key.size());
+    put_word(data, uint32_t(arrays.size()));
+    for (const std::vector<float>* a : arrays) {
+        if (a->size() > MOST_SAMPLES) return "";
+        put_word(data, uint32_t(a->size()));
+        put_bytes(data, a->data(), a->size() * sizeof(float));
+    }
+    const uint64_t sum = cache_checksum(data.data(), data.size());
+    put_bytes(data, &sum, sizeof sum);
+    return data;
+}
+
 bool write_cached_arrays(const std::string& dir, const std::string& key,
                          const std::vector<const std::vector<float>*>& arrays) {
     if (dir.empty() || !make_dirs(dir)) return false;
-    std::string data;
-    put(data, MAGIC, sizeof MAGIC);
-    put(data, &ORDER_MARK, sizeof ORDER_MARK);
-    const auto key_size = uint32_t(key.size());
-    put(data, &key_size, sizeof key_size);
-    put(data, key.data(), key.size());
-    const auto count = uint32_t(arrays.size());
-    put(data, &count, sizeof count);
-    for (const std::vector<float>* a : arrays) {
-        if (a->size() > MOST_SAMPLES) return false;
-        const auto n = uint32_t(a->size());
-        put(data, &n, sizeof n);
-        put(data, a->data(), a->size() * sizeof(float));
-    }
-    const uint64_t sum = fnv1a(data.data(), data.size());
-    put(data, &sum, sizeof sum);
+    const std::string data = cached_arrays_bytes(key, arrays);
+    if (data.empty()) return false;
 
     const std::string path = path_for(dir, key);
     const std::string temporary = path + ".tmp." + std::to_string(::getpid());
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return false;
-    size_t done = 0;
-    bool ok = true;
-    while (ok && done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            ok = false;
-        else
-            done += size_t(n);
-    }
+    bool ok = write_all(fd, data);
     ok = ::close(fd) == 0 && ok;
     if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok) ::unlink(temporary.c_str());

@@ -11,6 +11,8 @@
 // reader never sees half a file; a write that fails is silently given up.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,15 @@ std::string user_cache_dir();
 // The arrays stored under `key` in `dir`, if a valid file holds exactly `count` of them.
 bool read_cached_arrays(const std::string& dir, const std::string& key, size_t count,
                         std::vector<std::vector<float>>& arrays);
+
+// The checksum a cache file ends with (of all that comes before it), and that names its file.
+uint64_t cache_checksum(const void* data, size_t n);
+
+// The arrays of a cache file's bytes, as read_cached_arrays() takes them (for the fuzzer too).
+bool parse_cached_arrays(std::string data, const std::string& key, size_t count,
+                         std::vector<std::vector<float>>& arrays);
+// A cache file's bytes for `arrays` under `key`; "" when an array is too long to be stored.
+std::string cached_arrays_bytes(const std::string& key, const std::vector<const std::vector<float>*>& arrays);
 
 // Stores `arrays` under `key` in `dir` (created if need be). False when it could not.
 bool write_cached_arrays(const std::string& dir, const std::string& key,

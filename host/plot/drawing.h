@@ -63,7 +63,7 @@ struct Drawing {
     Colour background{255, 255, 255};
     std::vector<std::variant<Box, Polyline, Label>> items;
 
-    void add(Box b) { items.emplace_back(std::move(b)); }
+    void add(const Box& b) { items.emplace_back(b); }
     void add(Polyline p) { items.emplace_back(std::move(p)); }
     void add(Label l) { items.emplace_back(std::move(l)); }
 };

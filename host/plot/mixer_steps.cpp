@@ -35,8 +35,8 @@ bool MixerFollower::take(const MixerCall& c) {
 
 bool MixerFollower::step(emu::TimeNs at_ns, MixerStep& out) const {
     if (source_ == NO_SOURCE) return false;
-    const InputState& left = inputs_[size_t(TONALUX_MIXER_SOURCES[source_].left_input)];
-    const InputState& right = inputs_[size_t(TONALUX_MIXER_SOURCES[source_].right_input)];
+    const InputState& left = inputs_.at(size_t(TONALUX_MIXER_SOURCES[source_].left_input));
+    const InputState& right = inputs_.at(size_t(TONALUX_MIXER_SOURCES[source_].right_input));
     out = {at_ns, source_, left.level, right.level, (right.path_word & PLAY_ONLY_BIT) != 0};
     return true;
 }

@@ -1,14 +1,10 @@
 #include "host/samples/sound_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
+#include "host/files/input_file.h"
 #include "lazy/sndfile_library.h"
 
 namespace host {
@@ -95,28 +91,13 @@ sf_count_t memory_tell(void* user) {
 
 }  // namespace
 
-int open_regular_file(const std::string& path) {
-    // O_NONBLOCK: a FIFO without a writer would otherwise block open() for ever.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int why = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        ::close(fd);
-        errno = why;
-        return -1;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
-
 bool read_sound_file(const std::string& path, SoundFormat& format, const SoundChunk& chunk,
                      std::string& error) {
     if (!library_loaded(path, error)) return false;
-    errno = 0;
-    const int fd = open_regular_file(path);
+    std::string why;
+    const int fd = open_regular_file(path, why);
     if (fd < 0) {
-        error = quoted(path) + ": " + (errno == EINVAL ? "not a regular file" : std::strerror(errno));
+        error = quoted(path) + ": " + why;
         return false;
     }
     SF_INFO info{};

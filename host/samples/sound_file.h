@@ -33,8 +33,4 @@ bool read_sound_file(const std::string& path, SoundFormat& format, const SoundCh
 bool read_sound_memory(const void* data, size_t size, const std::string& name, SoundFormat& format,
                        const SoundChunk& chunk, std::string& error);
 
-// Opens `path` for reading only if it is a regular file, without waiting on it. The descriptor, or
-// -1 with errno set (EINVAL for what is not a regular file).
-int open_regular_file(const std::string& path);
-
 }  // namespace host

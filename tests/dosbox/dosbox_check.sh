@@ -75,37 +75,8 @@ ECHO other> $name.COD
 "
 done
 
-cat >"$work/dosbox.conf" <<EOF
-[sdl]
-output=surface
-[cpu]
-cycles=max
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-tandy=off
-[sblaster]
-sbtype=none
-[gus]
-gus=false
-[midi]
-mpu401=none
-[autoexec]
-mount c $work/c
-c:
-${batch}exit
-EOF
-set +e
-HOME="$work" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 dosbox -conf "$work/dosbox.conf" \
-    >"$work/dosbox.log" 2>&1
-dosbox_status=$?
-set -e
-if [ "$dosbox_status" -ne 0 ]; then
-    echo "FAIL: dosbox ended with $dosbox_status (124: it did not finish within 60 s)"
-    tail -20 "$work/dosbox.log"
-    exit 1
-fi
+printf '%s' "$batch" >"$work/batch.txt"
+bash "$(dirname "$0")/run_in_dosbox.sh" "$work/c" "$work/batch.txt" || exit 1
 
 failed=0
 for name in "${names[@]}"; do

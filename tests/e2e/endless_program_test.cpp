@@ -3,6 +3,7 @@
 // console's time, and on a terminating signal when there is no timeout.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -101,6 +102,28 @@ TEST(EndlessProgram, StopsOnATerminatingSignal) {
             EXPECT_EQ(test::read_whole_file(err), s.line);
         }
     }
+}
+
+// At a terminal the host's quit key acts while the 8259 keeps interrupting, and the terminal is
+// given back as it was.
+TEST(EndlessProgram, TheQuitKeyActsAtATerminalAndGivesItBack) {
+    const std::string out = test::temp_path("endless_out"), err = test::temp_path("endless_err");
+    int keyboard = -1;
+    const pid_t pid = test::start_srnd_at_keyboard(
+        {"--console=text", "--audio=none", "--exec=" + program("level_timer_storm")}, out, err, keyboard);
+    if (pid < 0 && keyboard < 0) GTEST_SKIP() << "no pseudo-terminal here";
+    ASSERT_GT(pid, 0);
+    // Once the host has the terminal in raw mode, the run is under way.
+    struct termios t {};
+    for (int i = 0; i < 3000 && (tcgetattr(keyboard, &t) != 0 || (t.c_lflag & ICANON)); ++i) usleep(10'000);
+    ASSERT_FALSE(t.c_lflag & ICANON) << "the host never took the terminal";
+    usleep(200'000);
+    ASSERT_EQ(write(keyboard, "\x1d", 1), 1);
+    EXPECT_EQ(status_or_kill(pid, 120), 130) << "still running after two minutes, killed";
+    ASSERT_EQ(tcgetattr(keyboard, &t), 0);
+    EXPECT_TRUE(t.c_lflag & ICANON) << "the terminal is given back";
+    EXPECT_TRUE(t.c_lflag & ECHO);
+    close(keyboard);
 }
 
 }  // namespace

@@ -393,8 +393,12 @@ TEST_F(DmaTest, ASoftwareRequestWaitsForTheControllerAndTheCascade) {
     // A channel in cascade mode hands the bus on; a software request makes no cycle of its own.
     got.clear();
     out(0x0B, 0xC2);
+    const uint16_t address = m.dma.first.current_address(2);
+    const uint16_t count = m.dma.first.current_count(2);
     out(0x09, 0x06);
     EXPECT_TRUE(got.empty());
+    EXPECT_EQ(m.dma.first.current_address(2), address) << "no cycle ran";
+    EXPECT_EQ(m.dma.first.current_count(2), count);
 }
 
 TEST_F(DmaTest, BeyondOneMegabyteThereIsNoMemory) {

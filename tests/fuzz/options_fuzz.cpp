@@ -9,7 +9,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     // The first byte says where the run is: terminals on standard input and output, or not.
-    const host::Surroundings where{(data[0] & 1) != 0, (data[0] & 2) != 0};
+    const host::Surroundings where{(data[0] & 1) != 0, (data[0] & 2) != 0, (data[0] & 8) != 0,
+                                   (data[0] & 4) ? "TERM=dumb" : ""};
     std::vector<std::string> args{"srnd"};
     std::string arg;
     for (size_t i = 1; i < size && args.size() < 64; ++i) {

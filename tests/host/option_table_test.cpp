@@ -78,7 +78,9 @@ TEST(OptionTable, EveryFileOptionIsInTheRunsFiles) {
     for (const host::NamedFile::Use use : {host::NamedFile::Use::Input, host::NamedFile::Use::Output}) {
         for (const host::OptionSpec& entry : host::host_options())
             if (entry.kind == host::OptionKind::File && entry.use == use) {
-                const std::string path = entry.name.substr(2) + (entry.name == "--plot" ? ".svg" : ".file");
+                const std::string path = entry.name.substr(2) + (entry.name == "--plot"         ? ".svg"
+                                                                 : entry.name == "--screenshot" ? ".png"
+                                                                                                : ".file");
                 args.push_back(entry.name + "=" + path);
                 expected.push_back({entry.name, path, use});
             }

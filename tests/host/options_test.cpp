@@ -57,29 +57,42 @@ TEST(Options, ValuesAndDefaults) {
     EXPECT_EQ(o.timeout_ns, 1'500'000'000);
     EXPECT_EQ(o.program_args, std::vector<std::string>{"-K"});
 
-    // The console follows both streams; the clock follows the keyboard alone, so that
+    // The console follows both streams, and the terminal (one that cannot host the screen console
+    // gets the text console and a notice); the clock follows the keyboard alone, so that
     // "srnd -H > help.txt" still pages with the keys.
+    const std::string dumb = "TERM=dumb cannot move its cursor";
     const struct {
         host::Surroundings where;
         host::ConsoleMode console;
         emu::ClockMode clock;
+        bool notice;
     } defaults[] = {
-        {{true, true}, host::ConsoleMode::Screen, emu::ClockMode::Real},
-        {{true, false}, host::ConsoleMode::Text, emu::ClockMode::Real},
-        {{false, true}, host::ConsoleMode::Text, emu::ClockMode::Virtual},
-        {{false, false}, host::ConsoleMode::Text, emu::ClockMode::Virtual},
+        {{true, true, false, ""}, host::ConsoleMode::Screen, emu::ClockMode::Real, false},
+        {{true, true, false, dumb}, host::ConsoleMode::Text, emu::ClockMode::Real, true},
+        {{true, false, false, ""}, host::ConsoleMode::Text, emu::ClockMode::Real, false},
+        {{false, true, false, ""}, host::ConsoleMode::Text, emu::ClockMode::Virtual, false},
+        {{false, false, false, ""}, host::ConsoleMode::Text, emu::ClockMode::Virtual, false},
     };
     for (const auto& d : defaults) {
-        SCOPED_TRACE(testing::Message() << "stdin terminal " << d.where.stdin_is_terminal
-                                        << ", stdout terminal " << d.where.stdout_is_terminal);
+        SCOPED_TRACE(testing::Message()
+                     << "stdin terminal " << d.where.stdin_is_terminal << ", stdout terminal "
+                     << d.where.stdout_is_terminal << ", " << d.where.screen_unfit);
         const auto parsed = parse({}, d.where);
         ASSERT_EQ(parsed.error, "");
         EXPECT_EQ(parsed.options.console, d.console);
         EXPECT_EQ(parsed.options.clock, d.clock);
         EXPECT_EQ(parsed.options.timeout_ns, emu::NEVER);
+        ASSERT_EQ(parsed.warnings.size(), d.notice ? 1u : 0u);
+        if (d.notice) {
+            EXPECT_EQ(parsed.warnings[0].rfind(dumb + ": ", 0), 0u) << parsed.warnings[0];
+        }
     }
+    // Asked for by name, the screen console on such a terminal is refused before anything runs.
+    const auto refused = parse({"--console=screen"}, {true, true, false, dumb});
+    EXPECT_EQ(refused.error.rfind("--console=screen: " + dumb, 0), 0u) << refused.error;
+    EXPECT_EQ(parse({"--console=text"}, {true, true, false, dumb}).warnings.size(), 0u);
 
-    const auto chosen = parse({"--console=cp437", "--clock=real"}, {true, true});
+    const auto chosen = parse({"--console=cp437", "--clock=real"}, {true, true, false, ""});
     EXPECT_EQ(chosen.options.console, host::ConsoleMode::Cp437);
     EXPECT_EQ(chosen.options.clock, emu::ClockMode::Real);
     EXPECT_TRUE(parse({"--help"}).options.help);
@@ -91,6 +104,54 @@ TEST(Options, ValuesAndDefaults) {
     EXPECT_EQ(again.options.clock, emu::ClockMode::Virtual);
 }
 
+TEST(Options, TheWindowWhereADisplayIsThereAndAPersonAtTheTerminal) {
+    using host::ConsoleMode;
+    struct Case {
+        std::vector<std::string> args;
+        host::Surroundings where;  // stdin, stdout a terminal; a display
+        ConsoleMode console, without_window;
+        emu::ClockMode clock;
+    };
+    const auto R = emu::ClockMode::Real, V = emu::ClockMode::Virtual;
+    const Case cases[] = {
+        {{}, {true, true, true, ""}, ConsoleMode::Window, ConsoleMode::Screen, R},
+        {{"--console=auto"}, {true, true, true, ""}, ConsoleMode::Window, ConsoleMode::Screen, R},
+        {{}, {true, true, false, ""}, ConsoleMode::Screen, ConsoleMode::Screen, R},
+        // A terminal that cannot host the screen console stands in with its text console.
+        {{},
+         {true, true, true, "TERM=dumb cannot move its cursor"},
+         ConsoleMode::Window,
+         ConsoleMode::Text,
+         R},
+        {{}, {true, false, true, ""}, ConsoleMode::Text, ConsoleMode::Text, R},
+        {{}, {false, true, true, ""}, ConsoleMode::Text, ConsoleMode::Text, V},
+        {{}, {false, false, true, ""}, ConsoleMode::Text, ConsoleMode::Text, V},
+        // Asked for, the window takes the keys, so the clock is real; no terminal's console stands in.
+        {{"--console=window"}, {false, false, false, ""}, ConsoleMode::Window, ConsoleMode::Window, R},
+        {{"--console=window", "--clock=virtual"},
+         {false, false, true, ""},
+         ConsoleMode::Window,
+         ConsoleMode::Window,
+         V},
+        {{"--console=screen"}, {true, true, true, ""}, ConsoleMode::Screen, ConsoleMode::Window, R},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << (c.args.empty() ? "" : c.args[0]) << " stdin " << c.where.stdin_is_terminal
+                     << " stdout " << c.where.stdout_is_terminal << " display " << c.where.display);
+        const auto parsed = parse(c.args, c.where);
+        ASSERT_EQ(parsed.error, "");
+        EXPECT_EQ(parsed.options.console, c.console);
+        if (c.console == ConsoleMode::Window) {
+            EXPECT_EQ(parsed.options.console_without_window, c.without_window);
+        }
+        EXPECT_EQ(parsed.options.clock, c.clock);
+    }
+    EXPECT_EQ(parse({"--screenshot=s.png"}).options.screenshot_file, "s.png");
+    const auto mouse = parse({"--console=window", "--joystick=mouse"});
+    EXPECT_EQ(mouse.error, "") << "the mouse over the window is the joystick";
+}
+
 TEST(Options, BadOptionsAreRefused) {
     struct Case {
         std::vector<std::string> args;
@@ -99,6 +160,8 @@ TEST(Options, BadOptionsAreRefused) {
     const Case cases[] = {
         {{"--colour=red"}, "--colour"},
         {{"--console=vga"}, "vga"},
+        {{"--screenshot=end.jpg"}, "is not a .png file"},
+        {{"--screenshot="}, "--screenshot: needs a value"},
         {{"--clock=fast"}, "fast"},
         {{"--timeout=soon"}, "soon"},
         {{"--timeout=0"}, "--timeout"},
@@ -149,6 +212,17 @@ TEST(Options, NumbersAreDecimalWithFractionAndExponent) {
         {"--irq=0x7", -1},
         {"--instruction-ns=1e3", 1000},
         {"--instruction-ns=1e7", -1},
+        {"--trace-limit=1024", 1024},  // a size: a whole number of bytes, K, M or G after it
+        {"--trace-limit=1K", 1024},
+        {"--trace-limit=10M", 10 << 20},
+        {"--trace-limit=2g", 2LL << 30},
+        {"--trace-limit=1e3K", 1000 << 10},
+        {"--trace-limit=1023", -1},  // less than a line's room
+        {"--trace-limit=1.5M", -1},
+        {"--trace-limit=0x10K", -1},
+        {"--trace-limit=5T", -1},
+        {"--trace-limit=K", -1},
+        {"--trace-limit=2000000G", -1},  // beyond 2^50
     };
     for (const Case& c : cases) {
         const auto r = parse({c.arg});
@@ -158,10 +232,11 @@ TEST(Options, NumbersAreDecimalWithFractionAndExponent) {
         }
         ASSERT_EQ(r.error, "") << c.arg;
         const host::Options& o = r.options;
-        const long long taken = c.arg.rfind("--timeout", 0) == 0  ? o.timeout_ns
-                                : c.arg.rfind("--memory", 0) == 0 ? o.memory_kib
-                                : c.arg.rfind("--irq", 0) == 0    ? o.sound.card.irq
-                                                                  : o.instruction_ns;
+        const long long taken = c.arg.rfind("--timeout", 0) == 0       ? o.timeout_ns
+                                : c.arg.rfind("--memory", 0) == 0      ? o.memory_kib
+                                : c.arg.rfind("--irq", 0) == 0         ? o.sound.card.irq
+                                : c.arg.rfind("--trace-limit", 0) == 0 ? (long long)o.trace_limit_bytes
+                                                                       : o.instruction_ns;
         EXPECT_EQ(taken, c.expect) << c.arg;
     }
 }

@@ -47,7 +47,8 @@ TEST(ScriptParse, GoodLines) {
         "6 key #\n"
         "6 key # 2\n"
         "7 key Ctrl-Break\n"
-        "7.000000001 key F12\n");
+        "7.000000001 key F12\n"
+        "8 shot pictures/end.png # the window\n");
     const std::vector<host::ScriptAction> events = events_of(script);
     struct Expected {
         Kind kind;
@@ -65,9 +66,10 @@ TEST(ScriptParse, GoodLines) {
         {Kind::Screen, 5000 * MS, 0, 11},   {Kind::Key, 6000 * MS, 0x0423, 12},
         {Kind::Key, 6000 * MS, 0x0423, 13}, {Kind::Key, 6020 * MS, 0x0423, 13},
         {Kind::Key, 7000 * MS, 0, 14},      {Kind::Key, 7000 * MS + 1, 0x8600, 15},
+        {Kind::Shot, 8000 * MS, 0, 16},
     };
     ASSERT_EQ(events.size(), expected.size());
-    EXPECT_EQ(script.input_count, expected.size() - 1);
+    EXPECT_EQ(script.input_count, expected.size() - 2);  // neither the screen nor the shot
     for (size_t i = 0; i < expected.size(); ++i) {
         const host::ScriptAction& a = events[i];
         EXPECT_EQ(a.kind, expected[i].kind) << i;
@@ -84,6 +86,8 @@ TEST(ScriptParse, GoodLines) {
     EXPECT_EQ(events[11].joy_x, 65535);
     EXPECT_EQ(events[11].joy_buttons, 0);
     EXPECT_EQ(script.first_screen_line, 11);
+    EXPECT_EQ(events[18].file, "pictures/end.png");
+    EXPECT_EQ(script.first_shot_line, 16);
 }
 
 TEST(ScriptParse, BadLinesSayWhichAndWhy) {
@@ -116,6 +120,10 @@ TEST(ScriptParse, BadLinesSayWhichAndWhy) {
         {"1 joy 1 2 16", "line 1: bad joystick BUTTONS \"16\""},
         {"1 joy 1 2 3 4", "line 1: unexpected \"4\""},
         {"1 screen now", "line 1: unexpected \"now\""},
+        {"1 shot", "line 1: shot needs a FILE.png"},
+        {"1 shot a.jpg", "line 1: shot \"a.jpg\" is not a .png file"},
+        {"1 shot .png", "line 1: shot \".png\" is not a .png file"},
+        {"1 shot a.png b.png", "line 1: unexpected \"b.png\" after shot \"a.png\""},
         {"1 key a\n# fine\n2 kye b", "line 3: unknown action \"kye\""},
         {"2 key a\n1 key b", "line 2: time 1 is before the previous line's 2"},
         {"10000000.000000001 key a",

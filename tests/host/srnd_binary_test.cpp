@@ -1,5 +1,6 @@
 // srnd end to end: the built binary, its command line, exit statuses and outputs.
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -84,7 +85,7 @@ TEST(SrndBinary, BadInputIsOneLineAndStatus2WithNothingRun) {
     };
     const Case cases[] = {
         {{"--bogus"}, "srnd: The following argument was not expected: --bogus\n"},
-        {{"--console=vga"}, "srnd: --console: \"vga\" is not screen, text or cp437\n"},
+        {{"--console=vga"}, "srnd: --console: \"vga\" is not auto, window, screen, text or cp437\n"},
         {{"--timeout=soon"}, "srnd: --timeout: \"soon\" is not a positive number of seconds\n"},
         {{"--clock=sideways", "-H"}, "srnd: --clock: \"sideways\" is not real or virtual\n"},
         {{"--script=/nonexistent/s.txt"},
@@ -271,30 +272,58 @@ TEST(SrndBinary, TerminatingSignalsStopTheRun) {
     }
 }
 
+// What srnd wrote to the terminal's other side and is still there to read.
+std::string left_on_terminal(int terminal) {
+    std::string seen;
+    char buffer[512];
+    for (pollfd p{terminal, POLLIN, 0}; poll(&p, 1, 100) == 1;) {
+        const ssize_t n = read(terminal, buffer, sizeof buffer);
+        if (n <= 0) break;
+        seen.append(buffer, size_t(n));
+    }
+    return seen;
+}
+
 // "srnd -H > help.txt": the keyboard is a terminal, so the clock is real and the pages wait for keys;
-// the file gets every page and the usage.
+// the file gets every page and the usage. The terminal, blank otherwise, says so when the errors
+// go to it (and nothing is said when they go elsewhere).
 TEST(SrndBinary, OutputToAFileStillPagesWithTheKeyboard) {
     REQUIRE_DEMO_PROGRAM();
-    const std::string out = test::temp_path("help.txt"), err = test::temp_path("stderr");
-    int keyboard = -1;
-    const pid_t pid = test::start_srnd_at_keyboard({"--audio=none", "-H"}, out, err, keyboard);
-    if (pid < 0 && keyboard < 0) GTEST_SKIP() << "no pseudo-terminal here";
-    ASSERT_GT(pid, 0);
-    for (size_t page = 1; page <= 3; ++page) {
-        for (int i = 0; i < 500 && count_of(test::read_whole_file(out), PROMPT) < page; ++i) usleep(10'000);
-        ASSERT_EQ(count_of(test::read_whole_file(out), PROMPT), page) << test::read_whole_file(err);
-        ASSERT_EQ(write(keyboard, " ", 1), 1);
+    const std::string notice =
+        "srnd: the program writes to standard output, not to this terminal; it takes its keys from here "
+        "(one for each page of -H, Esc to end the playback, Ctrl-] to quit)\r\n";
+    for (const bool errors_at_terminal : {false, true}) {
+        SCOPED_TRACE(errors_at_terminal ? "errors to the terminal" : "errors to a file");
+        const std::string out = test::temp_path(errors_at_terminal ? "help_b.txt" : "help_a.txt");
+        const std::string err = errors_at_terminal ? "" : test::temp_path("stderr");
+        int keyboard = -1;
+        const pid_t pid = test::start_srnd_at_keyboard({"--audio=none", "-H"}, out, err, keyboard);
+        if (pid < 0 && keyboard < 0) GTEST_SKIP() << "no pseudo-terminal here";
+        ASSERT_GT(pid, 0);
+        for (size_t page = 1; page <= 3; ++page) {
+            for (int i = 0; i < 500 && count_of(test::read_whole_file(out), PROMPT) < page; ++i)
+                usleep(10'000);
+            ASSERT_EQ(count_of(test::read_whole_file(out), PROMPT), page);
+            ASSERT_EQ(write(keyboard, " ", 1), 1);
+        }
+        int status = -1;
+        for (int i = 0; i < 500 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(10'000);
+        if (!WIFEXITED(status)) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        const std::string shown = left_on_terminal(keyboard);
+        close(keyboard);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        if (errors_at_terminal) {
+            EXPECT_NE(shown.find(notice), std::string::npos) << shown;
+        } else {
+            EXPECT_EQ(test::read_whole_file(err), "");
+        }
+        EXPECT_NE(test::read_whole_file(out).find("To Use: DOS> SRND"), std::string::npos);
+        EXPECT_EQ(test::read_whole_file(out).find("srnd:"), std::string::npos)
+            << "the notice is not in the file";
     }
-    int status = -1;
-    for (int i = 0; i < 500 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(10'000);
-    if (!WIFEXITED(status)) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-    close(keyboard);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << test::read_whole_file(err);
-    EXPECT_EQ(test::read_whole_file(err), "");
-    EXPECT_NE(test::read_whole_file(out).find("To Use: DOS> SRND"), std::string::npos);
 }
 
 TEST(SrndBinary, VersionNamesTheLibraries) {

@@ -76,4 +76,41 @@ TEST_F(TraceFileTest, ByteWritesOfOneVectorAreOneLine) {
               "5 vec 0D F000:00A0\n");  // held back until the end, then written
 }
 
+// With a limit, the trace is the unlimited one's first lines, then "T limit N" in place of the line
+// that would not fit, and never more than N bytes, whatever the limit and the lines.
+TEST(TraceFileLimit, TheTraceStopsWithALineWithinItsLimit) {
+    auto events = [](host::TraceFile& t) {
+        pc::Regs r;
+        for (int i = 0; i < 1000; ++i) {
+            const emu::TimeNs at = emu::TimeNs(i) * 123'456'789;  // times of ever more digits
+            t.port_out(at, 0x388, uint8_t(i));
+            if (i % 7 == 0) t.vector(at, 0x0F, pc::far_ptr(0x0D10, uint16_t(i)));
+            if (i % 5 == 0) t.soft_int(at, 0x21, r);
+        }
+        t.finish();
+    };
+    auto written = [&events](const std::string& name, uint64_t limit) {
+        const std::string path = test::temp_path(name);
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        {
+            host::TraceFile t(f, limit);
+            events(t);
+        }
+        std::fclose(f);
+        return test::read_whole_file(path);
+    };
+    const std::string whole = written("whole.txt", 0);
+    for (const uint64_t limit : {1024u, 1500u, 4096u, 10000u, 20000u}) {
+        SCOPED_TRACE(limit);
+        const std::string text = written("limited.txt", limit);
+        ASSERT_LE(text.size(), limit);
+        const size_t last = text.rfind('\n', text.size() - 2) + 1;
+        const std::string last_line = text.substr(last);
+        EXPECT_EQ(last_line.substr(last_line.find(' ')), " limit " + std::to_string(limit) + "\n");
+        EXPECT_EQ(whole.compare(0, last, text, 0, last), 0) << "the lines before it are the trace's";
+        // Nearly full: a limit line and at most one line of the trace short of it.
+        EXPECT_GT(text.size() + 2 * 64, limit);
+    }
+}
+
 }  // namespace

@@ -1,6 +1,9 @@
 // The second run of a whole-run test: SRND.COM on the machine's processor core (--exec), compared
 // with the host build's run of the same command line.
 //
+// SRND.COM's drive C: is the host's whole file system, from its current folder, so that it takes
+// the -F names the host build takes.
+//
 // What must be the same: the exit status, standard output byte for byte, standard error (the
 // machine times in its messages aside), the screen log, the trace's events (times aside) and the
 // card's WAV frames.
@@ -127,8 +130,20 @@ size_t first_disagreement(const Events& host, const Events& exec) {
 }
 
 void expect_same_trace(const std::string& host_path, const std::string& exec_path) {
-    const std::vector<std::string> host = trace_events(read_whole_file(host_path), false);
-    const std::vector<std::string> exec = trace_events(read_whole_file(exec_path), true);
+    std::vector<std::string> host = trace_events(read_whole_file(host_path), false);
+    std::vector<std::string> exec = trace_events(read_whole_file(exec_path), true);
+    // A trace that --trace-limit stopped ends where its bytes ran out, which the two builds reach
+    // at events apart (a line's length differs with its code addresses): what both hold is compared.
+    auto limited = [](std::vector<std::string>& events) {
+        const bool cut = !events.empty() && events.back().rfind("limit ", 0) == 0;
+        if (cut) events.pop_back();
+        return cut;
+    };
+    if (limited(host) | limited(exec)) {
+        const size_t both = std::min(host.size(), exec.size());
+        host.resize(both);
+        exec.resize(both);
+    }
     const size_t i = first_disagreement(host, exec);
     if (i == std::string::npos) return;
     std::ostringstream where;
@@ -175,7 +190,9 @@ void expect_exec_twin_agrees(const std::vector<std::string>& args, const SrndRun
     // their own, so its command line is not the same.
     if (host.status == 2 && host.err.find(" name the same file") != std::string::npos) return;
     const std::string com = std::getenv("SRND_EXEC_TWIN");
-    std::vector<std::string> exec_args{"--exec=" + com};
+    // Drive C: the whole host, so that SRND.COM takes the -F names the host build takes (absolute
+    // ones too), from the same current folder.
+    std::vector<std::string> exec_args{"--exec=" + com, "--drive-c=/"};
     std::vector<std::pair<std::string, std::string>> files;  // option, host path
     for (const std::string& a : args) {
         std::string arg = a;

@@ -31,16 +31,31 @@ inline std::string shell_quoted(const std::string& s) {
     return q + "'";
 }
 
+// An environment variable as the run sees it (value null: unset).
+struct EnvSetting {
+    const char* name;
+    const char* value;
+};
+
 // Every test starts srnd this one way: fork and exec the built binary with `args`, standard input
-// from `input` (closed here in the parent), output and errors to the two files. Returns the pid.
+// from `input` (closed here in the parent), output and errors to the two files (a path left empty:
+// to `input` as well, a terminal's other side). Returns the pid.
 inline pid_t spawn_srnd(const std::vector<std::string>& args, int input, const std::string& out_path,
-                        const std::string& err_path) {
+                        const std::string& err_path, const std::vector<EnvSetting>& env = {}) {
     const pid_t pid = fork();
     if (pid == 0) {
+        for (const EnvSetting& e : env) {
+            if (e.value)
+                setenv(e.name, e.value, 1);
+            else
+                unsetenv(e.name);
+        }
         dup2(input, STDIN_FILENO);
-        if (input != STDIN_FILENO) close(input);
-        std::freopen(out_path.c_str(), "w", stdout);
-        std::freopen(err_path.c_str(), "w", stderr);
+        if (out_path.empty()) dup2(input, STDOUT_FILENO);
+        if (err_path.empty()) dup2(input, STDERR_FILENO);
+        if (input > STDERR_FILENO) close(input);
+        if (!out_path.empty()) std::freopen(out_path.c_str(), "w", stdout);
+        if (!err_path.empty()) std::freopen(err_path.c_str(), "w", stderr);
         std::vector<char*> argv{const_cast<char*>(SRND_BINARY)};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -64,7 +79,8 @@ inline pid_t start_srnd(const std::vector<std::string>& args, const std::string&
 }
 
 // The same with a pseudo-terminal on standard input, as when a person types at a terminal while the
-// output goes to a file; `keyboard` is where the test types (the terminal's master side).
+// output goes to a file; `keyboard` is where the test types (the terminal's master side). With
+// `err_path` empty, standard error goes to that terminal too (the test reads it from `keyboard`).
 inline pid_t start_srnd_at_keyboard(const std::vector<std::string>& args, const std::string& out_path,
                                     const std::string& err_path, int& keyboard) {
     int terminal = -1;
@@ -73,6 +89,19 @@ inline pid_t start_srnd_at_keyboard(const std::vector<std::string>& args, const 
     // The child must not hold the master side, or the terminal would never hang up on it.
     fcntl(keyboard, F_SETFD, FD_CLOEXEC);
     return spawn_srnd(args, terminal, out_path, err_path);
+}
+
+// srnd wholly on a pseudo-terminal of `cols` x `rows` (input, output and errors), as a person runs it
+// in a terminal window, with `env` set; `terminal` is the master side, where the test reads what is
+// shown and types.
+inline pid_t start_srnd_on_terminal(const std::vector<std::string>& args, const std::vector<EnvSetting>& env,
+                                    unsigned short cols, unsigned short rows, int& terminal) {
+    int side = -1;
+    terminal = -1;
+    winsize size{rows, cols, 0, 0};
+    if (openpty(&terminal, &side, nullptr, nullptr, &size) != 0) return -1;
+    fcntl(terminal, F_SETFD, FD_CLOEXEC);
+    return spawn_srnd(args, side, "", "", env);
 }
 
 // One run of the binary to its end, as a user would start it with standard input from /dev/null;

@@ -142,7 +142,8 @@ TEST_F(CpuTest, The386InstructionsOfTheCompilerAndThe286ClassProbe) {
 
 // Each class runs what it has and meets the rest as that processor would: a 286 or 386 with
 // invalid opcode (INT 6, taken by a program's own handler, else a fault naming the instruction),
-// an 8086, which has no such exception, with a fault; an 8086 pushes SP after the decrement.
+// an 8086, which has no such exception, with a fault; an 8086 pushes SP after the decrement; FLAGS'
+// bits 12-15 are each class's own.
 TEST(CpuClass, EachClassRunsItsInstructionsAndFaultsOnTheRest) {
     using emu::CpuClass;
     struct Case {
@@ -157,6 +158,9 @@ TEST(CpuClass, EachClassRunsItsInstructionsAndFaultsOnTheRest) {
         {"cpu_probe", CpuClass::I80286, -1,
          "the instruction 66 B8 at 0D00:010C is an 80386 instruction, which an 80286 does not have: the "
          "processor raises invalid opcode (INT 6), and no handler of the program's takes it"},
+        {"flags_high", CpuClass::I8086, 0xFF, ""},
+        {"flags_high", CpuClass::I80286, 0x00, ""},
+        {"flags_high", CpuClass::I80386, 0x70, ""},
         {"class_detect", CpuClass::I80286, 2, ""},
         {"class_detect", CpuClass::I80386, 3, ""},
         {"class_detect", CpuClass::I8086, -1,

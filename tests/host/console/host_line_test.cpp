@@ -66,11 +66,11 @@ TEST(HostLine, SoundAndClockOnTheRightAndWhatGivesWayWhenNarrow) {
         {40, false, true, "ESC ends · Ctrl-] quits", "audio: pulseau…"},             // the sound cut
         {36, false, true, "ESC ends · Ctrl-] quits", ""},                            // then left out
         {10, false, true, "ESC ends ·", ""},                                         // then the words are cut
-        {80, true, true, "ESC ends · Ctrl-] quits", "window too small (80x26) · audio: pulseaudio 48000 Hz"},
-        {50, true, true, "ESC ends · Ctrl-] quits", "window too small (80x26)"},
+        // A window that shows part of the screen (80x24, 80x25) still says what plays and how.
+        {80, true, true, "ESC ends · Ctrl-] quits", "audio: pulseaudio 48000 Hz · real clock"},
         {120, true, true, "ESC ends · Ctrl-] quits",
-         "window too small (80x26) · audio: pulseaudio 48000 Hz · real clock"},
-        {45, true, true, "ESC ends · Ctrl-] quits", "window too small (8…"},
+         "audio: pulseaudio 48000 Hz · real clock · window too small (80x27)"},
+        {50, true, true, "ESC ends · Ctrl-] quits", "audio: pulseaudio 48000…"},
         {90, false, true, "ESC ends · Ctrl-] quits",
          "audio: pulseaudio 48000 Hz · host too slow · real clock", true},
         {70, false, true, "ESC ends · Ctrl-] quits", "audio: pulseaudio 48000 Hz · host too slow", true},
@@ -100,6 +100,33 @@ TEST(HostLine, SoundAndClockOnTheRightAndWhatGivesWayWhenNarrow) {
     EXPECT_EQ(cut.substr(cut.size() - 3), "…") << "too long to fit: cut, and said so";
     EXPECT_EQ(trimmed(host::host_line_text(s, 36)), "ESC ends · Ctrl-] quits") << "too little left to read";
     EXPECT_EQ(host::host_line_text(s, 0), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The window shows the line's parts one a line: the way on a step at a time, then the rest.
+TEST(HostLine, ThePartsOneALineForTheWindow) {
+    host::HostLineState playing;
+    playing.activity = host::Activity::Playing;
+    playing.audio = "audio: pulseaudio 48000 Hz";
+    host::HostLineState slow = playing;
+    slow.host_behind = true;
+    slow.real_clock = true;
+    host::HostLineState scripted;
+    scripted.keys_read = false;
+    scripted.real_clock = false;
+    struct Case {
+        host::HostLineState state;
+        std::vector<std::string> parts;
+    };
+    const Case cases[] = {
+        {playing, {"ESC ends", "Ctrl-] quits", "audio: pulseaudio 48000 Hz", "real clock"}},
+        {slow, {"ESC ends", "Ctrl-] quits", "audio: pulseaudio 48000 Hz", "host too slow", "real clock"}},
+        {scripted, {"keys come from the script only", "Ctrl-C stops", "virtual clock"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(host::host_line_parts(c.state), c.parts);
 }
 
 }  // namespace

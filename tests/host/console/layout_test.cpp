@@ -19,13 +19,14 @@ TEST(Layout, EveryWindowSize) {
         int host_row;
         bool too_small;
     } cases[] = {
-        // Smaller than the screen: its rows around the cursor, no room for any meter.
-        {60, 20, {0, 0, 19, 60}, MeterPlace::None, {}, 19, true},
-        {80, 24, {0, 0, 23, 80}, MeterPlace::None, {}, 23, true},
-        // The screen's own size: the host line takes a row, so one row of the screen is not shown.
-        {80, 25, {0, 0, 24, 80}, MeterPlace::None, {}, 24, true},
-        {80, 26, {0, 0, 25, 80}, MeterPlace::None, {}, 25, false},
-        // Room for one more line: the compact meter under the screen.
+        // Smaller than the screen and the compact meter: the meter keeps its row, the screen
+        // shows its rows around the cursor (in playback the blank ones at the top go).
+        {60, 20, {0, 0, 18, 60}, MeterPlace::Compact, {18, 0, 1, 60}, 19, true},
+        {80, 24, {0, 0, 22, 80}, MeterPlace::Compact, {22, 0, 1, 69}, 23, true},
+        {80, 25, {0, 0, 23, 80}, MeterPlace::Compact, {23, 0, 1, 69}, 24, true},
+        {80, 26, {0, 0, 24, 80}, MeterPlace::Compact, {24, 0, 1, 69}, 25, true},
+        {80, 3, {0, 0, 1, 80}, MeterPlace::Compact, {1, 0, 1, 69}, 2, true},
+        // Room for the whole screen and one more line: the compact meter under the screen.
         {80, 27, {0, 0, 25, 80}, MeterPlace::Compact, {25, 0, 1, 69}, 26, false},
         {90, 30, {0, 0, 25, 80}, MeterPlace::Compact, {25, 0, 1, 69}, 29, false},
         {111, 26 + 1, {0, 0, 25, 80}, MeterPlace::Compact, {25, 0, 1, 69}, 26, false},
@@ -40,6 +41,7 @@ TEST(Layout, EveryWindowSize) {
         {120, 12, {0, 0, 11, 80}, MeterPlace::Beside, {0, 82, 9, 30}, 11, true},
         // Degenerate windows draw nothing past their edge.
         {80, 1, {0, 0, 0, 80}, MeterPlace::None, {}, 0, true},
+        {80, 2, {0, 0, 1, 80}, MeterPlace::None, {}, 1, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.cols << "x" << c.lines);

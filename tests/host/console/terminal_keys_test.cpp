@@ -48,6 +48,12 @@ TEST(TerminalKeys, EscapeSequences) {
         {"\x1b\x1b[A", {0x011B, 0x4800}},  // Esc, then Up
         {"\xc3\xa9", {0x0082}},            // é in UTF-8
         {"\x1d", {0xFFFF}},                // Ctrl-]: quit
+        // A control key only as its own byte: overlong forms are no characters (once C0 9D quit).
+        {"\xc0\x9d", {}},
+        {"\xc0\x9b", {}},
+        {"\xe0\x80\x9d", {}},
+        {"\xf0\x80\x80\x9b", {}},
+        {"\xed\xa0\x80x", {0x2D78}},  // a surrogate dropped, the key after it kept
     };
     for (const Case& c : cases) EXPECT_EQ(decode(c.bytes), c.keys) << c.bytes + 1;
 }

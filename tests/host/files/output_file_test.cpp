@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -98,6 +99,44 @@ TEST(OutputFile, DevicesAreWrittenDirectlyAndFailuresReported) {
         chmod(read_only.c_str(), 0444);
         EXPECT_FALSE(out.open(read_only, why));
         EXPECT_EQ(why, "Permission denied");
+    }
+}
+
+// A process that ends through exit() unwinds nothing (ncurses does so on a terminal it cannot
+// open): the temporary files go with it, and what was put in place stays.
+TEST(OutputFile, ExitAnywhereLeavesNoTemporaryFile) {
+    struct Case {
+        const char* what;
+        bool commit_first;
+        const char* content_after;  // of the file's own name; null: none
+    } cases[] = {
+        {"exit while writing", false, nullptr},
+        {"exit after the file was put in place", true, "new"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path =
+            test::temp_path(std::string("exit_") + (c.commit_first ? "a" : "b") + ".wav");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Never destroyed, as exit() leaves the files of a run's frames.
+            host::OutputFile& out = *new host::OutputFile;
+            std::string why;
+            if (!out.open(path, why)) _exit(10);
+            std::fputs("new", out.stream());
+            if (c.commit_first && !out.commit(why)) _exit(11);
+            std::exit(3);
+        }
+        int raw = 0;
+        ASSERT_EQ(waitpid(child, &raw, 0), child);
+        ASSERT_TRUE(WIFEXITED(raw));
+        EXPECT_EQ(WEXITSTATUS(raw), 3);
+        EXPECT_EQ(partial_files_beside(path), 0u);
+        EXPECT_EQ(std::filesystem::exists(path), c.content_after != nullptr);
+        if (c.content_after) {
+            EXPECT_EQ(test::read_whole_file(path), c.content_after);
+        }
     }
 }
 

@@ -13,8 +13,8 @@ host::ParsedOptions parse(const std::vector<std::string>& args, host::Surroundin
     return host::parse_options(int(argv.size()), argv.data(), where);
 }
 
-constexpr host::Surroundings AT_TERMINAL{true, true};
-constexpr host::Surroundings OFF_TERMINAL{false, false};
+const host::Surroundings AT_TERMINAL{true, true, false, ""};
+const host::Surroundings OFF_TERMINAL{false, false, false, ""};
 
 TEST(JoystickOption, ChoosesTheSource) {
     struct Case {
@@ -49,7 +49,7 @@ TEST(JoystickOption, LiveSourcesNeedTheRealClockAndTheMouseTheScreen) {
     const Case cases[] = {
         {{"--joystick=controller"}, OFF_TERMINAL, "--clock=real"},
         {{"--joystick=mouse", "--clock=virtual"}, AT_TERMINAL, "--clock=real"},
-        {{"--joystick=mouse", "--console=text"}, AT_TERMINAL, "--console=screen"},
+        {{"--joystick=mouse", "--console=text"}, AT_TERMINAL, "--console=window or screen"},
         {{"--joystick=stick"}, AT_TERMINAL, "--joystick"},
     };
     for (const Case& c : cases) {

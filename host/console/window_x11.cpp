@@ -1,0 +1,38 @@
+#include "host/console/window_x11.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#include <dlfcn.h>
+
+namespace host {
+
+namespace {
+
+// SDL's X11 driver wakes a waiting SDL_WaitEventTimeout by an event sent to the window on a second
+// connection to the X server. When a key (ESC) comes during such a wait, that event may reach the
+// server only after the window is gone at the end of the run, and Xlib's default handler ends the
+// process (status 1) for the BadWindow of a late wake-up. Such errors are let go; every other one
+// goes to the handler there was.
+using XErrorHandler = int (*)(Display*, XErrorEvent*);
+XErrorHandler previous_x_errors = nullptr;
+
+int x_error(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+    return previous_x_errors ? previous_x_errors(display, error) : 0;
+}
+
+}  // namespace
+
+void let_late_x11_wakeups_go() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    // The X library SDL loaded, if it did (no other video driver needs this).
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!x11) return;
+    auto set_handler = reinterpret_cast<XErrorHandler (*)(XErrorHandler)>(dlsym(x11, "XSetErrorHandler"));
+    if (set_handler) previous_x_errors = set_handler(x_error);
+    dlclose(x11);
+}
+
+}  // namespace host
