@@ -15,7 +15,8 @@ namespace host {
 // clang-format on
 
 struct SpeexdspLibrary {
-#define SRND_SPEEXDSP_POINTER(name) decltype(&::speex_resampler_##name) name = nullptr;
+#define SRND_SPEEXDSP_POINTER(name) \
+    decltype(&::speex_resampler_##name) name = nullptr;  // NOLINT(bugprone-macro-parentheses): a name
     SRND_SPEEXDSP_FUNCTIONS(SRND_SPEEXDSP_POINTER)
 #undef SRND_SPEEXDSP_POINTER
 };

@@ -58,9 +58,9 @@ void put_le(unsigned char* at, uint32_t v, int bytes) {
 size_t wav_header(unsigned char* h, unsigned channels, uint32_t rate_hz, uint32_t mask, uint32_t data_bytes) {
     const size_t size = mask ? WAV_EXTENSIBLE_HEADER_BYTES : WAV_HEADER_BYTES;
     std::memset(h, 0, size);
-    std::memcpy(h, "RIFF", 4);
+    std::copy_n("RIFF", 4, h);
     put_le(&h[4], uint32_t(data_bytes + size - 8), 4);
-    std::memcpy(&h[8], "WAVEfmt ", 8);
+    std::copy_n("WAVEfmt ", 8, &h[8]);
     put_le(&h[16], mask ? 40 : 16, 4);     // the format chunk's size
     put_le(&h[20], mask ? 0xFFFE : 1, 2);  // integer PCM, or its extensible form
     put_le(&h[22], channels, 2);
@@ -78,7 +78,7 @@ size_t wav_header(unsigned char* h, unsigned channels, uint32_t rate_hz, uint32_
         std::memcpy(&h[44], pcm, sizeof pcm);
         at = 60;
     }
-    std::memcpy(&h[at], "data", 4);
+    std::copy_n("data", 4, &h[at]);
     put_le(&h[at + 4], data_bytes, 4);
     return size;
 }
