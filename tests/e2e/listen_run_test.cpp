@@ -148,8 +148,11 @@ TEST(ListenRun, SpeakersAndCardGetTheFeedsLayoutAndTheCardsStereo) {
 // right, in every listening mode: no sample of any file a run writes (the card's stereo, the
 // receiver's feeds, what is heard) is at full scale; on headphones, wherever the sound is to one
 // side, the ears' level difference and their time difference point to that side, and the rear
-// right is heard right of the rear left.
-TEST(ListenRun, NoOutputReachesFullScaleAndBothEarCuesPointToTheSide) {
+// right is heard right of the rear left. A test for each mode, so that the four run side by side.
+class ListenRunEachMode : public testing::TestWithParam<const char*> {};
+
+TEST_P(ListenRunEachMode, NoOutputReachesFullScaleAndBothEarCuesPointToTheSide) {
+    const std::string mode = GetParam();
     std::string tour;
     {
         std::FILE* f =
@@ -184,40 +187,41 @@ TEST(ListenRun, NoOutputReachesFullScaleAndBothEarCuesPointToTheSide) {
           {"behind", 7.2, 7.9, MIDDLE},
           {"behind, far left", 10.7, 11.4, LEFT}}},
     };
-    const bool measured_set = std::filesystem::exists(host::Hrtf::DEFAULT_PATH);
-    for (const std::string mode : {"headphones", "speakers", "card", "auto"}) {
-        if (!measured_set && (mode == "headphones" || mode == "auto")) continue;
-        for (const Tour& t : tours) {
-            SCOPED_TRACE(mode + ", " + t.name);
-            const Recorded r = run_listening(mode, *t.script);
-            ASSERT_EQ(r.run.status, 0) << r.run.err;
-            for (const test::WavFile* w : {&r.card, &r.feeds, &r.heard}) {
-                ASSERT_GT(w->frames(), 11048u * 10);
-                float peak = 0;
-                for (float x : w->samples) peak = std::max(peak, std::abs(x));
-                EXPECT_LT(peak, 32767.0f / 32768) << w->channels << " channels";
-            }
-            if (mode != "headphones" && mode != "auto") continue;
-            std::vector<std::pair<double, double>> cues;  // left louder (dB), left first (ms)
-            for (const Phase& p : t.phases) {
-                SCOPED_TRACE(p.place);
-                const auto first = size_t(p.from * r.heard.rate),
-                           count = size_t((p.to - p.from) * r.heard.rate);
-                const float* lr = r.heard.samples.data() + 2 * first;
-                cues.emplace_back(test::left_louder_db(lr, count),
-                                  test::right_lag_ms(lr, count, uint32_t(r.heard.rate)));
-                if (p.side == MIDDLE) continue;
-                EXPECT_GT(double(p.side) * cues.back().first, 0.2) << "the level points the other way";
-                EXPECT_GT(double(p.side) * cues.back().second, 0.05) << "the time points the other way";
-            }
-            if (t.script == &rear) {
-                EXPECT_LT(cues[0].first, cues[2].first - 1) << "rear right not right of rear left by level";
-                EXPECT_LT(cues[0].second, cues[2].second - 0.2)
-                    << "rear right not right of rear left by time";
-            }
+    if (!std::filesystem::exists(host::Hrtf::DEFAULT_PATH) && (mode == "headphones" || mode == "auto"))
+        GTEST_SKIP() << "no measured set at " << host::Hrtf::DEFAULT_PATH;
+    for (const Tour& t : tours) {
+        SCOPED_TRACE(mode + ", " + t.name);
+        const Recorded r = run_listening(mode, *t.script);
+        ASSERT_EQ(r.run.status, 0) << r.run.err;
+        for (const test::WavFile* w : {&r.card, &r.feeds, &r.heard}) {
+            ASSERT_GT(w->frames(), 11048u * 10);
+            float peak = 0;
+            for (float x : w->samples) peak = std::max(peak, std::abs(x));
+            EXPECT_LT(peak, 32767.0f / 32768) << w->channels << " channels";
+        }
+        if (mode != "headphones" && mode != "auto") continue;
+        std::vector<std::pair<double, double>> cues;  // left louder (dB), left first (ms)
+        for (const Phase& p : t.phases) {
+            SCOPED_TRACE(p.place);
+            const auto first = size_t(p.from * r.heard.rate), count = size_t((p.to - p.from) * r.heard.rate);
+            const float* lr = r.heard.samples.data() + 2 * first;
+            cues.emplace_back(test::left_louder_db(lr, count),
+                              test::right_lag_ms(lr, count, uint32_t(r.heard.rate)));
+            if (p.side == MIDDLE) continue;
+            EXPECT_GT(double(p.side) * cues.back().first, 0.2) << "the level points the other way";
+            EXPECT_GT(double(p.side) * cues.back().second, 0.05) << "the time points the other way";
+        }
+        if (t.script == &rear) {
+            EXPECT_LT(cues[0].first, cues[2].first - 1) << "rear right not right of rear left by level";
+            EXPECT_LT(cues[0].second, cues[2].second - 0.2) << "rear right not right of rear left by time";
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, ListenRunEachMode, testing::Values("headphones", "speakers", "card", "auto"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 TEST(ListenRun, BadListeningOptionsAreBadInput) {
     struct Case {
