@@ -219,9 +219,7 @@ TEST_P(ListenRunEachMode, NoOutputReachesFullScaleAndBothEarCuesPointToTheSide) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ListenRunEachMode, testing::Values("headphones", "speakers", "card", "auto"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param);
-                         });
+                         [](const testing::TestParamInfo<const char*>& p) { return std::string(p.param); });
 
 TEST(ListenRun, BadListeningOptionsAreBadInput) {
     struct Case {
