@@ -18,7 +18,7 @@ cd "$(dirname "$0")"
 # A new package goes into the first list if build/srnd cannot build or run without it, else into
 # the second.
 demo_packages=(cmake g++ make pkg-config libncurses-dev libsdl2-dev libsndfile1-dev libcairo2-dev libcli11-dev libfftw3-dev libmysofa-dev libx86emu-dev console-data)
-test_packages=(libgtest-dev libbenchmark-dev libnetcdf-dev dosbox clang-format clang-tidy xvfb libxtst-dev)
+test_packages=(libgtest-dev libbenchmark-dev libnetcdf-dev dosbox clang-format clang-tidy xvfb libxtst-dev hyperfine)
 packages=("${demo_packages[@]}")
 case "${1:-}" in
     test) packages+=("${test_packages[@]}") ;;

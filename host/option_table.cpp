@@ -28,6 +28,17 @@ bool png_extension(const std::string& path, std::string& error) {
     return png || refuse(error, "\"" + path + "\" is not a .png file");
 }
 
+bool take_drive_c(const std::string& v, Options& o, std::string& error) {
+    struct stat st {};
+    if (v.empty()) return refuse(error, "needs a FOLDER");
+    if (!may_be_a_name(v, false, error)) return false;
+    if (::stat(v.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return refuse(error, "\"" + v + "\" is not a folder");
+    o.drive_c = v;
+    return true;
+}
+
+// How the run is shown, and the files it reads and writes.
 std::vector<OptionSpec> run_options() {
     return {
         choice_option<ConsoleMode>(
@@ -77,6 +88,12 @@ std::vector<OptionSpec> run_options() {
             "when the run ends, the window's picture (the screen and the meter) as a .png, with any "
             "console and in virtual time too",
             [](auto& o) -> auto& { return o.screenshot_file; }, png_extension),
+    };
+}
+
+// The rest of the run: how long, which program, the joystick, and the host's own questions.
+std::vector<OptionSpec> program_options() {
+    return {
         seconds_option(
             "--timeout", "stop a run that has not ended after this much machine time",
             [](auto& o) -> auto& { return o.timeout_ns; }),
@@ -92,15 +109,7 @@ std::vector<OptionSpec> run_options() {
         custom_option("--drive-c", "FOLDER", OptionKind::Name,
                       "under --exec, the folder that is the program's drive C: (the current folder); no name "
                       "the program gives leads out of it",
-                      [](const std::string& v, Options& o, std::string& error) {
-                          struct stat st {};
-                          if (v.empty()) return refuse(error, "needs a FOLDER");
-                          if (!may_be_a_name(v, false, error)) return false;
-                          if (::stat(v.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-                              return refuse(error, "\"" + v + "\" is not a folder");
-                          o.drive_c = v;
-                          return true;
-                      }),
+                      take_drive_c),
         choice_option<JoystickMode>(
             "--joystick",
             {{"auto", JoystickMode::Auto},
@@ -227,8 +236,10 @@ std::vector<OptionSpec> sound_options() {
 
 std::vector<OptionSpec> all_options() {
     std::vector<OptionSpec> all;
-    const std::pair<const char*, std::vector<OptionSpec>> sections[] = {
-        {"", run_options()}, {"The machine", machine_options()}, {"The sound", sound_options()}};
+    const std::pair<const char*, std::vector<OptionSpec>> sections[] = {{"", run_options()},
+                                                                        {"", program_options()},
+                                                                        {"The machine", machine_options()},
+                                                                        {"The sound", sound_options()}};
     for (const auto& [heading, options] : sections)
         for (OptionSpec entry : options) {
             entry.section = heading;

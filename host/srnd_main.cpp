@@ -34,8 +34,11 @@ int srnd_main(int argc, char** argv) {
         }
         for (const std::string& warning : parsed.warnings) print_message(warning);
         if (parsed.options.audio.device_name == LIST_DEVICES) {
-            std::string error;
-            if (list_audio_devices(stdout, error)) return 0;
+            std::string error, none;
+            if (list_audio_devices(stdout, error, none)) {
+                if (!none.empty()) print_message(none);
+                return 0;
+            }
             print_message("no audio (" + error + ")");
             return 1;
         }

@@ -5,8 +5,8 @@
 
 namespace host {
 
-// "srnd 0.1.0" then one line per library: the version it was built against and, where the
-// library can tell, the one loaded at run time.
+// "srnd 0.1.0" then one line per library: the one always linked (ncurses, CLI11) as it runs, the
+// ones loaded on demand by the version srnd was built with, without loading them.
 std::string version_text();
 
 }  // namespace host

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "host/files/file_identity.h"
 #include "host/samples/raw_convert.h"
 #include "host/samples/raw_sample.h"
 #include "tools/tool_main.h"
@@ -37,6 +38,13 @@ int run(int argc, char** argv) {
     }
 
     std::string error;
+    // The output written over the input would lose it (the same name, a link, another spelling).
+    if (!host::check_files_apart(
+            {{"OUTPUT", output, host::NamedFile::Use::Output}, {"INPUT", input, host::NamedFile::Use::Input}},
+            error)) {
+        std::fprintf(stderr, "rawconv: %s\n", error.c_str());
+        return 2;
+    }
     host::RawConvertReport report;
     if (!host::convert_to_raw(input, output, settings, error, &report)) {
         std::fprintf(stderr, "rawconv: %s\n", error.c_str());

@@ -53,11 +53,13 @@ size_t draw_stretch(uint8_t* cells, const uint8_t* text, size_t most) {
 VideoBios::VideoBios(Machine& m) : m_(m) {}
 
 void VideoBios::clear_screen() {
+    // Video memory holds no vector: its bytes are written as they are.
+    uint8_t* const memory = m_.memory.data();
     for (int p = 0; p < PAGES; ++p)
         for (int r = 0; r < SCREEN_ROWS; ++r)
             for (int c = 0; c < SCREEN_COLS; ++c) {
-                m_.memory.write8(cell_of(p, r, c), ' ');
-                m_.memory.write8(cell_of(p, r, c) + 1, TEXT_ATTRIBUTE);
+                memory[cell_of(p, r, c)] = ' ';
+                memory[cell_of(p, r, c) + 1] = TEXT_ATTRIBUTE;
             }
 }
 
@@ -137,10 +139,12 @@ void VideoBios::charge(size_t characters) {
 }
 
 void VideoBios::teletype_run(const uint8_t* text, size_t count) {
-    // The cursor is read once and written once: nothing else moves it while the run is drawn.
+    // The cursor is read once and written once: nothing else moves it while the run is drawn; nor
+    // does the page shown change.
+    const int page = active_page();
     uint8_t* memory = m_.memory.data();
-    int row = cursor_row();
-    int col = cursor_col();
+    int row = cursor_row(page);
+    int col = cursor_col(page);
     for (size_t i = 0; i < count; ++i) {
         const uint8_t ch = text[i];
         switch (ch) {
@@ -160,7 +164,7 @@ void VideoBios::teletype_run(const uint8_t* text, size_t count) {
                 // one where the cursor is off the screen, as the next step scrolls or wraps).
                 const size_t room = row < SCREEN_ROWS && col < SCREEN_COLS ? size_t(SCREEN_COLS - col) : 1;
                 const size_t most = room < count - i ? room : count - i;
-                const size_t n = draw_stretch(memory + cell(row, col), text + i, most);
+                const size_t n = draw_stretch(memory + cell_of(page, row, col), text + i, most);
                 i += n - 1;
                 col += int(n);
                 if (col >= SCREEN_COLS) {
@@ -176,7 +180,7 @@ void VideoBios::teletype_run(const uint8_t* text, size_t count) {
             row = SCREEN_ROWS - 1;
         }
     }
-    set_cursor(row, col);
+    set_cursor(page, row, col);
     charge(count);
 }
 

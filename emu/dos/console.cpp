@@ -68,8 +68,9 @@ void DosConsole::write(uint16_t ds, uint16_t dx, uint16_t count, Sink sink) {
             !m_.interrupt_ready() && !m_.pics.intr() && screen_unhooked()) {
             const void* line_feed = std::memchr(text + done, '\n', count - done);
             n = line_feed ? size_t(static_cast<const uint8_t*>(line_feed) - (text + done)) + 1 : count - done;
+            // (Timers are far apart next to a line's characters: the division is seldom needed.)
             const TimeNs room = m_.scheduler.next_due() - m_.now() - 1;
-            if (char_ns > 0) n = std::min<size_t>(n, room > 0 ? size_t(room / char_ns) : 0);
+            if (char_ns > 0 && TimeNs(n) * char_ns > room) n = room > 0 ? size_t(room / char_ns) : 0;
         }
         if (n == 0) {
             out(m_.memory.read8(pc::linear(pc::far_ptr(ds, uint16_t(dx + done)))), sink);

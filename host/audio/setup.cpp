@@ -124,10 +124,15 @@ std::unique_ptr<AudioFanout> make_audio_fanout(const AudioOptions& options, bool
     return fanout;
 }
 
-bool list_audio_devices(std::FILE* out, std::string& error) {
-    AudioDevice sdl;
-    if (!sdl.start_sdl(error)) return false;
-    for (const std::string& name : sdl.output_names()) std::fprintf(out, "%s\n", name.c_str());
+bool list_audio_devices(std::FILE* out, std::string& error, std::string& none) {
+    AudioDevice devices;
+    if (!devices.start_sdl(error)) return false;
+    const std::vector<std::string> names = devices.output_names();
+    for (const std::string& name : names) std::fprintf(out, "%s\n", name.c_str());
+    if (names.empty()) {
+        const char* driver = sdl().GetCurrentAudioDriver();
+        none = std::string("no audio device (SDL's ") + (driver ? driver : "audio") + " driver lists none)";
+    }
     return true;
 }
 

@@ -31,8 +31,9 @@ std::unique_ptr<AudioFanout> make_audio_fanout(const AudioOptions& options, bool
                                                std::string& error, std::FILE* notices = stderr,
                                                std::string* device_status = nullptr);
 
-// --audio-device=list: SDL's output device names, one a line, on `out`. False with the reason when
-// SDL's audio does not start.
-bool list_audio_devices(std::FILE* out, std::string& error);
+// --audio-device=list: SDL's output device names, one a line, on `out`; when there is none, `none`
+// says so (for standard error: the list itself stays empty for a script that reads it). False with
+// the reason when SDL's audio does not start.
+bool list_audio_devices(std::FILE* out, std::string& error, std::string& none);
 
 }  // namespace host

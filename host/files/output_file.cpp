@@ -146,7 +146,10 @@ std::FILE* OutputFile::stream() {
 
 bool OutputFile::close_all(std::string& why) {
     bool ok = true;
-    auto failed = [&ok, &why](int error) {
+    auto failed = [this, &ok, &why](int error) {
+        // A pipe whose reader left (srnd --trace=/dev/stdout | head) is not a failure of the file:
+        // SIGPIPE's status tells it, as for standard output.
+        if (error == EPIPE && temp_path_.empty()) return;
         if (ok) why = std::strerror(error ? error : EIO);
         ok = false;
     };

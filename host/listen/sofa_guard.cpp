@@ -24,7 +24,7 @@ namespace host {
 namespace {
 
 // However slow the machine, a reader that has not replied in this long is not going to (it is
-// also limited to a minute of processor time).
+// also limited in processor time, sofa_reader.h).
 constexpr int READER_MOST_WAIT_MS = 120'000;
 constexpr size_t MOST_REASON_BYTES = 4096;
 
@@ -231,7 +231,7 @@ bool guarded_read_sofa(int fd, uint32_t rate_hz, const std::vector<double>& azim
         return false;
     }
     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU) {
-        why = "libmysofa did not finish reading it in a minute of processor time";
+        why = "libmysofa did not finish reading it in its processor time (it loops on some damaged files)";
         return false;
     }
     if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGTERM ||

@@ -277,12 +277,18 @@ Easy open_for(MYSOFA_HRTF* h, uint32_t rate_hz, const std::vector<double>& azimu
 void limit_resources() {
     const rlimit no_core{0, 0};
     ::setrlimit(RLIMIT_CORE, &no_core);
-    const rlimit cpu{60, 61};
-    ::setrlimit(RLIMIT_CPU, &cpu);
 #ifndef SRND_ADDRESS_SANITIZER  // (whose shadow memory is a reservation of terabytes)
     const rlimit memory{rlim_t(4) << 30, rlim_t(4) << 30};
     ::setrlimit(RLIMIT_AS, &memory);
 #endif
+}
+
+// Some damaged files make libmysofa loop for ever. A measured set is read and resampled in a
+// tenth of a second a megabyte, so a second a megabyte beyond the first few is time enough.
+void limit_processor_time(size_t file_bytes) {
+    const rlim_t seconds = rlim_t(SOFA_READER_LEAST_CPU_S + file_bytes / (size_t(1) << 20));
+    const rlimit cpu{seconds, seconds + 1};
+    ::setrlimit(RLIMIT_CPU, &cpu);
 }
 
 }  // namespace
@@ -344,6 +350,7 @@ int sofa_reader_main(int argc, char** argv) {
         data.append(buffer, size_t(n));
         if (data.size() > SOFA_MOST_BYTES) return 1;
     }
+    limit_processor_time(data.size());
     const uint32_t rate_hz = argc > 1 ? uint32_t(std::strtoul(argv[1], nullptr, 10)) : 0;
     std::vector<double> azimuths_deg;
     for (int i = 2; i < argc; ++i) azimuths_deg.push_back(std::strtod(argv[i], nullptr));

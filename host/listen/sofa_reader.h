@@ -34,6 +34,9 @@ constexpr unsigned SOFA_MOST_RESAMPLED_TAPS = 65536;  // and at the rate asked f
 constexpr double SOFA_MOST_DELAY_S = 0.1;             // 34 m of sound's travel
 constexpr double SOFA_MOST_MAGNITUDE = 1e6;           // of any sample or coordinate
 
+// The reader's processor time: this many seconds, and one more for each MiB of the file.
+constexpr unsigned SOFA_READER_LEAST_CPU_S = 5;
+
 constexpr uint32_t READER_MAGIC = 0x534f4641;  // "SOFA"
 constexpr uint32_t READER_OK = 1, READER_REFUSED = 2;
 

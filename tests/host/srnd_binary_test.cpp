@@ -330,7 +330,8 @@ TEST(SrndBinary, VersionNamesTheLibraries) {
     const test::SrndRun r = run_srnd({"--version"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.rfind("srnd ", 0), 0u) << r.out;
-    for (const char* library : {"ncurses", "SDL", "libsndfile", "CLI11", "libx86emu"})
+    for (const char* library :
+         {"ncurses", "SDL", "libsndfile", "CLI11", "libx86emu", "cairo", "FFTW", "libmysofa"})
         EXPECT_NE(r.out.find(library), std::string::npos) << library;
     EXPECT_EQ(r.err, "");
 }

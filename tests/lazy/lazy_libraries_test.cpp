@@ -56,6 +56,11 @@ TEST(LazyLibraries, ARunThatNeedsNoneRunsWithoutThem) {
     const std::string keys = test::write_temp_file("lazy_keys.txt", "1 key a\n2 key Esc\n");
     const std::string voice = std::string(SRND_SOURCE_DIR) + "/samples/voice.raw";
     const std::string wav = test::temp_path("lazy_card.wav"), speakers = test::temp_path("lazy_speakers.wav");
+    // --version names them all without loading one: the same text with all of them hidden.
+    const test::SrndRun version = test::run_srnd_once({"--version"});
+    const test::SrndRun version_without = run_without(ALL, {"--version"});
+    EXPECT_EQ(version_without.status, 0) << version_without.err;
+    EXPECT_EQ(version_without.out, version.out);
     for (const std::vector<std::string>& program :
          {std::vector<std::string>{"--script=" + pages, "--", "-H"},
           std::vector<std::string>{"--script=" + keys, "--wav=" + wav, "--speakers-wav=" + speakers, "--",

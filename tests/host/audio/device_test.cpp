@@ -237,6 +237,20 @@ TEST(AudioDeviceTest, DevicesAreListedAndAnUnknownNameIsBadInput) {
     EXPECT_EQ(unknown.out, "");
 }
 
+// An empty list is said on standard error; standard output, which a script reads, stays empty.
+TEST(AudioDeviceTest, AnEmptyListSaysThereIsNoDevice) {
+    AudioDriver alsa("alsa");
+    // ALSA with a configuration that defines no device at all, whatever this machine has.
+    const std::string empty_config = test::write_temp_file("asound.conf", "");
+    setenv("ALSA_CONFIG_PATH", empty_config.c_str(), 1);
+    const test::SrndRun list = test::run_srnd({"--audio-device=list"});
+    unsetenv("ALSA_CONFIG_PATH");
+    if (list.status == 1) GTEST_SKIP() << "SDL's ALSA driver does not start here: " << list.err;
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, "");
+    EXPECT_EQ(list.err, "srnd: no audio device (SDL's alsa driver lists none)\n");
+}
+
 TEST(AudioDeviceTest, NoDeviceIsSaidOnceAndTheRunGoesOnSilent) {
     AudioDriver none("no-such-driver");
     host::AudioDevice device;

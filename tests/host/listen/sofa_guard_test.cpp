@@ -122,7 +122,8 @@ TEST(SofaGuard, AGoodSetGivesBoundedResponsesAndEachValueOutOfBoundsIsRefused) {
     EXPECT_TRUE(read_file(path, CARD_RATE_HZ, SPEAKERS_DEG).ok);
 }
 
-// What is not a SOFA file, a file cut short (on which libmysofa crashes, at most lengths), and a
+// What is not a SOFA file, a file cut short (on which libmysofa crashes, at most lengths), one it
+// loops on, and a
 // reader that does not give its reply, crashes or writes without end: each is the file's failure.
 TEST(SofaGuard, DamagedFilesAndRogueReadersAreFailuresOfTheFile) {
     const std::string good = test::read_whole_file(written("good.sofa", {}));
@@ -141,7 +142,17 @@ TEST(SofaGuard, DamagedFilesAndRogueReadersAreFailuresOfTheFile) {
          good.substr(0, good.size() - 1000),
          {damaged, "not a SOFA file", "cut short or damaged"}},
     };
-    for (const Case& c : cases) {
+    // A file the fuzzer found, on which libmysofa loops for ever: its processor time ends it.
+    const std::string loops =
+        test::read_whole_file(std::string(SRND_SOURCE_DIR) + "/tests/fuzz/corpus/sofa/loops_libmysofa");
+    ASSERT_FALSE(loops.empty());
+    const Case looping = {
+        "a file libmysofa loops on",
+        loops,
+        {"libmysofa did not finish reading it in its processor time (it loops on some damaged files)"}};
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.push_back(looping);
+    for (const Case& c : all) {
         SCOPED_TRACE(c.name);
         const std::string path = test::write_temp_file("cut.sofa", c.bytes);
         const Read r = read_file(path, CARD_RATE_HZ, SPEAKERS_DEG);
