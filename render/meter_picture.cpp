@@ -189,7 +189,8 @@ MeterLayout meter_layout(Rect area, const MeterPicture& meter) {
         // (From the head to the middle of the box; draw_line's square pen starts where the line is.)
         const int x = places[s].x, y = places[s].y + BOX_H / 2;
         layout.lines[size_t(s)] = {std::min(cx, x), std::min(layout.head_y, y),
-                                   std::abs(x - cx) + LINE_THICKNESS, std::abs(y - layout.head_y) + LINE_THICKNESS};
+                                   std::abs(x - cx) + LINE_THICKNESS,
+                                   std::abs(y - layout.head_y) + LINE_THICKNESS};
     }
     const int bottom = area.y + area.h;
     const int lines = int(text_lines(meter, columns_of(area)).size());

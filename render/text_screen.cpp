@@ -75,7 +75,8 @@ std::vector<Rect> TextScreenPainter::paint(Image& image, int x, int y, const Tex
         const size_t row_at = size_t(2 * row * TEXT_COLS);
         if (!everything && !blinking_turned &&
             !(cursor_changed && (row == screen.cursor_row || row == cursor_row_)) &&
-            std::equal(screen.cells + row_at, screen.cells + row_at + 2 * TEXT_COLS, drawn_.begin() + long(row_at)))
+            std::equal(screen.cells + row_at, screen.cells + row_at + 2 * TEXT_COLS,
+                       drawn_.begin() + long(row_at)))
             continue;
         int first = TEXT_COLS, last = -1;
         for (int col = 0; col < TEXT_COLS; ++col) {

@@ -8,7 +8,6 @@
 
 #include <ctime>
 
-
 namespace host {
 
 namespace {
