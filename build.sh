@@ -3,6 +3,8 @@
 #   ./build.sh          release build of the demo in build/ (build/srnd, build/SRND.COM, the tools)
 #   ./build.sh test     the tests' packages too, AddressSanitizer + UBSan build in build-check/,
 #                       then every test
+#   ./build.sh web      the web page in build-web/ (emscripten), a static folder to serve
+#   ./build.sh web-test the page's browser tests (chromium, puppeteer-core from npm)
 #   ./build.sh fuzz [SECONDS]   libFuzzer build (clang) in build-fuzz/, then each target of
 #                       tests/fuzz/ for SECONDS (60), all at once; new inputs go to
 #                       build-fuzz/corpus/NAME, crashes to build-fuzz/crashes/NAME/
@@ -15,13 +17,20 @@ cd "$(dirname "$0")"
 # - test_packages: what only the tests (and the benchmarks in bench/) use: a test framework, a
 #   program a test starts (DOSBox, clang-format, clang-tidy), a server a test brings up. Installed by
 #   `./build.sh test`.
+# - web_packages: what builds the web page (emscripten; its optimiser needs Debian's acorn for
+#   node) and what its browser tests drive (chromium). Installed by `./build.sh web`, `web-test`
+#   and `test` (whose suite runs the page's tests).
 # A new package goes into the first list if build/srnd cannot build or run without it, else into
-# the second.
+# the second (or the third, for the page alone).
 demo_packages=(cmake g++ make pkg-config libncurses-dev libsdl2-dev libsndfile1-dev libcairo2-dev libcli11-dev libfftw3-dev libmysofa-dev libx86emu-dev console-data)
 test_packages=(libgtest-dev libbenchmark-dev libnetcdf-dev dosbox clang-format clang-tidy xvfb libxtst-dev hyperfine)
+web_packages=(emscripten node-acorn chromium)
+# The image's node and npm serve the page's tests; a machine without them gets Debian's.
+command -v npm >/dev/null || web_packages+=(nodejs npm)
 packages=("${demo_packages[@]}")
 case "${1:-}" in
-    test) packages+=("${test_packages[@]}") ;;
+    test) packages+=("${test_packages[@]}" "${web_packages[@]}") ;;
+    web | web-test) packages+=("${web_packages[@]}") ;;
     # Only the fuzz build needs clang and its libFuzzer runtime.
     fuzz) packages+=(clang libclang-rt-dev) ;;
 esac
@@ -42,6 +51,16 @@ if [ "${1:-}" = "test" ]; then
     cmake -S . -B build-check -DSRND_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
     cmake --build build-check -j"$jobs"
     ctest --test-dir build-check --output-on-failure -j"$jobs"
+elif [ "${1:-}" = "web" ] || [ "${1:-}" = "web-test" ]; then
+    # The native tools first: the page's head-related responses are made by them.
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSRND_TESTS=OFF >/dev/null
+    cmake --build build -j"$jobs"
+    if [ "$1" = "web" ]; then
+        web/build_page.sh build build-web
+        echo "The page is in build-web/: serve it, e.g. python3 -m http.server -d build-web 8000"
+    else
+        bash tests/web/page_test.sh build .
+    fi
 elif [ "${1:-}" = "fuzz" ]; then
     seconds="${2:-60}"
     CXX=clang++ CC=clang cmake -S . -B build-fuzz -DSRND_FUZZ=ON -DSRND_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -224,7 +225,8 @@ RunEnd run_program(const Options& o, const RunInputs& in, RunParts& parts) {
     } catch (const emu::HostQuit& q) {
         end.status = q.status;
         if (const int sig = quit_signal())
-            end.message = std::string("stopped by signal ") + sigabbrev_np(sig);
+            end.message = std::string("stopped by signal ") + sigabbrev_np(sig) +
+                          (sig == SIGHUP && keyboard_hung_up() ? ": the terminal hung up" : "");
         else
             end.message = "stopped by the quit key (Ctrl-])";
     } catch (const std::bad_alloc&) {
@@ -245,8 +247,10 @@ int finish(RunParts& parts, RunOutputs& out, const RunEnd& end) {
     // A run that broke down leaves every file as it was (the temporary files go with their owners).
     if (end.broke_down) return STATUS_INTERNAL_ERROR;
     // Standard output is an output too: if it lost the program's text, no other is put in place.
+    // (A terminal that hung up took with it what was still to be shown there: the person is gone,
+    // and the hang-up is the end to report, as SIGPIPE's is for a pipe whose reader left.)
     std::string why;
-    if (!standard_output_written(why)) {
+    if (!standard_output_written(why) && !keyboard_hung_up()) {
         print_message("writing standard output: " + why);
         return STATUS_OUTPUT_FAILED;
     }

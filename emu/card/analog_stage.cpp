@@ -136,11 +136,14 @@ template <bool DelayLeft, bool DelayRight>
 // The same for the sides' paths as flags, built twice: for plain x86-64 and for AVX2, the one the
 // processor has chosen when the program starts (twice as wide; the same operations on each value,
 // so the same samples to the bit, and AVX2 brings no fused multiply-add). One function, not the
-// template, so that every compiler can clone it.
-[[gnu::target_clones("avx2", "default")]] void mix_pcm_frames(bool delay_left, bool delay_right,
-                                                              const int16_t* left_right, size_t count,
-                                                              int16_t* at, float gain_left,
-                                                              float gain_right) {
+// template, so that every compiler can clone it. (Elsewhere, as in WebAssembly, it is built once.)
+#if defined(__x86_64__)
+#define SRND_MIX_CLONES [[gnu::target_clones("avx2", "default")]]
+#else
+#define SRND_MIX_CLONES
+#endif
+SRND_MIX_CLONES void mix_pcm_frames(bool delay_left, bool delay_right, const int16_t* left_right,
+                                    size_t count, int16_t* at, float gain_left, float gain_right) {
     if (delay_left && delay_right)
         pcm_frames<true, true>(left_right, count, at, gain_left, gain_right);
     else if (delay_left)

@@ -1,15 +1,16 @@
 #include "host/console/screen.h"
 
 #include <langinfo.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 #include "emu/bios/bios.h"
 #include "host/console/cp437.h"
@@ -338,14 +339,22 @@ void ScreenConsole::pump(emu::Machine& m, emu::TimeNs max_wait_ns) {
     if (!active_) return;
     refresh(m);
     read_keys(m);
-    if (max_wait_ns > 0) {
-        // Sleep until a key comes or the wait is over, but not past the next redraw.
-        const emu::TimeNs wait = std::min<emu::TimeNs>(max_wait_ns, REFRESH_NS);
-        struct pollfd fd {
-            STDIN_FILENO, POLLIN, 0
-        };
-        const struct timespec ts { 0, long(wait) };
-        if (ppoll(&fd, 1, &ts, nullptr) > 0) read_keys(m);
+    if (max_wait_ns <= 0) return;
+    // Sleep until a key comes or the wait is over, but not past the next redraw.
+    const emu::TimeNs wait = std::min<emu::TimeNs>(max_wait_ns, REFRESH_NS);
+    if (keyboard_hung_up()) {
+        std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
+        return;
+    }
+    switch (look_at_keyboard(wait)) {
+        case KeyboardLook::Keys:
+            read_keys(m);
+            break;
+        case KeyboardLook::HungUp:
+            note_keyboard_hung_up();
+            break;
+        case KeyboardLook::Quiet:
+            break;
     }
 }
 

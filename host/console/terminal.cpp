@@ -1,5 +1,8 @@
 #include "host/console/terminal.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <csignal>
 
@@ -9,6 +12,7 @@ namespace {
 
 std::atomic<RestoreFn> restore_fn{nullptr};
 volatile std::sig_atomic_t quit_requested = 0;
+bool hung_up = false;
 
 constexpr int QUIT_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 constexpr int FATAL_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -54,6 +58,24 @@ void install_signal_handlers() {
 
 int quit_signal() {
     return quit_requested;
+}
+
+KeyboardLook look_at_keyboard(int64_t max_wait_ns) {
+    pollfd fd{STDIN_FILENO, POLLIN, 0};
+    const timespec wait{max_wait_ns / 1'000'000'000, long(max_wait_ns % 1'000'000'000)};
+    if (ppoll(&fd, 1, &wait, nullptr) <= 0) return KeyboardLook::Quiet;
+    // A hung-up terminal is also "readable" (a read gives its end): the hang-up is what counts.
+    if (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) return KeyboardLook::HungUp;
+    return KeyboardLook::Keys;
+}
+
+void note_keyboard_hung_up() {
+    hung_up = true;
+    if (!quit_requested) quit_requested = SIGHUP;
+}
+
+bool keyboard_hung_up() {
+    return hung_up;
 }
 
 }  // namespace host

@@ -4,6 +4,8 @@
 // restore it.
 #pragma once
 
+#include <cstdint>
+
 namespace host {
 
 using RestoreFn = void (*)();
@@ -17,5 +19,16 @@ void restore_terminal();
 void install_signal_handlers();
 // The signal that asked the run to stop, or 0.
 int quit_signal();
+
+// What a look at the keyboard (standard input, a terminal) found.
+enum class KeyboardLook { Quiet, Keys, HungUp };
+// Waits up to `max_wait_ns` for keys; HungUp when the terminal has hung up (its window closed, its
+// connection gone), which it then says at every look at once: never look again.
+KeyboardLook look_at_keyboard(int64_t max_wait_ns);
+// The keyboard's terminal hung up: the person is gone, and the run stops as SIGHUP stops it
+// (quit_signal() says SIGHUP from here on, unless a signal came first). A terminal that is not the
+// run's controlling terminal sends no SIGHUP; this is how its end is seen.
+void note_keyboard_hung_up();
+bool keyboard_hung_up();
 
 }  // namespace host

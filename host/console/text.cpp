@@ -1,6 +1,5 @@
 #include "host/console/text.h"
 
-#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -149,31 +148,30 @@ void TextConsole::refresh(emu::Machine&) {
     write_out();
 }
 
-bool TextConsole::wait_for_input(emu::TimeNs max_wait_ns) {
-    struct pollfd fd {
-        STDIN_FILENO, POLLIN, 0
-    };
-    const struct timespec wait { max_wait_ns / emu::NS_PER_SECOND, long(max_wait_ns % emu::NS_PER_SECOND) };
-    return ppoll(&fd, 1, &wait, nullptr) > 0 && (fd.revents & POLLIN);
-}
-
 void TextConsole::pump(emu::Machine& m, emu::TimeNs max_wait_ns) {
     // What the program wrote is seen before it waits.
     redraws_.flush(m.bios().video(), filtered_);
     pass_filtered();
     write_out();
-    if (!raw_input_) {
+    if (!raw_input_ || keyboard_hung_up()) {
         if (max_wait_ns > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(max_wait_ns));
         return;
     }
-    if (!wait_for_input(max_wait_ns)) return;
+    const KeyboardLook look = look_at_keyboard(max_wait_ns);
+    if (look == KeyboardLook::HungUp) note_keyboard_hung_up();
+    if (look != KeyboardLook::Keys) return;
     for (;;) {
         uint8_t bytes[256];
         const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
-        if (n <= 0) break;
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) break;
+        if (n <= 0) {
+            // Raw, a terminal that said it has keys reads empty (or fails) only once it is gone.
+            note_keyboard_hung_up();
+            return;
+        }
         for (ssize_t i = 0; i < n; ++i) decoder_.feed(bytes[i]);
         if (!decoder_.pending()) break;
-        if (!wait_for_input(emu::TimeNs(ESCAPE_WAIT_MS) * 1'000'000)) {
+        if (look_at_keyboard(emu::TimeNs(ESCAPE_WAIT_MS) * 1'000'000) != KeyboardLook::Keys) {
             decoder_.timeout();
             break;
         }

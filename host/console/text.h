@@ -38,7 +38,6 @@ class TextConsole : public Console {
     void write_out();
     // What the redraw filter let through (the program's bytes), in its host form onto pending_.
     void pass_filtered();
-    bool wait_for_input(emu::TimeNs max_wait_ns);
     ConsoleMode mode_;
     bool read_keys_;
     bool to_terminal_;

@@ -96,4 +96,23 @@ bool convert_memory_to_samples(const void* data, size_t size, const std::string&
     return true;
 }
 
+bool convert_frames_to_samples(const float* frames, size_t count, int channels, uint32_t rate_hz,
+                               const std::string& name, const RawConvertSettings& settings,
+                               std::vector<float>& out, std::string& error, RawConvertReport* report_out) {
+    if (!check_rate(settings, error)) return false;
+    if (channels < 1 || rate_hz == 0) {
+        error = "\"" + name + "\" holds no sound";
+        return false;
+    }
+    RawConvertReport report;
+    std::vector<float> mono;
+    mixdown(mono)(frames, count, channels);
+    SoundFormat format;
+    format.rate_hz = rate_hz;
+    format.channels = channels;
+    if (!convert(mono, name, format, settings, out, report, error)) return false;
+    if (report_out) *report_out = report;
+    return true;
+}
+
 }  // namespace host

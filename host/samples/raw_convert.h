@@ -41,4 +41,11 @@ bool convert_memory_to_samples(const void* data, size_t size, const std::string&
                                const RawConvertSettings& settings, std::vector<float>& out,
                                std::string& error, RawConvertReport* report = nullptr);
 
+// The same from frames already decoded (a web page's decoder gives them): `count` frames of
+// `channels` interleaved samples at `rate_hz`.
+bool convert_frames_to_samples(const float* frames, size_t count, int channels, uint32_t rate_hz,
+                               const std::string& name, const RawConvertSettings& settings,
+                               std::vector<float>& out, std::string& error,
+                               RawConvertReport* report = nullptr);
+
 }  // namespace host

@@ -5,14 +5,18 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/temp_files.h"
@@ -65,6 +69,88 @@ inline pid_t spawn_srnd(const std::vector<std::string>& args, int input, const s
     close(input);
     return pid;
 }
+
+// How a started process ended, as Child::wait_within saw it.
+struct ChildEnd {
+    bool in_time = false;    // false: it was still running when the wait gave up, and was killed
+    int status = -1;         // its exit status; -1 when a signal ended it
+    int signal = 0;          // the signal that ended it, or 0
+    double cpu_seconds = 0;  // user and system time of all its threads, to its end
+};
+
+// A started process (srnd, or a server a test brings up) that is killed and reaped on every way
+// out of the test, a failed ASSERT included, so that no test leaves one running: an orphan on a
+// closed terminal, or one that holds a port or a display.
+class Child {
+  public:
+    explicit Child(pid_t pid = -1) : pid_(pid) {}
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child() { kill_and_reap(); }
+
+    pid_t pid() const { return pid_; }
+    bool started() const { return pid_ > 0; }
+
+    // Waits up to `seconds` for its end; past that, kills it and says it did not end in time.
+    ChildEnd wait_within(double seconds) {
+        ChildEnd end;
+        if (!started()) return end;
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        int raw = 0;
+        rusage used{};
+        for (;;) {
+            const pid_t got = wait4(pid_, &raw, WNOHANG, &used);
+            if (got == pid_) {
+                end.in_time = true;
+                break;
+            }
+            if (got < 0 && errno != EINTR) return end;
+            if (std::chrono::steady_clock::now() >= give_up) {
+                kill(pid_, SIGKILL);
+                while (wait4(pid_, &raw, 0, &used) < 0 && errno == EINTR) {
+                }
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        pid_ = -1;
+        end.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        end.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
+        end.cpu_seconds = double(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+                          double(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
+        return end;
+    }
+
+    // The CPU time (user and system, all threads) it has used so far, from /proc; -1 when gone.
+    double cpu_seconds() const {
+        if (!started()) return -1;
+        const std::string text = read_whole_file("/proc/" + std::to_string(pid_) + "/stat");
+        const size_t name_end = text.rfind(')');  // the command's name may hold blanks and ')'
+        if (name_end == std::string::npos) return -1;
+        std::istringstream fields(text.substr(name_end + 1));
+        std::string field;
+        long long utime = 0, stime = 0;
+        for (int k = 3; fields >> field; ++k) {  // field 3 is the state; 14 and 15 the times
+            if (k == 14) utime = std::stoll(field);
+            if (k == 15) {
+                stime = std::stoll(field);
+                return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+            }
+        }
+        return -1;
+    }
+
+    void kill_and_reap() {
+        if (!started()) return;
+        kill(pid_, SIGKILL);
+        while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+    }
+
+  private:
+    pid_t pid_;
+};
 
 inline int wait_for_status(pid_t pid) {
     int raw = 0;
