@@ -60,10 +60,10 @@ std::vector<Rect> WindowPicture::paint(const TextScreen& screen, BlinkPhase phas
         // part.
         const MeterLayout layout = meter_layout(panel, meter);
         std::vector<Rect> parts;
-        for (size_t s = 0; s < size_t(METER_SPEAKERS); ++s)
-            if (meter.levels.rms_db[s] != meter_.levels.rms_db[s] ||
-                meter.levels.peak_db[s] != meter_.levels.peak_db[s])
-                parts.push_back(layout.groups[s]);
+        // (A level that moved by less than its bar's pixel and its whole dB looks the same.)
+        for (int s = 0; s < METER_SPEAKERS; ++s)
+            if (speaker_look(meter.levels, s) != speaker_look(meter_.levels, s))
+                parts.push_back(layout.groups[size_t(s)]);
         const int loudest = loudest_speaker(meter.levels), loudest_before = loudest_speaker(meter_.levels);
         if (loudest != loudest_before) {
             for (const int s : {loudest, loudest_before})
