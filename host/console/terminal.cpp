@@ -62,7 +62,7 @@ int quit_signal() {
 
 KeyboardLook look_at_keyboard(int64_t max_wait_ns) {
     pollfd fd{STDIN_FILENO, POLLIN, 0};
-    const timespec wait{max_wait_ns / 1'000'000'000, long(max_wait_ns % 1'000'000'000)};
+    const timespec wait{time_t(max_wait_ns / 1'000'000'000), long(max_wait_ns % 1'000'000'000)};
     if (ppoll(&fd, 1, &wait, nullptr) <= 0) return KeyboardLook::Quiet;
     // A hung-up terminal is also "readable" (a read gives its end): the hang-up is what counts.
     if (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) return KeyboardLook::HungUp;
