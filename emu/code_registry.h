@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -31,9 +33,11 @@ struct RoutineEntry {
 
 class CodeRegistry {
   public:
-    CodeRegistry() : by_paragraph_(PARAGRAPHS, 0) {}
+    CodeRegistry() : by_paragraph_(static_cast<uint16_t*>(std::calloc(PARAGRAPHS, sizeof(uint16_t)))) {
+        if (!by_paragraph_) throw std::bad_alloc();
+    }
     void clear() {
-        std::fill(by_paragraph_.begin(), by_paragraph_.end(), uint16_t(0));
+        std::fill(by_paragraph_.get(), by_paragraph_.get() + PARAGRAPHS, uint16_t(0));
         entries_.clear();
         next_offset_.clear();
     }
@@ -50,7 +54,13 @@ class CodeRegistry {
 
   private:
     static constexpr size_t PARAGRAPHS = 0x10000;  // 1 MiB of 16-byte paragraphs
-    std::vector<uint16_t> by_paragraph_;  // entry number + 1 of the routine at each paragraph; 0: none
+    struct Free {
+        void operator()(uint16_t* p) const { std::free(p); }
+    };
+    // Entry number + 1 of the routine at each paragraph; 0: none. Zeroed by calloc, as the machine's
+    // memory is (emu/memory.h): only the few pages with routines in them are ever faulted in, where
+    // a vector's fill wrote all 128 KiB.
+    std::unique_ptr<uint16_t[], Free> by_paragraph_;
     std::vector<std::unique_ptr<RoutineEntry>>
         entries_;  // each where it was made, for as long as the registry
     std::unordered_map<uint16_t, uint16_t> next_offset_;

@@ -8,15 +8,16 @@ bool Screenshots::open_final(const std::string& path, std::string& why) {
 
 bool Screenshots::write(emu::Machine& m, OutputFile& file, std::string& why) {
     const HostLineState state = view_.status ? view_.status(m) : HostLineState{};
-    picture_.forget();
-    picture_.paint(text_screen_of(m), render::blink_phase_at(int64_t(m.now())),
-                   meter_picture_of(m, view_, state));
+    if (!picture_) picture_ = std::make_unique<render::WindowPicture>();
+    picture_->forget();
+    picture_->paint(text_screen_of(m), render::blink_phase_at(int64_t(m.now())),
+                    meter_picture_of(m, view_, state));
     std::FILE* out = file.stream();
     if (!out) {
         why = "cannot write";
         return false;
     }
-    return write_picture_png(picture_.image(), out, why) && file.finish(why);
+    return write_picture_png(picture_->image(), out, why) && file.finish(why);
 }
 
 void Screenshots::take(emu::Machine& m, const std::string& path) {

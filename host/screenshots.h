@@ -6,6 +6,7 @@
 // stops the run before it starts.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "emu/machine.h"
@@ -33,7 +34,9 @@ class Screenshots {
   private:
     bool write(emu::Machine& m, OutputFile& file, std::string& why);
     RunView view_;
-    render::WindowPicture picture_;
+    // Made at the first picture: its 1.4 MiB of pixels are all written when it is made, a fifth of
+    // a run's resident memory, and most runs take no picture.
+    std::unique_ptr<render::WindowPicture> picture_;
     OutputFile final_;
     std::string error_;
 };
