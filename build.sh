@@ -50,7 +50,8 @@ jobs=$(nproc)
 if [ "${1:-}" = "test" ]; then
     cmake -S . -B build-check -DSRND_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
     cmake --build build-check -j"$jobs"
-    ctest --test-dir build-check --output-on-failure -j"$jobs"
+    # (--timeout: the limit of a test that has none of its own; CMakeLists.txt gives every test one.)
+    ctest --test-dir build-check --output-on-failure --timeout 600 -j"$jobs"
 elif [ "${1:-}" = "web" ] || [ "${1:-}" = "web-test" ]; then
     # The native tools first: the page's head-related responses are made by them.
     cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSRND_TESTS=OFF >/dev/null

@@ -9,8 +9,9 @@
 //                function returns AL = 0 and leaves the flags alone, as DOSBox does.
 //   INT 22h-24h  terminate address, console break (the default ends the program), critical error
 //   INT 28h      idle;  INT 29h fast console output;  INT 2Fh multiplex: nobody answers (AL stays 0)
-// This is the kernel that holds the parts: the vectors, the dispatcher, each program's PSP, its
-// start and end.
+// This is the kernel that holds the parts: the vectors, each program's PSP, its start and end
+// (dos.cpp); INT 21h's table of services (services.cpp), drive C:'s folders (folders.cpp), the date
+// and time (date_time.cpp), Exec (exec.cpp).
 #pragma once
 
 #include <cstdint>
@@ -46,13 +47,34 @@ class Dos {
     // How a program run by Exec ends: thrown from its termination to the Exec that ran it.
     struct ChildEnded {};
 
+    // One INT 21h function, by its number in AH (services.cpp).
+    using Service = void (*)(Dos&, pc::Regs&);
+    struct ServiceEntry {
+        uint8_t function;
+        Service service;
+    };
+    static const ServiceEntry SERVICES[];
     void int21(pc::Regs& r);
-    // The functions of int21 that are more than a line.
-    void drive_and_folders(pc::Regs& r);
-    void date_and_time(pc::Regs& r);
+
+    // The kernel's own functions (services.cpp).
+    void get_vector(pc::Regs& r);  // 35h
+    void version(pc::Regs& r);     // 30h
+    void break_flag(pc::Regs& r);  // 33h
+    void set_psp(pc::Regs& r);     // 50h
+    // Drive C: and its folders (folders.cpp).
+    void current_folder(pc::Regs& r);  // 47h
+    void make_folder(pc::Regs& r);     // 39h
+    void remove_folder(pc::Regs& r);   // 3Ah
+    void change_folder(pc::Regs& r);   // 3Bh
+    // The date and the time of day (date_time.cpp).
+    void date(pc::Regs& r);      // 2Ah
+    void time(pc::Regs& r);      // 2Ch
+    void set_time(pc::Regs& r);  // 2Dh
+    // A program (exec.cpp, dos.cpp).
     void exec(pc::Regs& r);
     void stay_resident(pc::Regs& r);
-    // How a program ends (DOS's termination types: 0 normal, 1 the console break, 3 resident).
+    // How a program ends, by DOS's termination type.
+    static constexpr uint8_t NORMAL_END = 0, BREAK_END = 1, RESIDENT_END = 3;
     void terminate(uint8_t status, uint8_t type);
     void check_vectors_given_back();
     // A PSP at `psp` for a program whose block ends at `memory_top`, run by `parent`.

@@ -9,6 +9,7 @@
 // current folder, as the program's -F option takes it.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -39,6 +40,8 @@ class DosDrive {
         std::string name;
         bool exists = false;
         struct stat st {};
+        // The folder as the *at() calls take it.
+        int folder_fd() const { return folder >= 0 ? folder : AT_FDCWD; }
         Place() = default;
         Place(Place&& other) noexcept;
         Place& operator=(Place&&) = delete;

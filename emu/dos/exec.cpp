@@ -23,7 +23,7 @@ constexpr uint16_t PROVISIONAL_OWNER = 0x0008;  // DOS's own, until the child's 
 
 // The file at `place`, whole; false if it cannot be read or is too large to be a program.
 bool read_program_file(const DosDrive::Place& place, bool follow_links, std::vector<uint8_t>& bytes) {
-    const int fd = ::openat(place.folder >= 0 ? place.folder : AT_FDCWD, place.name.c_str(),
+    const int fd = ::openat(place.folder_fd(), place.name.c_str(),
                             O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (follow_links ? 0 : O_NOFOLLOW));
     if (fd < 0) return false;
     struct stat st {};
@@ -52,6 +52,86 @@ size_t environment_length(const Memory& mem, uint16_t segment) {
     return n + 2;
 }
 
+// The program file `name` on drive C:, parsed, and its name as the child's environment gives it;
+// 0, or DOS's error.
+uint16_t load_program(const DosDrive& drive, const std::string& name, ProgramImage& image,
+                      std::string& base) {
+    const DosDrive::Place place = drive.find(name);
+    if (place.error || !place.exists) return place.error ? place.error : dos_error::FILE_NOT_FOUND;
+    std::vector<uint8_t> file;
+    if (!S_ISREG(place.st.st_mode) || !read_program_file(place, !drive.confined(), file))
+        return dos_error::ACCESS_DENIED;
+    std::string why;
+    if (!parse_program(file, image, why)) return dos_error::INVALID_FORMAT;
+    base = place.name.substr(place.name.find_last_of('/') + 1);
+    for (char& c : base)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return 0;
+}
+
+// Exec's parameter block: the environment's segment (0: the parent's), the command tail, two FCBs.
+struct ParameterBlock {
+    uint16_t environment;
+    pc::FarPtr tail;
+    pc::FarPtr fcbs[2];
+};
+
+ParameterBlock read_parameter_block(const Memory& mem, pc::FarPtr at, uint16_t parent_psp) {
+    const uint32_t block = pc::linear(at);
+    ParameterBlock p{};
+    p.environment =
+        mem.read16(block) ? mem.read16(block) : mem.read16((uint32_t(parent_psp) << 4) + psp::ENVIRONMENT);
+    p.tail = {mem.read16(block + 2), mem.read16(block + 4)};
+    p.fcbs[0] = {mem.read16(block + 6), mem.read16(block + 8)};
+    p.fcbs[1] = {mem.read16(block + 10), mem.read16(block + 12)};
+    return p;
+}
+
+// The child's two blocks: its environment, then the largest free one for its PSP and image.
+struct ChildBlocks {
+    uint16_t environment = 0;
+    uint16_t psp = 0;
+    uint16_t paragraphs = 0;
+};
+
+// False, with nothing taken, when either does not fit.
+bool take_child_blocks(MemoryArena& arena, size_t environment_bytes, size_t program_bytes,
+                       ChildBlocks& child) {
+    child.environment = arena.take(PROVISIONAL_OWNER, uint16_t((environment_bytes + 15) / 16));
+    child.psp = child.environment ? arena.take_largest(PROVISIONAL_OWNER, child.paragraphs) : 0;
+    if (!child.psp || size_t(child.paragraphs) * 16 < program_bytes) {
+        if (child.psp) arena.give(child.psp, 0);
+        if (child.environment) arena.give(child.environment, 0);
+        return false;
+    }
+    arena.give(child.environment, child.psp);
+    arena.give(child.psp, child.psp);
+    return true;
+}
+
+// The parent's variables (`bytes` of them, up to the empty string) with the child's own name after.
+void write_child_environment(Memory& mem, uint16_t from, size_t bytes, uint16_t to, const std::string& base) {
+    std::vector<uint8_t> variables(bytes);
+    copy_from_far(mem, from, 0, variables.data(), bytes);
+    copy_to_far(mem, to, 0, variables.data(), bytes);
+    const std::string after = std::string("\x01\x00", 2) + "C:\\" + base + '\0';
+    copy_to_far(mem, to, uint16_t(bytes), reinterpret_cast<const uint8_t*>(after.data()), after.size());
+}
+
+// The command tail and the FCBs the parameter block points to, into the child's PSP (an FCB at
+// FFFF:FFFF is none).
+void copy_command_line(Memory& mem, const ParameterBlock& block, uint16_t child) {
+    uint8_t tail[128];
+    copy_from_far(mem, block.tail.seg, block.tail.off, tail, sizeof tail);
+    copy_to_far(mem, child, psp::COMMAND_TAIL, tail, sizeof tail);
+    for (int i = 0; i < 2; ++i) {
+        if (block.fcbs[i].seg == 0xFFFF && block.fcbs[i].off == 0xFFFF) continue;
+        uint8_t fcb[16];
+        copy_from_far(mem, block.fcbs[i].seg, block.fcbs[i].off, fcb, sizeof fcb);
+        copy_to_far(mem, child, i == 0 ? psp::FCB_1 : psp::FCB_2, fcb, sizeof fcb);
+    }
+}
+
 }  // namespace
 
 void Dos::exec(pc::Regs& r) {
@@ -60,76 +140,31 @@ void Dos::exec(pc::Regs& r) {
         dos_fail(r, dos_error::INVALID_FUNCTION);
         return;
     }
-    const std::string name = read_asciiz(m_.memory, r.ds, r.dx);
-    const DosDrive::Place place = drive_.find(name);
-    if (place.error || !place.exists) {
-        dos_fail(r, place.error ? place.error : dos_error::FILE_NOT_FOUND);
-        return;
-    }
-    std::vector<uint8_t> file;
-    if (!S_ISREG(place.st.st_mode) || !read_program_file(place, !drive_.confined(), file)) {
-        dos_fail(r, dos_error::ACCESS_DENIED);
-        return;
-    }
     ProgramImage image;
-    std::string why;
-    if (!parse_program(file, image, why)) {
-        dos_fail(r, dos_error::INVALID_FORMAT);
+    std::string base;
+    if (const uint16_t error = load_program(drive_, read_asciiz(m_.memory, r.ds, r.dx), image, base)) {
+        dos_fail(r, error);
         return;
     }
-
-    // The parameter block: the environment's segment (0: the parent's), the command tail, two FCBs.
-    const uint32_t block = pc::linear(pc::far_ptr(r.es, r.bx));
-    const uint16_t env_from = m_.memory.read16(block)
-                                  ? m_.memory.read16(block)
-                                  : m_.memory.read16((uint32_t(psp_) << 4) + psp::ENVIRONMENT);
-    const pc::FarPtr tail{m_.memory.read16(block + 2), m_.memory.read16(block + 4)};
-    const pc::FarPtr fcbs[2] = {{m_.memory.read16(block + 6), m_.memory.read16(block + 8)},
-                                {m_.memory.read16(block + 10), m_.memory.read16(block + 12)}};
-
-    // The child's environment, a copy with its own name after it, then its block: the largest.
-    std::string base = place.name.substr(place.name.find_last_of('/') + 1);
-    for (char& c : base)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    const size_t env_bytes = environment_length(m_.memory, env_from);
-    const size_t env_total = env_bytes + 2 + 3 + base.size() + 1;
-    const uint16_t env = arena_.take(PROVISIONAL_OWNER, uint16_t((env_total + 15) / 16));
-    uint16_t paragraphs = 0;
-    const uint16_t child = env ? arena_.take_largest(PROVISIONAL_OWNER, paragraphs) : 0;
-    if (!child || size_t(paragraphs) * 16 < program_bytes_needed(image)) {
-        if (child) arena_.give(child, 0);
-        if (env) arena_.give(env, 0);
+    const ParameterBlock block = read_parameter_block(m_.memory, pc::far_ptr(r.es, r.bx), psp_);
+    const size_t variables = environment_length(m_.memory, block.environment);
+    ChildBlocks child;
+    if (!take_child_blocks(arena_, variables + 2 + 3 + base.size() + 1, program_bytes_needed(image), child)) {
         dos_fail(r, dos_error::INSUFFICIENT_MEMORY);
         return;
     }
-    arena_.give(env, child);
-    arena_.give(child, child);
-    std::vector<uint8_t> env_copy(env_bytes);
-    copy_from_far(m_.memory, env_from, 0, env_copy.data(), env_bytes);
-    copy_to_far(m_.memory, env, 0, env_copy.data(), env_bytes);
-    const std::string after = std::string("\x01\x00", 2) + "C:\\" + base + '\0';
-    copy_to_far(m_.memory, env, uint16_t(env_bytes), reinterpret_cast<const uint8_t*>(after.data()),
-                after.size());
-
-    build_psp(child, uint16_t(child + paragraphs), psp_, env);
-    files_.inherit(psp_, child);
-    uint8_t tail_bytes[128];
-    copy_from_far(m_.memory, tail.seg, tail.off, tail_bytes, sizeof tail_bytes);
-    copy_to_far(m_.memory, child, psp::COMMAND_TAIL, tail_bytes, sizeof tail_bytes);
-    for (int i = 0; i < 2; ++i) {
-        if (fcbs[i].seg == 0xFFFF && fcbs[i].off == 0xFFFF) continue;
-        uint8_t fcb[16];
-        copy_from_far(m_.memory, fcbs[i].seg, fcbs[i].off, fcb, sizeof fcb);
-        copy_to_far(m_.memory, child, i == 0 ? psp::FCB_1 : psp::FCB_2, fcb, sizeof fcb);
-    }
-    const ProgramStart start = place_program(m_.memory, image, child, paragraphs);
+    write_child_environment(m_.memory, block.environment, variables, child.environment, base);
+    build_psp(child.psp, uint16_t(child.psp + child.paragraphs), psp_, child.environment);
+    files_.inherit(psp_, child.psp);
+    copy_command_line(m_.memory, block, child.psp);
+    const ProgramStart start = place_program(m_.memory, image, child.psp, child.paragraphs);
 
     // The child runs; its end comes back as ChildEnded, with its PSP's parent current again.
     const pc::FarPtr transfer_address = transfer_address_;
-    psp_ = child;
-    files_.set_program(child);
-    arena_.set_owner(child);
-    transfer_address_ = pc::far_ptr(child, psp::COMMAND_TAIL);
+    psp_ = child.psp;
+    files_.set_program(child.psp);
+    arena_.set_owner(child.psp);
+    transfer_address_ = pc::far_ptr(child.psp, psp::COMMAND_TAIL);
     ++nesting_;
     try {
         m_.foreign_code->run_program(start);

@@ -10,6 +10,7 @@
 //   3Ch create, 3Dh open (AL: 0 read, 1 write, 2 both), 3Eh close, 3Fh read, 40h write (CX = 0:
 //   the file ends there), 41h delete, 42h seek, 43h attributes, 44h device information (00h/01h,
 //   06h/07h status, 08h removable), 45h/46h duplicate, 5Bh create new
+// files.cpp keeps the tables, opens, closes and names; file_io.cpp is what goes through a handle.
 #pragma once
 
 #include <cstdint>

@@ -10,77 +10,23 @@ namespace host {
 
 namespace {
 
+// The US layout's keys of the printable characters other than letters: each key's character
+// without and with Shift, and its scan code.
+constexpr struct {
+    char plain, shifted;
+    uint8_t scan;
+} SYMBOL_KEYS[] = {
+    {' ', ' ', 0x39}, {'1', '!', 0x02},  {'2', '@', 0x03}, {'3', '#', 0x04},  {'4', '$', 0x05},
+    {'5', '%', 0x06}, {'6', '^', 0x07},  {'7', '&', 0x08}, {'8', '*', 0x09},  {'9', '(', 0x0A},
+    {'0', ')', 0x0B}, {'-', '_', 0x0C},  {'=', '+', 0x0D}, {'[', '{', 0x1A},  {']', '}', 0x1B},
+    {';', ':', 0x27}, {'\'', '"', 0x28}, {'`', '~', 0x29}, {'\\', '|', 0x2B}, {',', '<', 0x33},
+    {'.', '>', 0x34}, {'/', '?', 0x35},
+};
+
 // Scan codes of the US layout for the printable characters 20h-7Eh, shifted or not.
 constexpr uint8_t scan_of_printable(char c) {
-    switch (c) {
-        case ' ':
-            return 0x39;
-        case '1':
-        case '!':
-            return 0x02;
-        case '2':
-        case '@':
-            return 0x03;
-        case '3':
-        case '#':
-            return 0x04;
-        case '4':
-        case '$':
-            return 0x05;
-        case '5':
-        case '%':
-            return 0x06;
-        case '6':
-        case '^':
-            return 0x07;
-        case '7':
-        case '&':
-            return 0x08;
-        case '8':
-        case '*':
-            return 0x09;
-        case '9':
-        case '(':
-            return 0x0A;
-        case '0':
-        case ')':
-            return 0x0B;
-        case '-':
-        case '_':
-            return 0x0C;
-        case '=':
-        case '+':
-            return 0x0D;
-        case '[':
-        case '{':
-            return 0x1A;
-        case ']':
-        case '}':
-            return 0x1B;
-        case ';':
-        case ':':
-            return 0x27;
-        case '\'':
-        case '"':
-            return 0x28;
-        case '`':
-        case '~':
-            return 0x29;
-        case '\\':
-        case '|':
-            return 0x2B;
-        case ',':
-        case '<':
-            return 0x33;
-        case '.':
-        case '>':
-            return 0x34;
-        case '/':
-        case '?':
-            return 0x35;
-        default:
-            break;
-    }
+    for (const auto& k : SYMBOL_KEYS)
+        if (k.plain == c || k.shifted == c) return k.scan;
     constexpr const char* LETTERS_BY_SCAN = "qwertyuiop....asdfghjkl.....zxcvbnm";  // from 10h
     const char lower = char(std::tolower(static_cast<unsigned char>(c)));
     for (int i = 0; LETTERS_BY_SCAN[i]; ++i)

@@ -1,12 +1,44 @@
 #include "host/console/terminal_keys.h"
 
 #include <cstdlib>
+#include <optional>
 
 namespace host {
 
 namespace {
+
 constexpr size_t LONGEST_SEQUENCE = 16;
+
+// ESC [ or ESC O and a letter: the arrows, Home, End and F1-F4.
+std::optional<emu::Keystroke> key_of_final_byte(uint8_t final_byte) {
+    if (final_byte >= 'P' && final_byte <= 'S') return function_key(final_byte - 'P' + 1);
+    constexpr struct {
+        uint8_t final_byte;
+        uint16_t key;
+    } CURSOR_KEYS[] = {{'A', bios_key::UP},   {'B', bios_key::DOWN}, {'C', bios_key::RIGHT},
+                       {'D', bios_key::LEFT}, {'H', bios_key::HOME}, {'F', bios_key::END}};
+    for (const auto& k : CURSOR_KEYS)
+        if (k.final_byte == final_byte) return emu::Keystroke{k.key};
+    return std::nullopt;
 }
+
+// ESC [ n ~: the editing keys (xterm's and the Linux console's numbers) and F1-F12, whose numbers
+// leave gaps at 16 and 22.
+std::optional<emu::Keystroke> key_of_number(int n) {
+    if (n >= 11 && n <= 15) return function_key(n - 10);
+    if (n >= 17 && n <= 21) return function_key(n - 11);
+    if (n == 23 || n == 24) return function_key(n - 12);
+    constexpr struct {
+        int number;
+        uint16_t key;
+    } EDITING_KEYS[] = {{1, bios_key::HOME}, {2, bios_key::INS},  {3, bios_key::DEL},  {4, bios_key::END},
+                        {5, bios_key::PGUP}, {6, bios_key::PGDN}, {7, bios_key::HOME}, {8, bios_key::END}};
+    for (const auto& k : EDITING_KEYS)
+        if (k.number == n) return emu::Keystroke{k.key};
+    return std::nullopt;
+}
+
+}  // namespace
 
 void TerminalKeyDecoder::feed(uint8_t byte) {
     if (!sequence_.empty()) {
@@ -77,84 +109,16 @@ void TerminalKeyDecoder::finish_sequence(uint8_t final_byte) {
     const std::string params = sequence_.substr(2);
     const bool linux_function_key = sequence_ == "\x1b[[";
     sequence_.clear();
+    std::optional<emu::Keystroke> key;
     if (linux_function_key) {
-        if (final_byte >= 'A' && final_byte <= 'E') press(function_key(final_byte - 'A' + 1));
-        return;
+        if (final_byte >= 'A' && final_byte <= 'E') key = function_key(final_byte - 'A' + 1);
+    } else if (final_byte == '~') {
+        key =
+            key_of_number(std::atoi(params.c_str()));  // the first parameter; a modifier after ';' is ignored
+    } else {
+        key = key_of_final_byte(final_byte);
     }
-    switch (final_byte) {
-        case 'A':
-            press({bios_key::UP});
-            return;
-        case 'B':
-            press({bios_key::DOWN});
-            return;
-        case 'C':
-            press({bios_key::RIGHT});
-            return;
-        case 'D':
-            press({bios_key::LEFT});
-            return;
-        case 'H':
-            press({bios_key::HOME});
-            return;
-        case 'F':
-            press({bios_key::END});
-            return;
-        case 'P':
-        case 'Q':
-        case 'R':
-        case 'S':
-            press(function_key(final_byte - 'P' + 1));
-            return;
-        case '~':
-            break;
-        default:
-            return;
-    }
-    switch (std::atoi(params.c_str())) {  // the first parameter; a modifier after ';' is ignored
-        case 1:
-        case 7:
-            press({bios_key::HOME});
-            return;
-        case 2:
-            press({bios_key::INS});
-            return;
-        case 3:
-            press({bios_key::DEL});
-            return;
-        case 4:
-        case 8:
-            press({bios_key::END});
-            return;
-        case 5:
-            press({bios_key::PGUP});
-            return;
-        case 6:
-            press({bios_key::PGDN});
-            return;
-        case 11:
-        case 12:
-        case 13:
-        case 14:
-        case 15:
-            press(function_key(std::atoi(params.c_str()) - 10));
-            return;
-        case 17:
-        case 18:
-        case 19:
-        case 20:
-        case 21:
-            press(function_key(std::atoi(params.c_str()) - 11));
-            return;
-        case 23:
-            press(function_key(11));
-            return;
-        case 24:
-            press(function_key(12));
-            return;
-        default:
-            return;
-    }
+    if (key) press(*key);
 }
 
 }  // namespace host

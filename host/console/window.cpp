@@ -56,12 +56,12 @@ bool WindowConsole::open(std::string& why) {
     // the window's surface, whose start-up and threads (a software one under Xvfb) cost more than
     // the few rectangles a frame changes.
     sdl().SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    let_late_x11_wakeups_go();
     if (sdl().InitSubSystem(SDL_INIT_VIDEO) != 0) {
         why = sdl().GetError();
         return false;
     }
     video_started_ = true;
-    let_late_x11_wakeups_go();
     // As large as fits the desktop at a whole scale, at most three times.
     int scale = 1;
     SDL_Rect usable;

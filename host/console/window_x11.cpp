@@ -8,6 +8,8 @@
 
 #include <ctime>
 
+#include <cstdlib>
+
 namespace host {
 
 namespace {
@@ -16,7 +18,9 @@ namespace {
 // connection to the X server. When a key (ESC) comes during such a wait, that event may reach the
 // server only after the window is gone at the end of the run, and Xlib's default handler ends the
 // process (status 1) for the BadWindow of a late wake-up. Such errors are let go; every other one
-// goes to the handler there was.
+// goes to the handler there was. The handler must be in place before SDL's video starts: SDL keeps
+// the handler it found and puts it back when its video ends, before it closes that second
+// connection, which is where the late error is read.
 using XErrorHandler = int (*)(Display*, XErrorEvent*);
 XErrorHandler previous_x_errors = nullptr;
 
@@ -31,12 +35,13 @@ void let_late_x11_wakeups_go() {
     static bool done = false;
     if (done) return;
     done = true;
-    // The X library SDL loaded, if it did (no other video driver needs this).
-    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) return;  // no X server: SDL's video is another driver's
+    // The X library SDL is going to load; kept loaded, so that the handler stays where SDL finds it.
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY);
     if (!x11) return;
     auto set_handler = reinterpret_cast<XErrorHandler (*)(XErrorHandler)>(dlsym(x11, "XSetErrorHandler"));
     if (set_handler) previous_x_errors = set_handler(x_error);
-    dlclose(x11);
 }
 
 int x11_connection_of(SDL_Window* window) {

@@ -1,6 +1,6 @@
 // What the window needs of X11 beside SDL: Xlib's errors for a late wake-up let go (window_x11.cpp
 // says why), and the X server's connection to wait on. Xlib is not linked: its functions are taken
-// from the library SDL loaded, if it did.
+// from the library SDL is going to load (or has loaded).
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -9,7 +9,7 @@
 
 namespace host {
 
-// Once SDL's video has started; nothing happens under another video driver.
+// Before SDL's video starts; nothing happens without an X display.
 void let_late_x11_wakeups_go();
 
 // The file descriptor of the connection to the X server that `window` is on; -1 under another

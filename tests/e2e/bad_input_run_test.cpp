@@ -383,19 +383,20 @@ TEST(BadInputRun, ASignalDuringTheStartUpLeavesNoTemporaryFile) {
             std::filesystem::copy_file(SRND_DEFAULT_SOFA, sofa,
                                        std::filesystem::copy_options::overwrite_existing);
             const std::string out = test::temp_path("stdout"), err = test::temp_path("stderr");
-            const pid_t pid = test::start_srnd(
+            test::Child srnd(test::start_srnd(
                 {"--clock=real", "--console=text", "--audio=none", "--listen=headphones", "--hrtf=" + sofa,
                  "--listen-wav=" + listen, "--trace=" + trace, "--plot=" + plot, "--", "-K", "-F" + VOICE},
-                out, err);
-            ASSERT_GT(pid, 0);
+                out, err));
+            ASSERT_TRUE(srnd.started());
             for (int i = 0; i < 20000 && !caught; ++i) {
-                caught = reading_sofa(pid);
+                caught = reading_sofa(srnd.pid());
                 if (!caught) usleep(100);
             }
-            kill(pid, c.signal);
-            const int status = test::wait_for_status(pid);
+            kill(srnd.pid(), c.signal);
+            const test::ChildEnd end = srnd.wait_within(60);
             if (!caught) continue;  // the reader was done before it was seen: again
-            EXPECT_EQ(status, c.status);
+            ASSERT_TRUE(end.in_time) << "still running a minute after the signal (killed)";
+            EXPECT_EQ(end.status, c.status);
             EXPECT_EQ(test::read_whole_file(err), c.err);
             EXPECT_EQ(partial_files(), std::vector<std::string>{});
             for (const std::string& f : {trace, plot, listen}) EXPECT_FALSE(std::filesystem::exists(f)) << f;
@@ -410,13 +411,14 @@ TEST(BadInputRun, AKilledRecordingPlaysUpToItsLastSecond) {
     const std::string wav = test::temp_path("killed.wav");
     std::filesystem::remove(wav);
     for (const std::string& p : partial_files()) std::filesystem::remove(p);
-    const pid_t pid = test::start_srnd(
+    test::Child srnd(test::start_srnd(
         {"--clock=real", "--console=text", "--audio=none", "--wav=" + wav, "--", "-K", "-F" + VOICE},
-        test::temp_path("stdout"), test::temp_path("stderr"));
-    ASSERT_GT(pid, 0);
-    // Until the recording has run a while: the partial file holds more than two seconds' header.
+        test::temp_path("stdout"), test::temp_path("stderr")));
+    ASSERT_TRUE(srnd.started());
+    // Until the recording has run a while: the partial file holds more than two seconds' header (a
+    // minute at most: a loaded machine may be slow to start).
     std::vector<std::string> partial;
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 6000; ++i) {
         usleep(10'000);
         partial = partial_files();
         if (partial.size() != 1) continue;
@@ -425,8 +427,7 @@ TEST(BadInputRun, AKilledRecordingPlaysUpToItsLastSecond) {
         if (f) sf_close(f);
         if (f && info.frames >= 2 * info.samplerate) break;
     }
-    kill(pid, SIGKILL);
-    test::wait_for_status(pid);
+    srnd.kill_and_reap();
     ASSERT_EQ(partial.size(), 1u);
     SF_INFO info{};
     SNDFILE* f = sf_open(partial[0].c_str(), SFM_READ, &info);

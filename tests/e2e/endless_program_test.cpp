@@ -2,7 +2,6 @@
 // string without its end, output without end. Each run ends at --timeout with output bounded by the
 // console's time, and on a terminating signal when there is no timeout.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,15 +19,9 @@ std::string program(const char* name) {
 
 // The exit status, or -1 when the process has not ended after `seconds` of wall time: then it is
 // killed, so that a run that hangs fails the test instead of holding up the suite.
-int status_or_kill(pid_t pid, int seconds) {
-    int raw = 0;
-    for (int i = 0; i < seconds * 100; ++i) {
-        if (waitpid(pid, &raw, WNOHANG) == pid) return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        usleep(10'000);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &raw, 0);
-    return -1;
+int status_or_kill(test::Child& srnd, double seconds) {
+    const test::ChildEnd end = srnd.wait_within(seconds);
+    return end.in_time ? end.status : -1;
 }
 
 // Whether the trace of the run writing `trace` has events on disk yet (it is put in place under its
@@ -71,9 +64,10 @@ TEST(EndlessProgram, EndsAtTheTimeoutWithOutputBoundedByTheConsolesTime) {
         const std::string out = test::temp_path("endless_out"), err = test::temp_path("endless_err");
         std::vector<std::string> args = VIRTUAL;
         args.insert(args.end(), {"--timeout=0.1", "--exec=" + program(r.program)});
-        const pid_t pid = test::start_srnd(args, out, err);
-        ASSERT_GT(pid, 0);
-        EXPECT_EQ(status_or_kill(pid, 120), r.status_at_timeout) << "still running after two minutes, killed";
+        test::Child srnd(test::start_srnd(args, out, err));
+        ASSERT_TRUE(srnd.started());
+        EXPECT_EQ(status_or_kill(srnd, 120), r.status_at_timeout)
+            << "still running after two minutes, killed";
         EXPECT_EQ(test::read_whole_file(err).rfind(r.message, 0), 0u) << test::read_whole_file(err);
         EXPECT_LE(std::filesystem::file_size(out), most_bytes);
     }
@@ -93,12 +87,12 @@ TEST(EndlessProgram, StopsOnATerminatingSignal) {
             std::filesystem::remove(trace);
             std::vector<std::string> args = VIRTUAL;
             args.insert(args.end(), {"--trace=" + trace, "--exec=" + program(r.program)});
-            const pid_t pid = test::start_srnd(args, out, err);
-            ASSERT_GT(pid, 0);
+            test::Child srnd(test::start_srnd(args, out, err));
+            ASSERT_TRUE(srnd.started());
             // Once the trace has some of the program's events, the program is in its loop.
             for (int i = 0; i < 3000 && !has_partial_trace(trace); ++i) usleep(10'000);
-            kill(pid, s.signal);
-            EXPECT_EQ(status_or_kill(pid, 120), 128 + s.signal) << "still running after two minutes, killed";
+            kill(srnd.pid(), s.signal);
+            EXPECT_EQ(status_or_kill(srnd, 120), 128 + s.signal) << "still running after two minutes, killed";
             EXPECT_EQ(test::read_whole_file(err), s.line);
         }
     }
@@ -109,17 +103,17 @@ TEST(EndlessProgram, StopsOnATerminatingSignal) {
 TEST(EndlessProgram, TheQuitKeyActsAtATerminalAndGivesItBack) {
     const std::string out = test::temp_path("endless_out"), err = test::temp_path("endless_err");
     int keyboard = -1;
-    const pid_t pid = test::start_srnd_at_keyboard(
-        {"--console=text", "--audio=none", "--exec=" + program("level_timer_storm")}, out, err, keyboard);
-    if (pid < 0 && keyboard < 0) GTEST_SKIP() << "no pseudo-terminal here";
-    ASSERT_GT(pid, 0);
+    test::Child srnd(test::start_srnd_at_keyboard(
+        {"--console=text", "--audio=none", "--exec=" + program("level_timer_storm")}, out, err, keyboard));
+    if (!srnd.started() && keyboard < 0) GTEST_SKIP() << "no pseudo-terminal here";
+    ASSERT_TRUE(srnd.started());
     // Once the host has the terminal in raw mode, the run is under way.
     struct termios t {};
     for (int i = 0; i < 3000 && (tcgetattr(keyboard, &t) != 0 || (t.c_lflag & ICANON)); ++i) usleep(10'000);
     ASSERT_FALSE(t.c_lflag & ICANON) << "the host never took the terminal";
     usleep(200'000);
     ASSERT_EQ(write(keyboard, "\x1d", 1), 1);
-    EXPECT_EQ(status_or_kill(pid, 120), 130) << "still running after two minutes, killed";
+    EXPECT_EQ(status_or_kill(srnd, 120), 130) << "still running after two minutes, killed";
     ASSERT_EQ(tcgetattr(keyboard, &t), 0);
     EXPECT_TRUE(t.c_lflag & ICANON) << "the terminal is given back";
     EXPECT_TRUE(t.c_lflag & ECHO);

@@ -31,14 +31,6 @@ bool wait_until_shown(int terminal, const std::string& ready, double seconds) {
     return false;
 }
 
-bool wait_until_in_file(const std::string& path, const std::string& ready, double seconds) {
-    for (int waited = 0; waited < int(seconds * 1000); waited += 10) {
-        if (test::read_whole_file(path).find(ready) != std::string::npos) return true;
-        usleep(10'000);
-    }
-    return false;
-}
-
 TEST(KeyboardHangUp, TheRunEndsAsForAHangUpSignalWithoutSpinning) {
     if (!test::demo_program_present()) GTEST_SKIP() << "the demo program (app/main.cpp) is not in this tree";
     const std::string sample = std::string(SRND_SOURCE_DIR) + "/samples/voice.raw";
@@ -75,8 +67,8 @@ TEST(KeyboardHangUp, TheRunEndsAsForAHangUpSignalWithoutSpinning) {
                                           : test::start_srnd_at_keyboard(c.args, out, err, terminal));
         if (!srnd.started() && terminal < 0) GTEST_SKIP() << "no pseudo-terminal here";
         ASSERT_TRUE(srnd.started());
-        const bool waiting =
-            c.whole_terminal ? wait_until_shown(terminal, c.ready, 60) : wait_until_in_file(out, c.ready, 60);
+        const bool waiting = c.whole_terminal ? wait_until_shown(terminal, c.ready, 60)
+                                              : test::wait_for_text_in_file(out, c.ready, 60);
         ASSERT_TRUE(waiting) << "\"" << c.ready << "\" not shown within a minute";
         const double cpu_before = srnd.cpu_seconds();
         close(terminal);  // the hang-up

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -33,28 +34,27 @@ TerminalRun run_at_terminal(const std::vector<test::EnvSetting>& env, const std:
     // The terminal's own consoles: no display for a window to open on.
     std::vector<test::EnvSetting> settings{{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}};
     settings.insert(settings.end(), env.begin(), env.end());
-    const pid_t pid = test::start_srnd_on_terminal(args, settings, cols, rows, master);
-    if (pid < 0) return run;
-    bool typed = false;
-    for (int waited = 0; waited < 20000; waited += 10) {
+    test::Child srnd(test::start_srnd_on_terminal(args, settings, cols, rows, master));
+    if (!srnd.started()) return run;
+    // Until the terminal's other side closes (srnd has ended), two minutes at most: a loaded machine
+    // may take long to show `ready`, and a run that hangs is killed (status -1).
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    bool typed = false, closed = false;
+    while (!closed && std::chrono::steady_clock::now() < give_up) {
         pollfd p{master, POLLIN, 0};
         if (poll(&p, 1, 10) == 1) {
             char buffer[4096];
             const ssize_t n = read(master, buffer, sizeof buffer);
-            if (n <= 0) break;  // the terminal's other side closed: srnd has ended
-            run.shown.append(buffer, size_t(n));
+            closed = n <= 0;
+            if (n > 0) run.shown.append(buffer, size_t(n));
         }
         if (!typed && run.shown.find(ready) != std::string::npos) {
             typed = write(master, "\033", 1) == 1;
         }
     }
-    int raw = 0;
-    if (waitpid(pid, &raw, WNOHANG) == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &raw, 0);
-    }
+    const test::ChildEnd end = srnd.wait_within(closed ? 60 : 0);
     close(master);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.status = end.in_time ? end.status : -1;
     return run;
 }
 

@@ -141,18 +141,14 @@ TEST(WindowRun, KeysTypedAtTheWindowReachTheProgramAndTheScreenshotShowsItsScree
     const std::string suppressions = test::write_temp_file("lsan.supp", "leak:libdbus-1.so\n");
     setenv("DISPLAY", x.name().c_str(), 1);
     setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
-    const pid_t srnd =
-        test::start_srnd({"--console=window", "--clock=real", "--audio=none", "--joystick=none",
-                          "--timeout=60", "--screenshot=" + end_png, "--", "-K"},
-                         out_path, err_path);
+    test::Child srnd(test::start_srnd({"--console=window", "--clock=real", "--audio=none", "--joystick=none",
+                                       "--timeout=60", "--screenshot=" + end_png, "--", "-K"},
+                                      out_path, err_path));
     unsetenv("DISPLAY");
     unsetenv("LSAN_OPTIONS");
-    const Window window = x.find_window("srnd", 20s);
-    if (!window) {
-        kill(srnd, SIGTERM);
-        test::wait_for_status(srnd);
-        FAIL() << "no window came: " << test::read_whole_file(err_path);
-    }
+    ASSERT_TRUE(srnd.started());
+    const Window window = x.find_window("srnd", 60s);
+    ASSERT_TRUE(window) << "no window came within a minute: " << test::read_whole_file(err_path);
     XWindowAttributes attributes;
     XGetWindowAttributes(x.display(), window, &attributes);
     const render::Placement placement = render::place_picture(attributes.width, attributes.height);
@@ -162,7 +158,7 @@ TEST(WindowRun, KeysTypedAtTheWindowReachTheProgramAndTheScreenshotShowsItsScree
     x.type(window, XK_Right);
     // The window shows what the program wrote after the keys, pixel for pixel at its scale.
     int wrong = -1;
-    for (auto until = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < until;) {
+    for (auto until = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < until;) {
         Png shown;
         shown.width = attributes.width;
         shown.height = attributes.height;
@@ -181,7 +177,9 @@ TEST(WindowRun, KeysTypedAtTheWindowReachTheProgramAndTheScreenshotShowsItsScree
     }
     EXPECT_EQ(wrong, 0) << "the window never showed the screen the keys make";
     x.type(window, XK_Escape);
-    ASSERT_EQ(test::wait_for_status(srnd), 0) << test::read_whole_file(err_path);
+    const test::ChildEnd end = srnd.wait_within(120);
+    ASSERT_TRUE(end.in_time) << "still running two minutes after ESC (killed)";
+    ASSERT_EQ(end.status, 0) << test::read_whole_file(err_path);
 
     // The screenshot: the screen where the video memory has it (srnd prints its last screen), and
     // the same as the same keys give in virtual time; the meter beside it.

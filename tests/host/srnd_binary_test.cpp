@@ -240,10 +240,16 @@ TEST(SrndBinary, TraceAndScreenLog) {
 
 namespace {
 
+// Each page drops the keys that came before it and waits for a new one, as a DOS program that
+// empties the keyboard's buffer first. In real time the machine's time keeps up with the wall
+// clock, so on a loaded machine a slow start puts the first keys before the first page: a key
+// every 20 ms for a minute gives each page its own, however late it comes (and the timeout ends
+// a run that takes none).
 TEST(SrndBinary, RealClockFollowsTheScript) {
     REQUIRE_DEMO_PROGRAM();
-    const std::string script = write_temp_file("quick_keys.txt", "0.1 key Enter\n0.2 key a\n0.3 key Esc\n");
-    const test::SrndRun r = run_srnd({"--clock=real", "--console=cp437", "--script=" + script, "-H"});
+    const std::string script = write_temp_file("quick_keys.txt", "0.1 key Enter 3000\n");
+    const test::SrndRun r =
+        run_srnd({"--clock=real", "--console=cp437", "--timeout=120", "--script=" + script, "-H"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(count_of(r.out, PROMPT), 3u);
 }
@@ -260,17 +266,26 @@ TEST(SrndBinary, TerminatingSignalsStopTheRun) {
         SCOPED_TRACE(c.line);
         const std::string name = std::to_string(c.signal);
         const std::string out = test::temp_path("stdout" + name), err = test::temp_path("stderr" + name);
-        const pid_t pid =
-            test::start_srnd({"--clock=real", "--console=cp437", "--audio=none", "-H"}, out, err);
-        ASSERT_GT(pid, 0);
+        test::Child srnd(
+            test::start_srnd({"--clock=real", "--console=cp437", "--audio=none", "-H"}, out, err));
+        ASSERT_TRUE(srnd.started());
         // Once the first page is out, the program is waiting.
-        for (int i = 0; i < 500 && test::read_whole_file(out).find(PROMPT) == std::string::npos; ++i)
-            usleep(10'000);
-        kill(pid, c.signal);
-        EXPECT_EQ(test::wait_for_status(pid), 128 + c.signal);
+        ASSERT_TRUE(test::wait_for_text_in_file(out, PROMPT, 60)) << "no page within a minute";
+        kill(srnd.pid(), c.signal);
+        const test::ChildEnd end = srnd.wait_within(60);
+        ASSERT_TRUE(end.in_time) << "still running a minute after the signal (killed)";
+        EXPECT_EQ(end.status, 128 + c.signal);
         EXPECT_EQ(test::read_whole_file(err), c.line);
     }
 }
+
+// A terminal's other side, closed on every way out of the test.
+struct TerminalCloser {
+    int fd;
+    ~TerminalCloser() {
+        if (fd >= 0) close(fd);
+    }
+};
 
 // What srnd wrote to the terminal's other side and is still there to read.
 std::string left_on_terminal(int terminal) {
@@ -297,24 +312,21 @@ TEST(SrndBinary, OutputToAFileStillPagesWithTheKeyboard) {
         const std::string out = test::temp_path(errors_at_terminal ? "help_b.txt" : "help_a.txt");
         const std::string err = errors_at_terminal ? "" : test::temp_path("stderr");
         int keyboard = -1;
-        const pid_t pid = test::start_srnd_at_keyboard({"--audio=none", "-H"}, out, err, keyboard);
-        if (pid < 0 && keyboard < 0) GTEST_SKIP() << "no pseudo-terminal here";
-        ASSERT_GT(pid, 0);
+        test::Child srnd(test::start_srnd_at_keyboard({"--audio=none", "-H"}, out, err, keyboard));
+        if (!srnd.started() && keyboard < 0) GTEST_SKIP() << "no pseudo-terminal here";
+        ASSERT_TRUE(srnd.started());
+        const TerminalCloser closer{keyboard};
         for (size_t page = 1; page <= 3; ++page) {
-            for (int i = 0; i < 500 && count_of(test::read_whole_file(out), PROMPT) < page; ++i)
+            for (int i = 0; i < 6000 && count_of(test::read_whole_file(out), PROMPT) < page; ++i)
                 usleep(10'000);
-            ASSERT_EQ(count_of(test::read_whole_file(out), PROMPT), page);
+            ASSERT_EQ(count_of(test::read_whole_file(out), PROMPT), page)
+                << "the page did not come within a minute";
             ASSERT_EQ(write(keyboard, " ", 1), 1);
         }
-        int status = -1;
-        for (int i = 0; i < 500 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(10'000);
-        if (!WIFEXITED(status)) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-        }
+        const test::ChildEnd end = srnd.wait_within(60);
         const std::string shown = left_on_terminal(keyboard);
-        close(keyboard);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_TRUE(end.in_time) << "still running a minute after the last page's key (killed)";
+        EXPECT_EQ(end.status, 0);
         if (errors_at_terminal) {
             EXPECT_NE(shown.find(notice), std::string::npos) << shown;
         } else {

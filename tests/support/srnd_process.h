@@ -190,15 +190,35 @@ inline pid_t start_srnd_on_terminal(const std::vector<std::string>& args, const 
     return spawn_srnd(args, side, "", "", env);
 }
 
+// Waits up to `seconds` for `text` to be in the file at `path` (what a running srnd writes); false
+// when it does not come.
+inline bool wait_for_text_in_file(const std::string& path, const std::string& text, double seconds) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (read_whole_file(path).find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() >= give_up) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// The longest a run that a test waits for may take, far beyond any test's own (a few seconds, a
+// minute on a loaded machine): a run that hangs is killed and fails its test with what it wrote.
+constexpr double RUN_MOST_SECONDS = 300;
+
 // One run of the binary to its end, as a user would start it with standard input from /dev/null;
 // its outputs in files named after `tag`.
 inline SrndRun run_srnd_once(const std::vector<std::string>& args, const std::string& tag = "") {
     const std::string out_path = temp_path("stdout" + tag);
     const std::string err_path = temp_path("stderr" + tag);
     SrndRun run;
-    run.status = wait_for_status(start_srnd(args, out_path, err_path));
+    Child srnd(start_srnd(args, out_path, err_path));
+    const ChildEnd end = srnd.wait_within(RUN_MOST_SECONDS);
+    run.status = end.status;
     run.out = read_whole_file(out_path);
     run.err = read_whole_file(err_path);
+    if (!end.in_time)
+        ADD_FAILURE() << "srnd was still running after " << RUN_MOST_SECONDS
+                      << " s, and was killed: " << run.err;
     return run;
 }
 
