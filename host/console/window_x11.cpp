@@ -6,9 +6,8 @@
 #include <dlfcn.h>
 #include <poll.h>
 
-#include <ctime>
-
 #include <cstdlib>
+#include <ctime>
 
 namespace host {
 
