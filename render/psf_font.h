@@ -68,88 +68,98 @@ constexpr char32_t utf8_at(const unsigned char* p, size_t left, size_t& length) 
     return c;
 }
 
+// What a PSF 1 or 2 header says.
+struct PsfHeader {
+    bool psf1 = false;
+    uint32_t header = 0, count = 0, glyph_bytes = 0, width = 8, height = 0;
+    bool has_map = false;
+};
+
+// The header at `data`; null, or why the file is no font this table can be made from.
+constexpr const char* read_header(const unsigned char* data, size_t size, PsfHeader& h) {
+    const bool psf1 = size >= 4 && data[0] == 0x36 && data[1] == 0x04;
+    const bool psf2 = size >= 32 && data[0] == 0x72 && data[1] == 0xB5 && data[2] == 0x4A && data[3] == 0x86;
+    if (!psf1 && !psf2) return "not a PC Screen Font (PSF 1 or 2)";
+    h.psf1 = psf1;
+    if (psf1) {
+        const uint8_t mode = data[2];
+        h.header = 4;
+        h.count = (mode & 0x01) ? 512 : 256;
+        h.glyph_bytes = h.height = data[3];
+        h.has_map = (mode & 0x06) != 0;
+    } else {
+        h.header = le32(data + 8);
+        h.has_map = (le32(data + 12) & 0x01) != 0;
+        h.count = le32(data + 16);
+        h.glyph_bytes = le32(data + 20);
+        h.height = le32(data + 24);
+        h.width = le32(data + 28);
+    }
+    if (h.width != 8 || h.height != GLYPH_ROWS || h.glyph_bytes != GLYPH_ROWS)
+        return "not a font of 8x16 glyphs";
+    if (!h.has_map) return "the font has no Unicode map";
+    if (h.header < (psf1 ? 4u : 32u) || h.count == 0 || h.count > 65536 || h.header > size ||
+        size - h.header < size_t(h.count) * h.glyph_bytes)
+        return "the font file is cut short";
+    return nullptr;
+}
+
+// One item of a glyph's entry in the Unicode map.
+enum class MapItem { Character, SequenceMark, EndMark, CutShort, NotUtf8 };
+
+// The item at `at` (a character into `c`), and `at` past it.
+constexpr MapItem next_map_item(const unsigned char* data, size_t size, bool psf1, size_t& at, char32_t& c) {
+    if (at >= size || (psf1 && size - at < 2)) return MapItem::CutShort;
+    if (psf1) {
+        c = le16(data + at);
+        at += 2;
+        return c == 0xFFFF ? MapItem::EndMark : c == 0xFFFE ? MapItem::SequenceMark : MapItem::Character;
+    }
+    if (data[at] == 0xFF || data[at] == 0xFE) {
+        const bool end = data[at] == 0xFF;
+        ++at;
+        return end ? MapItem::EndMark : MapItem::SequenceMark;
+    }
+    size_t length = 0;
+    c = utf8_at(data + at, size - at, length);
+    if (length == 0) return MapItem::NotUtf8;
+    at += length;
+    return MapItem::Character;
+}
+
+// Each glyph's entry in the map: its characters, then (after a sequence mark) combining sequences
+// that this table does not use, then the end mark. Null, or what is wrong with the map.
+constexpr const char* read_map(const unsigned char* data, size_t size, const PsfHeader& h, PsfReading& r,
+                               std::array<bool, 256>& found) {
+    const unsigned char* glyphs = data + h.header;
+    size_t at = h.header + size_t(h.count) * h.glyph_bytes;
+    for (uint32_t glyph = 0; glyph < h.count; ++glyph) {
+        bool in_sequence = false;
+        for (;;) {
+            char32_t c = 0;
+            const MapItem item = next_map_item(data, size, h.psf1, at, c);
+            if (item == MapItem::EndMark) break;
+            if (item == MapItem::CutShort) return "the font's Unicode map is cut short";
+            if (item == MapItem::NotUtf8) return "the font's Unicode map is not UTF-8";
+            if (item == MapItem::SequenceMark)
+                in_sequence = true;
+            else if (!in_sequence)
+                assign(r, found, glyphs, glyph, c);
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace psf_detail
 
 constexpr PsfReading read_psf_cp437(const unsigned char* data, size_t size) {
     using namespace psf_detail;
     PsfReading r;
+    PsfHeader header;
     std::array<bool, 256> found{};
-    const bool psf1 = size >= 4 && data[0] == 0x36 && data[1] == 0x04;
-    const bool psf2 = size >= 32 && data[0] == 0x72 && data[1] == 0xB5 && data[2] == 0x4A && data[3] == 0x86;
-    if (!psf1 && !psf2) {
-        r.error = "not a PC Screen Font (PSF 1 or 2)";
-        return r;
-    }
-    uint32_t header = 0, count = 0, glyph_bytes = 0, width = 8, height = 0;
-    bool has_map = false;
-    if (psf1) {
-        const uint8_t mode = data[2];
-        header = 4;
-        count = (mode & 0x01) ? 512 : 256;
-        glyph_bytes = height = data[3];
-        has_map = (mode & 0x06) != 0;
-    } else {
-        header = le32(data + 8);
-        has_map = (le32(data + 12) & 0x01) != 0;
-        count = le32(data + 16);
-        glyph_bytes = le32(data + 20);
-        height = le32(data + 24);
-        width = le32(data + 28);
-    }
-    if (width != 8 || height != GLYPH_ROWS || glyph_bytes != GLYPH_ROWS) {
-        r.error = "not a font of 8x16 glyphs";
-        return r;
-    }
-    if (!has_map) {
-        r.error = "the font has no Unicode map";
-        return r;
-    }
-    if (header < (psf1 ? 4u : 32u) || count == 0 || count > 65536 || header > size ||
-        size - header < size_t(count) * glyph_bytes) {
-        r.error = "the font file is cut short";
-        return r;
-    }
-    const unsigned char* glyphs = data + header;
-    size_t at = header + size_t(count) * glyph_bytes;
-    // Each glyph's entry: its characters, then (after a sequence mark) combining sequences that
-    // this table does not use, then the end mark.
-    for (uint32_t glyph = 0; glyph < count; ++glyph) {
-        bool in_sequence = false;
-        for (;;) {
-            if (at >= size || (psf1 && size - at < 2)) {
-                r.error = "the font's Unicode map is cut short";
-                return r;
-            }
-            char32_t c = 0;
-            if (psf1) {
-                c = le16(data + at);
-                at += 2;
-                if (c == 0xFFFF) break;
-                if (c == 0xFFFE) {
-                    in_sequence = true;
-                    continue;
-                }
-            } else {
-                if (data[at] == 0xFF) {
-                    ++at;
-                    break;
-                }
-                if (data[at] == 0xFE) {
-                    ++at;
-                    in_sequence = true;
-                    continue;
-                }
-                size_t length = 0;
-                c = utf8_at(data + at, size - at, length);
-                if (length == 0) {
-                    r.error = "the font's Unicode map is not UTF-8";
-                    return r;
-                }
-                at += length;
-            }
-            if (!in_sequence) assign(r, found, glyphs, glyph, c);
-        }
-    }
+    r.error = read_header(data, size, header);
+    if (!r.error) r.error = read_map(data, size, header, r, found);
+    if (r.error) return r;
     for (int code = 0; code < 256; ++code) {
         if (found[size_t(code)]) continue;
         r.error = "the font lacks a glyph of code page 437";

@@ -184,17 +184,50 @@ void VideoBios::teletype_run(const uint8_t* text, size_t count) {
     charge(count);
 }
 
+void VideoBios::set_mode() {  // only 80x25 colour text exists here: every page cleared, page 0 shown
+    m_.memory.write8(bda::ACTIVE_PAGE, 0);
+    m_.memory.write16(bda::PAGE_START, 0);
+    clear_screen();
+    for (int p = 0; p < PAGES; ++p) set_cursor(p, 0, 0);
+}
+
+void VideoBios::show_page(uint8_t page) {
+    if (page >= PAGES) return;
+    m_.memory.write8(bda::ACTIVE_PAGE, page);
+    m_.memory.write16(bda::PAGE_START, uint16_t(page * PAGE_BYTES));
+}
+
+void VideoBios::scroll_window(const pc::Regs& r) {
+    const int top = pc::high_byte(r.cx), left = pc::low_byte(r.cx);
+    const int bottom = pc::high_byte(r.dx) < SCREEN_ROWS ? pc::high_byte(r.dx) : SCREEN_ROWS - 1;
+    const int right = pc::low_byte(r.dx) < SCREEN_COLS ? pc::low_byte(r.dx) : SCREEN_COLS - 1;
+    const int lines = pc::low_byte(r.ax);
+    if (pc::high_byte(r.ax) == 0x06)
+        scroll_up(lines, top, left, bottom, right, pc::high_byte(r.bx));
+    else
+        scroll_down(lines, top, left, bottom, right, pc::high_byte(r.bx));
+}
+
+void VideoBios::write_cells(int page, const pc::Regs& r) {
+    const uint8_t ch = pc::low_byte(r.ax);
+    const bool with_attribute = pc::high_byte(r.ax) == 0x09;
+    int pos = cursor_row(page) * SCREEN_COLS + cursor_col(page);
+    size_t written = 0;
+    for (int i = 0; i < r.cx && pos < SCREEN_ROWS * SCREEN_COLS; ++i, ++pos, ++written) {
+        const uint32_t at = cell_of(page, pos / SCREEN_COLS, pos % SCREEN_COLS);
+        m_.memory.write8(at, ch);
+        if (with_attribute) m_.memory.write8(at + 1, pc::low_byte(r.bx));
+    }
+    charge(written);
+}
+
 void VideoBios::service(pc::Regs& r) {
     m_.sti();
-    const uint8_t fn = pc::high_byte(r.ax);
     const uint8_t al = pc::low_byte(r.ax);
     const int page = pc::high_byte(r.bx) & (PAGES - 1);  // BH, where a function takes a page
-    switch (fn) {
-        case 0x00:  // set mode: only 80x25 colour text exists here; every page cleared, page 0 shown
-            m_.memory.write8(bda::ACTIVE_PAGE, 0);
-            m_.memory.write16(bda::PAGE_START, 0);
-            clear_screen();
-            for (int p = 0; p < PAGES; ++p) set_cursor(p, 0, 0);
+    switch (pc::high_byte(r.ax)) {
+        case 0x00:
+            set_mode();
             break;
         case 0x01:
             m_.memory.write16(bda::CURSOR_SHAPE, r.cx);
@@ -207,40 +240,22 @@ void VideoBios::service(pc::Regs& r) {
             r.dx = uint16_t((cursor_row(page) << 8) | cursor_col(page));
             r.cx = m_.memory.read16(bda::CURSOR_SHAPE);
             break;
-        case 0x05:  // the page shown
-            if (al < PAGES) {
-                m_.memory.write8(bda::ACTIVE_PAGE, al);
-                m_.memory.write16(bda::PAGE_START, uint16_t(al * PAGE_BYTES));
-            }
+        case 0x05:
+            show_page(al);
             break;
         case 0x06:
-        case 0x07: {
-            const int top = pc::high_byte(r.cx), left = pc::low_byte(r.cx);
-            const int bottom = pc::high_byte(r.dx) < SCREEN_ROWS ? pc::high_byte(r.dx) : SCREEN_ROWS - 1;
-            const int right = pc::low_byte(r.dx) < SCREEN_COLS ? pc::low_byte(r.dx) : SCREEN_COLS - 1;
-            if (fn == 0x06)
-                scroll_up(al, top, left, bottom, right, pc::high_byte(r.bx));
-            else
-                scroll_down(al, top, left, bottom, right, pc::high_byte(r.bx));
+        case 0x07:
+            scroll_window(r);
             break;
-        }
         case 0x08: {
             const uint32_t at = cell_of(page, cursor_row(page), cursor_col(page));
             r.ax = uint16_t((m_.memory.read8(at + 1) << 8) | m_.memory.read8(at));
             break;
         }
         case 0x09:
-        case 0x0A: {
-            int pos = cursor_row(page) * SCREEN_COLS + cursor_col(page);
-            size_t written = 0;
-            for (int i = 0; i < r.cx && pos < SCREEN_ROWS * SCREEN_COLS; ++i, ++pos, ++written) {
-                const uint32_t at = cell_of(page, pos / SCREEN_COLS, pos % SCREEN_COLS);
-                m_.memory.write8(at, al);
-                if (fn == 0x09) m_.memory.write8(at + 1, pc::low_byte(r.bx));
-            }
-            charge(written);
+        case 0x0A:
+            write_cells(page, r);
             break;
-        }
         case 0x0E:  // on the page shown, whatever BH says (as DOSBox's BIOS has it)
             teletype(al);
             break;

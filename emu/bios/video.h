@@ -63,6 +63,11 @@ class VideoBios {
     void scroll_down(int lines, int top, int left, int bottom, int right, uint8_t attr);
     // Columns left..right of `row` become those of row `from`, or blanks in `attr` when from < 0.
     void move_row(int row, int from, int left, int right, uint8_t attr);
+    // INT 10h's functions that are more than a line: 00h, 05h, 06h/07h, 09h/0Ah.
+    void set_mode();
+    void show_page(uint8_t page);
+    void scroll_window(const pc::Regs& r);
+    void write_cells(int page, const pc::Regs& r);
 
     Machine& m_;
     pc::FarPtr routine_;

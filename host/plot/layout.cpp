@@ -102,30 +102,36 @@ void panel_title(Drawing& d, double top, const std::string& text) {
 // wider than two pixels.
 constexpr double FEED_SMOOTHING_S = 0.15;
 
-void feed_lines(Drawing& d, const RunSeries& s, const TimeAxis& axis) {
-    double longest_window_s = 0;
-    for (const LevelWindow& w : s.levels) longest_window_s = std::max(longest_window_s, seconds(w.length_ns));
-    const double bucket_s = std::max({axis.end_s / (RIGHT - LEFT) * 2, longest_window_s, 1e-9});
-    struct Bucket {
-        long index = 0;
-        double length = 0;
-        std::array<double, SPEAKER_COUNT> energy{};
-        std::array<double, SPEAKER_COUNT> db{};  // smoothed
-    };
-    std::vector<std::vector<Bucket>> runs;
+// A bucket of a stretch of sound: its windows' length and energy, then its smoothed levels.
+struct FeedBucket {
+    long index = 0;
+    double length = 0;
+    std::array<double, SPEAKER_COUNT> energy{};
+    std::array<double, SPEAKER_COUNT> db{};  // smoothed
+};
+using FeedStretch = std::vector<FeedBucket>;
+
+// The windows merged into buckets, a stretch for each stretch of sound.
+std::vector<FeedStretch> feed_buckets(const std::vector<LevelWindow>& levels, double bucket_s) {
+    std::vector<FeedStretch> runs;
     emu::TimeNs last_end_ns = 0;
-    for (const LevelWindow& w : s.levels) {
+    for (const LevelWindow& w : levels) {
         const long index = long(seconds(w.start_ns) / bucket_s);
         if (runs.empty() || w.start_ns > last_end_ns) runs.emplace_back();
         last_end_ns = w.start_ns + w.length_ns;
-        std::vector<Bucket>& run = runs.back();
+        FeedStretch& run = runs.back();
         if (run.empty() || run.back().index != index) run.push_back({index, 0, {}, {}});
         run.back().length += seconds(w.length_ns);
         for (int k = 0; k < SPEAKER_COUNT; ++k)
             run.back().energy[size_t(k)] += w.mean_square[size_t(k)] * seconds(w.length_ns);
     }
+    return runs;
+}
+
+// Each bucket's levels: the mean power of the buckets within FEED_SMOOTHING_S around it.
+void smooth_feeds(std::vector<FeedStretch>& runs, double bucket_s) {
     const long reach = std::lround(FEED_SMOOTHING_S / 2 / bucket_s);
-    for (std::vector<Bucket>& run : runs)
+    for (FeedStretch& run : runs)
         for (size_t i = 0; i < run.size(); ++i) {
             const size_t from = i > size_t(reach) ? i - size_t(reach) : 0;
             const size_t to = std::min(run.size(), i + size_t(reach) + 1);
@@ -141,13 +147,13 @@ void feed_lines(Drawing& d, const RunSeries& s, const TimeAxis& axis) {
                 run[i].db[size_t(k)] = level_db(merged, Speaker(k));
             }
         }
-    auto y_of = [](double db) {
-        return FEEDS_BOTTOM - (db - PLOT_FLOOR_DB) / -PLOT_FLOOR_DB * (FEEDS_BOTTOM - FEEDS_TOP);
-    };
+}
+
+// The loudest feed, as a strip of its colour (none while all are at the floor).
+void loudest_strip(Drawing& d, const std::vector<FeedStretch>& runs, const TimeAxis& axis, double bucket_s) {
     auto x_of = [&](long index) { return axis.x_s(double(index) * bucket_s); };
-    // The loudest feed, as a strip of its colour (none while all are at the floor).
     d.add(Label{LEFT - 8, LOUDEST_BOTTOM - 1, "loudest", FONT - 1, MUTED, Label::Anchor::End});
-    for (const std::vector<Bucket>& run : runs) {
+    for (const FeedStretch& run : runs) {
         int shown = -1;
         long from = 0;
         auto close = [&](long until) {
@@ -155,7 +161,7 @@ void feed_lines(Drawing& d, const RunSeries& s, const TimeAxis& axis) {
                 d.add(box(x_of(from), LOUDEST_TOP, x_of(until) - x_of(from), LOUDEST_BOTTOM - LOUDEST_TOP,
                           FEED_COLOURS[shown]));
         };
-        for (const Bucket& b : run) {
+        for (const FeedBucket& b : run) {
             const auto top = std::max_element(b.db.begin(), b.db.end());
             const int loudest = *top > PLOT_FLOOR_DB ? int(top - b.db.begin()) : -1;
             if (loudest != shown) {
@@ -166,10 +172,22 @@ void feed_lines(Drawing& d, const RunSeries& s, const TimeAxis& axis) {
         }
         close(run.back().index + 1);
     }
+}
+
+void feed_lines(Drawing& d, const RunSeries& s, const TimeAxis& axis) {
+    double longest_window_s = 0;
+    for (const LevelWindow& w : s.levels) longest_window_s = std::max(longest_window_s, seconds(w.length_ns));
+    const double bucket_s = std::max({axis.end_s / (RIGHT - LEFT) * 2, longest_window_s, 1e-9});
+    std::vector<FeedStretch> runs = feed_buckets(s.levels, bucket_s);
+    smooth_feeds(runs, bucket_s);
+    loudest_strip(d, runs, axis, bucket_s);
+    auto y_of = [](double db) {
+        return FEEDS_BOTTOM - (db - PLOT_FLOOR_DB) / -PLOT_FLOOR_DB * (FEEDS_BOTTOM - FEEDS_TOP);
+    };
     for (int k = 0; k < SPEAKER_COUNT; ++k)
-        for (const std::vector<Bucket>& run : runs) {
+        for (const FeedStretch& run : runs) {
             Polyline line = stroke_line({}, FEED_COLOURS[k], FEED_LINE_WIDTH);
-            for (const Bucket& b : run)
+            for (const FeedBucket& b : run)
                 line.points.push_back({axis.x_s((double(b.index) + 0.5) * bucket_s), y_of(b.db[size_t(k)])});
             d.add(line);
         }

@@ -83,6 +83,53 @@ void add_looped(std::vector<float>& out, size_t start, size_t length, Sound soun
     for (size_t i = 0; i < length; ++i) out[(start + i) % out.size()] += float(sound(i));
 }
 
+// The drum kit's voices at `rate` Hz: each the sound of one stroke, sample i from its start.
+
+// Kick: a sine falling from 180 Hz to 55 Hz, dying over a third of a second.
+auto kick(double rate, double gain) {
+    double phase = 0;
+    return [=](size_t i) mutable {
+        const double t = double(i) / rate;
+        phase += (55 + 125 * std::exp(-t / 0.03)) / rate;
+        return gain * std::sin(TWO_PI * phase) * std::exp(-t / 0.09);
+    };
+}
+
+// Snare: a band of noise and a short 190 Hz tone.
+auto snare(double rate, double gain, Noise& noise) {
+    Resonator band;
+    band.tune(std::min(1000.0, rate * 0.3), 700, rate);
+    return [=, &noise](size_t i) mutable {
+        const double t = double(i) / rate;
+        const double rattle = band.process(noise.next()) * 1.2 * std::exp(-t / 0.06);
+        const double body = std::sin(TWO_PI * 190 * t) * std::exp(-t / 0.04);
+        return gain * (rattle + 0.6 * body);
+    };
+}
+
+// Hi-hat: the highest noise (a double difference), very short.
+auto hi_hat(double rate, double gain, Noise& noise) {
+    double x1 = 0, x2 = 0;
+    return [=, &noise](size_t i) mutable {
+        const double t = double(i) / rate;
+        const double x = noise.next();
+        const double high = x - 2 * x1 + x2;
+        x2 = x1;
+        x1 = x;
+        return gain * 0.2 * high * std::exp(-t / 0.02);
+    };
+}
+
+// Woodblock click: a few samples of impulse ringing a high, damped resonator.
+auto woodblock(double rate, double gain) {
+    Resonator wood;
+    wood.tune(std::min(750.0, rate * 0.3), 120, rate);
+    return [=](size_t i) mutable {
+        const double in = i < 3 ? 1.0 : 0.0;
+        return gain * wood.process(in) * 6;
+    };
+}
+
 }  // namespace
 
 std::vector<float> synth_voice(uint32_t rate_hz, size_t samples) {
@@ -138,56 +185,14 @@ std::vector<float> synth_drums(uint32_t rate_hz, size_t samples) {
     Noise noise(0xD2055);
     auto at = [&](size_t s) { return size_t(std::lround(double(s) * step)); };
     auto seconds = [&](double s) { return size_t(s * rate); };
-
-    // Kick: a sine falling from 180 Hz to 55 Hz, dying over a third of a second.
-    auto kick = [&](double gain) {
-        double phase = 0;
-        return [=](size_t i) mutable {
-            const double t = double(i) / rate;
-            phase += (55 + 125 * std::exp(-t / 0.03)) / rate;
-            return gain * std::sin(TWO_PI * phase) * std::exp(-t / 0.09);
-        };
-    };
-    // Snare: a band of noise and a short 190 Hz tone.
-    auto snare = [&](double gain) {
-        Resonator band;
-        band.tune(std::min(1000.0, rate * 0.3), 700, rate);
-        return [=, &noise](size_t i) mutable {
-            const double t = double(i) / rate;
-            const double rattle = band.process(noise.next()) * 1.2 * std::exp(-t / 0.06);
-            const double body = std::sin(TWO_PI * 190 * t) * std::exp(-t / 0.04);
-            return gain * (rattle + 0.6 * body);
-        };
-    };
-    // Hi-hat: the highest noise (a double difference), very short.
-    auto hat = [&](double gain) {
-        double x1 = 0, x2 = 0;
-        return [=, &noise](size_t i) mutable {
-            const double t = double(i) / rate;
-            const double x = noise.next();
-            const double high = x - 2 * x1 + x2;
-            x2 = x1;
-            x1 = x;
-            return gain * 0.2 * high * std::exp(-t / 0.02);
-        };
-    };
-    // Woodblock click: a few samples of impulse ringing a high, damped resonator.
-    auto click = [&](double gain) {
-        Resonator wood;
-        wood.tune(std::min(750.0, rate * 0.3), 120, rate);
-        return [=](size_t i) mutable {
-            const double in = i < 3 ? 1.0 : 0.0;
-            return gain * wood.process(in) * 6;
-        };
-    };
-
     constexpr size_t KICKS[] = {0, 3, 8, 10};
     constexpr size_t SNARES[] = {4, 12};
     constexpr size_t CLICKS[] = {6, 7, 14, 15};
-    for (size_t s : KICKS) add_looped(out, at(s), seconds(0.6), kick(1.0));
-    for (size_t s : SNARES) add_looped(out, at(s), seconds(0.4), snare(0.7));
-    for (size_t s = 0; s < STEPS; s += 2) add_looped(out, at(s), seconds(0.1), hat(s % 4 == 2 ? 0.5 : 0.3));
-    for (size_t s : CLICKS) add_looped(out, at(s), seconds(0.05), click(s % 2 ? 0.5 : 0.35));
+    for (size_t s : KICKS) add_looped(out, at(s), seconds(0.6), kick(rate, 1.0));
+    for (size_t s : SNARES) add_looped(out, at(s), seconds(0.4), snare(rate, 0.7, noise));
+    for (size_t s = 0; s < STEPS; s += 2)
+        add_looped(out, at(s), seconds(0.1), hi_hat(rate, s % 4 == 2 ? 0.5 : 0.3, noise));
+    for (size_t s : CLICKS) add_looped(out, at(s), seconds(0.05), woodblock(rate, s % 2 ? 0.5 : 0.35));
     normalize(out);
     return out;
 }
