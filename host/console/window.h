@@ -36,7 +36,10 @@ class WindowConsole : public Console {
     }
     bool shows_meter() const override { return true; }
     void show_run(RunView view) override { view_ = std::move(view); }
-    emu::TimeNs run_ahead_ns() const override { return REFRESH_NS; }
+    // Without an audio device the machine runs up to two of a 60 Hz display's frames ahead, and the
+    // window draws in its wakes: the meter moves 30 times a second, and each of the wakes and frames
+    // it saves costs a round trip to the X server (docs/performance.md).
+    emu::TimeNs run_ahead_ns() const override { return 2 * FRAME_NS; }
     // The window's size in pixels and the picture's place in it, as last drawn.
     render::Placement placement() const { return placement_; }
 
