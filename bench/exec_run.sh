@@ -25,10 +25,10 @@ wall() {
     echo "$end - $start" | bc -l
 }
 host=$(wall)
-exec_4=$(wall --exec="$com")
+exec_default=$(wall --exec="$com")
 exec_500=$(wall --exec="$com" --instruction-ns=500)
 printf '600 s of machine time: host build %.2f s wall\n' "$host"
-printf '  --exec=SRND.COM (4 ns an instruction): %.2f s wall, %.1fx the host build\n' "$exec_4" \
-    "$(echo "$exec_4 / $host" | bc -l)"
+printf '  --exec=SRND.COM (its default cost an instruction): %.2f s wall, %.1fx the host build\n' "$exec_default" \
+    "$(echo "$exec_default / $host" | bc -l)"
 printf '  --exec=SRND.COM --instruction-ns=500: %.2f s wall, %.1fx the host build\n' \
     "$exec_500" "$(echo "$exec_500 / $host" | bc -l)"

@@ -104,7 +104,7 @@ std::vector<OptionSpec> program_options() {
             [](auto& o) -> auto& { return o.exec_file; }),
         number_option(
             "--instruction-ns", "N", 1, 1000000, "nanoseconds",
-            "what one instruction of the core costs in machine time (4; 250 is about a 16 MHz 386SX)",
+            "what one instruction of the core costs in machine time (12; 250 is about a 16 MHz 386SX)",
             [](Options& o, long n) { o.instruction_ns = n; }),
         custom_option("--drive-c", "FOLDER", OptionKind::Name,
                       "under --exec, the folder that is the program's drive C: (the current folder); no name "

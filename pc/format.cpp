@@ -16,27 +16,54 @@ struct Out {
     uint16_t used = 0;
     int count = 0;  // characters formatted (before the line ends' CRs)
     void operator()(char c) { text(&c, 1); }
-    // `len` characters at once, the stage's place kept in a register meanwhile (a byte store may
+    // `len` characters at once, the stage's place kept in registers meanwhile (a byte store may
     // alias any member, which would otherwise be stored and loaded again for every byte).
     void text(const char* s, int len) {
         count += len;
+        uint8_t* const stage_at = buffer;
         uint16_t at = used;
         if (at + 2 * len <= runtime_data::STDOUT_BUFFER_BYTES) {
             // Room for the piece even were every character a line end: no test for a full stage.
-            for (int i = 0; i < len; ++i) {
-                if (s[i] == '\n') buffer[at++] = '\r';
-                buffer[at++] = uint8_t(s[i]);
+            uint8_t* to = stage_at + at;
+            for (const char* const end = s + len; s != end; ++s) {
+                if (*s == '\n') *to++ = '\r';
+                *to++ = uint8_t(*s);
             }
-        } else {
-            for (int i = 0; i < len; ++i) {
-                if (s[i] == '\n') at = stage(at, '\r');
-                at = stage(at, s[i]);
-            }
+            used = uint16_t(to - stage_at);
+            return;
+        }
+        for (int i = 0; i < len; ++i) {
+            if (s[i] == '\n') at = stage(at, '\r');
+            at = stage(at, s[i]);
         }
         used = at;
     }
+    // The pattern's text from `p` up to its next '%' or its end, where it returns: scanned and
+    // staged in one pass, the commonest work of a status line.
+    [[gnu::always_inline]] const char* literal(const char* p) {
+        const char* const first = p;
+        uint8_t* const stage_at = buffer;
+        uint8_t* to = stage_at + used;
+        // Each character takes at most two bytes (a line end's CR LF): up to `last`, it fits.
+        uint8_t* const last = stage_at + (runtime_data::STDOUT_BUFFER_BYTES - 2);
+        for (char c; to <= last; ++p) {
+            c = *p;
+            // One test for every character above '%' (and one more for a blank), where neither a
+            // conversion, the end nor a line end can be.
+            if (uint8_t(c) <= '%' && c != ' ') {
+                if (c == '%' || c == 0) break;
+                if (c == '\n') *to++ = '\r';
+            }
+            *to++ = uint8_t(c);
+        }
+        used = uint16_t(to - stage_at);
+        count += int(p - first);
+        // Near the stage's end: the rest a character at a time, the stage written out when full.
+        for (; *p != '%' && *p != 0; ++p) (*this)(*p);
+        return p;
+    }
     // `len` characters that hold no line end (a number's), copied as they are when they fit.
-    void plain(const char* s, int len) {
+    [[gnu::always_inline]] void plain(const char* s, int len) {
         if (used + len > runtime_data::STDOUT_BUFFER_BYTES) return text(s, len);
         count += len;
         uint8_t* to = buffer + used;
@@ -116,15 +143,29 @@ void put_number(Out& out, const Conversion& c, uint32_t magnitude, bool negative
     if (c.left) out.repeat(' ', c.width - len);
 }
 
+// A bare "%d": the digits made with one division each (a 386's DIV gives the quotient and the
+// remainder at once), then staged as one piece.
+void put_decimal(Out& out, int32_t v) {
+    char digits[12];
+    char* first = digits + sizeof digits;
+    uint32_t magnitude = v < 0 ? uint32_t(0) - uint32_t(v) : uint32_t(v);
+    do {
+        *--first = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (v < 0) *--first = '-';
+    out.plain(first, int(digits + sizeof digits - first));
+}
+
 }  // namespace
 
 int print_to_stdout(unsigned char* stdout_buffer, const char* pattern, va_list args) {
     Out out{stdout_buffer};
-    for (const char* p = pattern; *p; ++p) {
-        if (*p != '%') {
-            const char* literal = p;
-            while (p[1] && p[1] != '%') ++p;
-            out.text(literal, int(p - literal + 1));
+    for (const char* p = out.literal(pattern); *p; p = out.literal(p + 1)) {
+        // At a '%'. A bare "%d", the commonest conversion of the status lines, without the parse.
+        if (p[1] == 'd') {
+            ++p;
+            put_decimal(out, int32_t(va_arg(args, int)));
             continue;
         }
         Conversion c;

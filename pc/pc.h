@@ -110,3 +110,9 @@ SignalHandler signal_default();      // the default disposition
 SignalHandler signal(int number, SignalHandler handler);
 
 }  // namespace pc
+
+// On a real 16-bit PC far memory, the ports and the flags are an instruction or a few: the 16-bit
+// builds have them inline.
+#ifdef SRND_PC16
+#include "pc16/instructions.h"
+#endif

@@ -8,7 +8,7 @@ include(CheckCXXSourceCompiles)
 # operation of the layers' interfaces that no path of the program calls (stream_free,
 # card_ensure_shadow, the driver's entries 1-9) stays in the source and its tests, not in the file.
 set(SRND_COM_COMPILE_OPTIONS
-    -std=c++20 -m16 -march=i386 -Os -ffreestanding -nostdinc++ -fno-exceptions -fno-rtti
+    -std=c++20 -m16 -march=i386 -Os -ffreestanding -DSRND_PC16 -nostdinc++ -fno-exceptions -fno-rtti
     -ffunction-sections -fdata-sections
     -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-pic -fno-pie -fno-stack-protector
     -fno-threadsafe-statics -fno-delete-null-pointer-checks --param=min-pagesize=0 -mpreferred-stack-boundary=2

@@ -39,8 +39,12 @@ unsigned memory_handler(x86emu_t* core, u32 addr, u32* value, unsigned type) {
     // call that this one ends with.
     if (addr <= MEMORY_BYTES - 4) [[likely]] {
         uint8_t* const p = cpu_of(core).ram() + addr;
+        // The core fetches an instruction a byte at a time: most calls are this one.
+        if (type == (X86EMU_MEMIO_X | X86EMU_MEMIO_8)) [[likely]] {
+            *value = *p;
+            return 0;
+        }
         switch (type) {
-            case X86EMU_MEMIO_X | X86EMU_MEMIO_8:
             case X86EMU_MEMIO_R | X86EMU_MEMIO_8:
                 *value = *p;
                 return 0;
@@ -297,7 +301,8 @@ int Cpu::before_instruction() {
     if (far_call_made_) [[unlikely]] {
         if (far_call_arrived()) return 1;
     }
-    const uint32_t at = (uint32_t(x.R_CS) << 4) + x.R_IP;
+    const uint16_t offset = x.R_IP;
+    const uint32_t at = (uint32_t(x.R_CS) << 4) + offset;
     if (m_.in_firmware(at)) [[unlikely]] {
         stop_ = Stop::Firmware;
         return 1;
@@ -306,12 +311,12 @@ int Cpu::before_instruction() {
         stop_ = Stop::Interrupt;
         return 1;
     }
-    const uint32_t base = uint32_t(x.R_CS) << 4;
-    const uint16_t offset = x.R_IP;
-    const auto byte = [this, base, offset](int i) {
-        return ram_[(base + uint16_t(offset + i)) & ADDRESS_MASK];
-    };
-    if (!quickly_allowed(instructions_, byte) && class_stop()) [[unlikely]]
+    // Below the video memory and short of the segment's end the bytes the table looks at (four at
+    // most) follow one another; at the end, where they wrap within the segment, the decoder decides.
+    const uint8_t* const code = ram_ + at;
+    const bool allowed =
+        offset <= 0xFFFC && quickly_allowed(instructions_, [code](int i) { return code[i]; });
+    if (!allowed && class_stop()) [[unlikely]]
         return 1;
     if (m_.trace) [[unlikely]] {
         far_call_made_ = is_far_call(ram_, at);
@@ -353,13 +358,52 @@ bool Cpu::class_stop() {
         return true;
     }
     const MissingInstruction missing = instruction_missing(cls, ram_, base, x.R_IP);
-    if (!missing.missing) return false;
+    if (!missing.missing) {
+        note_string_repeat();
+        return false;
+    }
     uint8_t code[LONGEST_INSTRUCTION];
     for (int i = 0; i < LONGEST_INSTRUCTION; ++i)
         code[i] = ram_[(base + uint16_t(x.R_IP + i)) & ADDRESS_MASK];
     stop_ = Stop::Invalid;
     missing_text_ = missing_instruction_text(cls, missing, code, ip());
     return true;
+}
+
+// A REP, REPE or REPNE string instruction: the core runs all its rounds as one instruction, where
+// a processor takes each as one (a 386's REP MOVSB is 4 clocks a byte). The run stops after it, and
+// charge_string_repeat() counts the rounds it took from CX (ECX with an address-size prefix), which
+// for REPE/REPNE CMPS and SCAS ends where the data did.
+void Cpu::note_string_repeat() {
+    const auto& x = core_->x86;
+    const uint32_t base = uint32_t(x.R_CS) << 4;
+    bool repeat = false, wide = false;
+    uint8_t op = 0;
+    for (int i = 0; i < LONGEST_INSTRUCTION; ++i) {
+        op = ram_[(base + uint16_t(x.R_IP + i)) & ADDRESS_MASK];
+        if (op == 0xF2 || op == 0xF3)
+            repeat = true;
+        else if (op == 0x67)
+            wide = true;
+        else if (op != 0x26 && op != 0x2E && op != 0x36 && op != 0x3E && op != 0x64 && op != 0x65 &&
+                 op != 0x66 && op != 0xF0)
+            break;
+    }
+    const bool string_op =
+        (op >= 0x6C && op <= 0x6F) || (op >= 0xA4 && op <= 0xA7) || (op >= 0xAA && op <= 0xAF);
+    const uint32_t count = wide ? x.R_ECX : x.R_CX;
+    if (!repeat || !string_op || count <= 1) return;
+    repeat_wide_ = wide;
+    repeat_count_ = count;
+    core_->max_instr = x.R_TSC + 1;
+}
+
+void Cpu::charge_string_repeat() {
+    auto& x = core_->x86;
+    const uint32_t left = repeat_wide_ ? x.R_ECX : x.R_CX;
+    const uint32_t rounds = repeat_count_ - left;
+    if (rounds > 1) x.R_TSC += rounds - 1;
+    repeat_count_ = 0;
 }
 
 void Cpu::invalid_opcode() {
@@ -461,6 +505,7 @@ void Cpu::execute() {
         const uint64_t before = x.R_TSC;
         core_->max_instr = x.R_TSC + budget;
         const unsigned why = host::x86emu().x86emu_run(core_, X86EMU_RUN_MAX_INSTR);
+        if (repeat_count_) charge_string_repeat();
         sync_time();
         if (failure_) {
             std::exception_ptr f = failure_;

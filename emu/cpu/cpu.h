@@ -25,11 +25,13 @@ struct InstructionTable;
 
 struct CpuTiming {
     // The host build charges the program's seam calls only (100 ns a memory access, 1 us a port):
-    // its own computing is as good as free. At 4 ns an instruction the same work takes about the
-    // same machine time on the core (the sample store's fill: ~26 instructions a byte against one
-    // 100 ns poke), so a script written against the host build meets SRND.COM in the same states.
-    // 250 ns is about a 386SX at 16 MHz (4 clocks for the program's average instruction).
-    TimeNs instruction_ns = 4;
+    // its own computing is as good as free. At 12 ns an instruction the same work takes about the
+    // same machine time on the core (SRND.COM's far accesses are inline: the block refill runs 22
+    // instructions a sample against three 100 ns calls), so the sample store's fill and the buffer's
+    // priming end when they do in the host build, and a script written against the host build meets
+    // SRND.COM in the same states. 250 ns is about a 386SX at 16 MHz (4 clocks for the program's
+    // average instruction).
+    TimeNs instruction_ns = 12;
     // The most instructions run before the machine's devices catch up when nothing is due earlier.
     uint32_t batch_instructions = 4096;
 };
@@ -78,6 +80,8 @@ class Cpu : public Device, public ForeignCode {
     // The slow ways of before_instruction(), kept out of it so that its own way stays short.
     [[gnu::noinline]] bool class_stop();
     [[gnu::noinline]] bool far_call_arrived();
+    void note_string_repeat();
+    void charge_string_repeat();
     void invalid_opcode();
     void push_sp_8086();
     void pushf();
@@ -96,6 +100,8 @@ class Cpu : public Device, public ForeignCode {
     uint16_t high_flags_ = 0;               // a 386's IOPL and NT as POPF set them
     x86emu_s* core_ = nullptr;
     uint64_t timed_instructions_ = 0;  // instructions already charged to machine time
+    uint32_t repeat_count_ = 0;        // CX (or ECX) before the REP string instruction just run
+    bool repeat_wide_ = false;         // that count is ECX
     Stop stop_ = Stop::None;
     std::exception_ptr failure_;  // thrown inside a handler, rethrown once the core has stopped
     bool far_call_made_ = false;  // the instruction being executed is a far CALL

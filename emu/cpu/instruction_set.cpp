@@ -109,6 +109,8 @@ struct Tables {
         // POPF, where the core shows them clear as a 286 does: the core takes these apart.
         by_class[0].kind[0x9C] = by_class[2].kind[0x9C] = by_class[2].kind[0x9D] = InstructionTable::LOOK;
         by_class[0].kind[0x54] = InstructionTable::LOOK;  // PUSH SP: the 8086 pushes the decremented value
+        // A REP string instruction costs a round a repetition, which the core counts apart.
+        for (InstructionTable& t : by_class) t.kind[0xF2] = t.kind[0xF3] = InstructionTable::LOOK;
     }
 };
 

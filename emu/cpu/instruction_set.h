@@ -30,8 +30,8 @@ struct InstructionTable {
 const InstructionTable& instruction_table(CpuClass c);
 
 // True when the table alone says the instruction whose bytes are byte(0), byte(1) ... is one the
-// class has (a prefix at most, and a plain opcode, one of the 0Fh map, or one decided by its ModR/M
-// reg field); false:
+// class has (two prefixes at most, as 386 code has 66h 67h before a third of its instructions, and
+// a plain opcode, one of the 0Fh map, or one decided by its ModR/M reg field); false:
 // instruction_missing() decides.
 template <class ByteAt>
 inline bool quickly_allowed(const InstructionTable& t, ByteAt byte) {
@@ -39,9 +39,12 @@ inline bool quickly_allowed(const InstructionTable& t, ByteAt byte) {
     uint8_t op = byte(0);
     uint8_t kind = t.kind[op];
     if (kind == InstructionTable::PREFIX) {
-        op = byte(1);
+        op = byte(++i);
         kind = t.kind[op];
-        i = 1;
+        if (kind == InstructionTable::PREFIX) {
+            op = byte(++i);
+            kind = t.kind[op];
+        }
     }
     if (kind == InstructionTable::PLAIN) return true;
     if (kind == InstructionTable::TWO_BYTE) return t.two_byte[byte(i + 1)];

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the DOS commands of BATCH in DOSBox, with FOLDER as drive C: (and the current drive), no sound
 # devices and no window, and ends when they have run. Exit 0, or DOSBox's status (124: it did not
-# finish within 60 s) with the end of its log.
+# finish within 60 s) with the end of its log. DOSBOX_CYCLES sets its cycles (max: as fast as it
+# can; a benchmark takes auto, DOSBox's default).
 # Usage: run_in_dosbox.sh FOLDER BATCH
 set -euo pipefail
 
@@ -13,7 +14,7 @@ cat >"$work/dosbox.conf" <<EOF2
 [sdl]
 output=surface
 [cpu]
-cycles=max
+cycles=${DOSBOX_CYCLES:-max}
 [mixer]
 nosound=true
 [speaker]

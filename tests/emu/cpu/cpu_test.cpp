@@ -114,6 +114,21 @@ TEST_F(CpuTest, HardwareInterruptsBetweenInstructionsSpinningAndHalted) {
     EXPECT_LT(m.now(), 4 * 55'000'000);
 }
 
+TEST_F(CpuTest, ARepeatedStringInstructionCostsEachOfItsRounds) {
+    // At 500 ns an instruction a tick is 109 850 of them. A REP LODSB of 65535 rounds fits in it once
+    // whole, the tick coming in the second; a REPNE SCASB that finds its byte after 1001 rounds, and
+    // stops there, about 108 times with the few instructions around it. Were a REP one instruction,
+    // both would be 255 (as many as the program counts); were it CX's rounds whatever it found, the
+    // second would be 2.
+    const emu::Machine::ProgramEnd end = exec("rep_cost");
+    EXPECT_EQ(end.status, 0);
+    unsigned lods = 0, scas = 0;
+    ASSERT_EQ(std::sscanf(console.c_str(), "%x %x", &lods, &scas), 2) << console;
+    EXPECT_EQ(lods, 2u) << console;
+    EXPECT_GE(scas, 107u) << console;
+    EXPECT_LE(scas, 110u) << console;
+}
+
 TEST_F(CpuTest, FarCallsIntoTheResidentDriver) {
     const emu::SoundHardware hw = emu::install_sound_hardware(m, emu::SoundSettings{});
     ASSERT_NE(hw.driver, nullptr);

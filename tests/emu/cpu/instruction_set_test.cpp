@@ -60,6 +60,14 @@ TEST(InstructionSet, EachClassHasItsOwnAndNoLaterOnes) {
         {"66h with LEA of a register", {0x66, 0x8D, 0xC0}, NONE, 3},
         {"ES: MOV FS, AX", {0x26, 0x8E, 0xE0}, I386, 3},
         {"66h CALL FAR [BX]", {0x66, 0xFF, 0x1F}, I386, 3},
+        {"66h 67h MOV EAX, [EBP+8]", {0x66, 0x67, 0x8B, 0x45, 0x08}, I386, 3},
+        {"67h 66h MOVZX EAX, BYTE [EBX]", {0x67, 0x66, 0x0F, 0xB6, 0x03}, I386, 4},
+        {"ES: 67h MOV AL, [EBX]", {0x26, 0x67, 0x8A, 0x03}, I386, 3},
+        {"ES: REP with ARPL", {0x26, 0xF3, 0x63, 0xC0}, NONE, 3},
+        {"66h 67h BSWAP EAX (486)", {0x66, 0x67, 0x0F, 0xC8}, NONE, 4},
+        {"66h 67h LEA with a register", {0x66, 0x67, 0x8D, 0xC0}, NONE, 4},
+        {"66h 67h FF /7", {0x66, 0x67, 0xFF, 0xF8}, NONE, 4},
+        {"three prefixes and CPUID", {0x2E, 0x66, 0x67, 0x0F, 0xA2}, NONE, 5},
         {"fifteen prefixes", std::vector<uint8_t>(15, 0x2E), NONE, 15},
     };
     const CpuClass classes[] = {CpuClass::I8086, CpuClass::I80286, CpuClass::I80386};
