@@ -35,6 +35,17 @@ uint16_t peekw(FarPtr at);
 void pokeb(FarPtr at, uint8_t value);
 void pokew(FarPtr at, uint16_t value);
 
+// A loop's far memory in two segments, one it reads bytes from and one it writes words to, each
+// given once (a 16-bit PC loads FS and GS once for the loop instead of a segment register for every
+// access). Each access is the peekb or pokew it stands for; no other far access may come between
+// far_loop() and the loop's last access.
+struct FarLoop {
+    uint16_t read_seg = 0, write_seg = 0;
+};
+FarLoop far_loop(uint16_t read_seg, uint16_t write_seg);
+uint8_t peekb(FarLoop loop, uint16_t off);
+void pokew(FarLoop loop, uint16_t off, uint16_t value);
+
 uint8_t inb(uint16_t port);
 void outb(uint16_t port, uint8_t value);
 void io_delay();  // the short recovery wait between two accesses to one slow ISA register
@@ -115,4 +126,16 @@ SignalHandler signal(int number, SignalHandler handler);
 // builds have them inline.
 #ifdef SRND_PC16
 #include "pc16/instructions.h"
+#else
+namespace pc {
+inline FarLoop far_loop(uint16_t read_seg, uint16_t write_seg) {
+    return FarLoop{read_seg, write_seg};
+}
+inline uint8_t peekb(FarLoop loop, uint16_t off) {
+    return peekb(far_ptr(loop.read_seg, off));
+}
+inline void pokew(FarLoop loop, uint16_t off, uint16_t value) {
+    pokew(far_ptr(loop.write_seg, off), value);
+}
+}  // namespace pc
 #endif

@@ -60,6 +60,29 @@ namespace pc {
                  : "memory");
 }
 
+// The loop's segments stay in FS and GS (the routines' entry code gives both back to the code an
+// interrupt comes into): a read or a write is then one instruction.
+[[gnu::always_inline]] inline FarLoop far_loop(uint16_t read_seg, uint16_t write_seg) {
+    asm volatile("movw %w0, %%fs\n\tmovw %w1, %%gs" : : "r"(read_seg), "r"(write_seg) : "memory");
+    return FarLoop{read_seg, write_seg};
+}
+
+[[gnu::always_inline]] inline uint8_t peekb(FarLoop, uint16_t off) {
+    uint16_t v;
+    asm volatile("movzbw %%fs:%1, %0" : "=r"(v) : "m"(at_offset(off)) : "memory");
+    if (v > 0xFF) __builtin_unreachable();
+    return uint8_t(v);
+}
+
+[[gnu::always_inline]] inline void pokew(FarLoop, uint16_t off, uint16_t value) {
+    if (off == 0xFFFF) [[unlikely]] {
+        asm volatile("movb %b1, %%gs:%0" : : "m"(at_offset(0xFFFF)), "q"(value) : "memory");
+        asm volatile("movb %h1, %%gs:%0" : : "m"(at_offset(0)), "Q"(value) : "memory");
+        return;
+    }
+    asm volatile("movw %1, %%gs:%0" : : "m"(word_at_offset(off)), "r"(value) : "memory");
+}
+
 [[gnu::always_inline]] inline uint8_t inb(uint16_t port) {
     uint8_t v;
     asm volatile("inb %1, %0" : "=a"(v) : "d"(port) : "memory");

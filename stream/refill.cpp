@@ -6,13 +6,15 @@ pc::FarPtr refill_src;
 uint16_t refill_block_index;
 
 void stream_convert(pc::FarPtr dst, pc::FarPtr src, uint16_t count) {
+    const pc::FarLoop loop = pc::far_loop(src.seg, dst.seg);
+    uint16_t from = src.off, to = dst.off;
     for (uint16_t i = 0; i < count; ++i) {
-        const int16_t s = int16_t(pc::peekb(src) - 128);
+        const int16_t s = int16_t(pc::peekb(loop, from) - 128);
         const uint16_t w = uint16_t(int16_t(s * 255));
-        pc::pokew(dst, w);
-        pc::pokew(pc::far_ptr(dst.seg, uint16_t(dst.off + 2)), w);
-        src.off = uint16_t(src.off + 1);
-        dst.off = uint16_t(dst.off + 4);
+        pc::pokew(loop, to, w);
+        pc::pokew(loop, uint16_t(to + 2), w);
+        from = uint16_t(from + 1);
+        to = uint16_t(to + 4);
     }
 }
 
