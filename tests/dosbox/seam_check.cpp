@@ -1,5 +1,5 @@
 // SEAMCHK.COM: the seam's own check (tests/support/seam_check.cpp) on the 16-bit seam (pc16/) and a
-// real x86 processor, then what only the 16-bit entry code has to get right: FS kept across an
+// real x86 processor, then what only the 16-bit entry code has to get right: FS and GS kept across an
 // interrupt, and a routine entered on a foreign stack running on a slice of its own. Run in DOSBox
 // (dosbox_check.sh) and on the machine's own core (tests/pc/seam_check_test.cpp); the lines must be
 // seam_check.expected's, the exit code 7. The command tail may name the file the check opens
@@ -18,7 +18,8 @@ uint16_t seen_sp = 0;
 
 void interrupt_routine(pc::Regs& regs) {
     seen_sp = pc::stack_pointer();
-    (void)pc::peekb(pc::far_ptr(0x0040, 0x006C));  // loads FS, which the interrupted code may be using
+    // Loads FS and GS, which the interrupted code may be using.
+    (void)pc::peekb(pc::far_loop(0x0040, 0x0040), 0x006C);
     regs.ax = 0xBEEF;  // dropped: an interrupt gives the interrupted registers back
 }
 
@@ -30,12 +31,12 @@ void check_entry_code() {
     const pc::FarPtr saved = dos_vector(0x60);
     dos_set_vector(0x60, pc::code_address(interrupt_routine, pc::Entry::Interrupt));
 
-    uint16_t fs_after;
-    asm volatile("movw %1, %%fs\n\tint $0x60\n\tmovw %%fs, %0"
-                 : "=r"(fs_after)
-                 : "r"(uint16_t(0x1234))
+    uint16_t fs_after, gs_after;
+    asm volatile("movw %2, %%fs\n\tmovw %3, %%gs\n\tint $0x60\n\tmovw %%fs, %0\n\tmovw %%gs, %1"
+                 : "=r"(fs_after), "=r"(gs_after)
+                 : "r"(uint16_t(0x1234)), "r"(uint16_t(0x5678))
                  : "memory");
-    pc::printf("interrupt keeps FS: %s\n", yes(fs_after == 0x1234));
+    pc::printf("interrupt keeps FS and GS: %s\n", yes(fs_after == 0x1234 && gs_after == 0x5678));
 
     // INT 60h with SS:SP in a block of DOS memory, as an interrupt in another program's code comes.
     pc::Regs r;

@@ -148,6 +148,16 @@ void check_machine() {
     pc::printf("far memory: %02X %02X %04X %04X %02X\n", pc::peekb(pc::far_ptr(block, 0xFFFF)),
                pc::peekb(pc::far_ptr(block, 0)), pc::peekw(pc::far_ptr(block, 0xFFFF)),
                pc::peekw(pc::far_ptr(uint16_t(block + 0x10), 0)), pc::peekb(pc::far_ptr(block, 0x0101)));
+
+    // A loop over two segments: bytes read from the first (the words just written), words written to
+    // the second, the one at FFFFh wrapping within it.
+    const uint16_t to = allocate(0x1000);
+    const pc::FarLoop loop = pc::far_loop(block, to);
+    const uint16_t word = uint16_t(pc::peekb(loop, 0xFFFF) | pc::peekb(loop, 0) << 8);
+    pc::pokew(loop, 0xFFFF, word);
+    pc::pokew(loop, 0x0010, uint16_t(pc::peekb(loop, 0x0100) | pc::peekb(loop, 0x0101) << 8));
+    pc::printf("far loop: %02X %02X %04X\n", pc::peekb(pc::far_ptr(to, 0xFFFF)),
+               pc::peekb(pc::far_ptr(to, 0)), pc::peekw(pc::far_ptr(to, 0x0010)));
 }
 
 // The console break's dispositions: each one's INT 23h routine, and the start's vector given back.
