@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,10 @@ struct TerminalRun {
 };
 
 // srnd on a pseudo-terminal of `cols` x `rows` with `env` set; Esc is typed once `ready` has been
-// shown.
+// shown and `also_ready`, when given, holds.
 TerminalRun run_at_terminal(const std::vector<test::EnvSetting>& env, const std::vector<std::string>& args,
-                            const std::string& ready, unsigned short cols = 100, unsigned short rows = 30) {
+                            const std::string& ready, unsigned short cols = 100, unsigned short rows = 30,
+                            const std::function<bool()>& also_ready = {}) {
     TerminalRun run;
     int master = -1;
     // The terminal's own consoles: no display for a window to open on.
@@ -48,7 +50,7 @@ TerminalRun run_at_terminal(const std::vector<test::EnvSetting>& env, const std:
             closed = n <= 0;
             if (n > 0) run.shown.append(buffer, size_t(n));
         }
-        if (!typed && run.shown.find(ready) != std::string::npos) {
+        if (!typed && run.shown.find(ready) != std::string::npos && (!also_ready || also_ready())) {
             typed = write(master, "\033", 1) == 1;
         }
     }
@@ -63,6 +65,17 @@ size_t partial_files_in(const std::string& folder) {
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         n += entry.path().filename().string().find(".partial-") != std::string::npos;
     return n;
+}
+
+// Whether a recording under way in `folder` has sound on disk yet (more than its header).
+bool recording_has_sound(const std::string& folder) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::error_code ec;
+        if (entry.path().filename().string().find(".partial-") != std::string::npos &&
+            entry.file_size(ec) > 44)
+            return true;
+    }
+    return false;
 }
 
 TEST(TerminalFallback, AnUnfitTerminalGetsTheTextConsoleAndTheRunGoesOn) {
@@ -80,9 +93,13 @@ TEST(TerminalFallback, AnUnfitTerminalGetsTheTextConsoleAndTheRunGoesOn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.term ? c.term : "(unset)");
         const std::string wav = test::temp_path(std::string("run_") + (c.term ? c.term : "unset") + ".wav");
+        // Esc once the recording has sound: typed as soon as the status shows, it may reach the
+        // program at the machine time the playback began, and the recording is rightly empty.
+        const std::string folder = std::filesystem::path(wav).parent_path().string();
         const TerminalRun run =
             run_at_terminal({{"TERM", c.term}, {"LC_ALL", "C.UTF-8"}},
-                            {"--audio=none", "--wav=" + wav, "--", "-K", "-F" + sample}, "Mixer channel is");
+                            {"--audio=none", "--wav=" + wav, "--", "-K", "-F" + sample}, "Mixer channel is",
+                            100, 30, [&] { return recording_has_sound(folder); });
         if (run.status == -1 && run.shown.empty()) GTEST_SKIP() << "no pseudo-terminal here";
         EXPECT_EQ(run.status, 0) << run.shown;
         if (c.notice) {
@@ -93,7 +110,7 @@ TEST(TerminalFallback, AnUnfitTerminalGetsTheTextConsoleAndTheRunGoesOn) {
             EXPECT_EQ(run.shown.find("srnd: "), std::string::npos) << run.shown;
         }
         EXPECT_GT(test::read_wav_file(wav).frames(), 0u) << "the recording put in place";
-        EXPECT_EQ(partial_files_in(std::filesystem::path(wav).parent_path()), 0u);
+        EXPECT_EQ(partial_files_in(folder), 0u);
     }
 }
 
