@@ -22,8 +22,8 @@ cd "$(dirname "$0")"
 #   and `test` (whose suite runs the page's tests).
 # A new package goes into the first list if build/srnd cannot build or run without it, else into
 # the second (or the third, for the page alone).
-demo_packages=(cmake g++ make pkg-config libncurses-dev libsdl2-dev libsndfile1-dev libcairo2-dev libcli11-dev libfftw3-dev libmysofa-dev libx86emu-dev console-data)
-test_packages=(libgtest-dev libbenchmark-dev libnetcdf-dev dosbox clang-format clang-tidy xvfb libxtst-dev hyperfine)
+demo_packages=(cmake g++ make pkg-config libncurses-dev libsdl2-dev libsndfile1-dev libcairo2-dev libcli11-dev libfftw3-dev libmysofa-dev libspeexdsp-dev libx86emu-dev console-data)
+test_packages=(libgtest-dev libbenchmark-dev libnetcdf-dev dosbox clang-format clang-tidy xvfb libxtst-dev hyperfine pulseaudio pulseaudio-utils libpulse-dev)
 web_packages=(emscripten node-acorn chromium)
 # The image's node and npm serve the page's tests; a machine without them gets Debian's.
 command -v npm >/dev/null || web_packages+=(nodejs npm)

@@ -1,6 +1,8 @@
 // What the host's sound costs per second of the card's output.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -8,7 +10,9 @@
 #include <vector>
 
 #include "host/audio/fanout.h"
+#include "host/dsp/cubic_resampler.h"
 #include "host/dsp/sinc_resample.h"
+#include "host/dsp/stream_resampler.h"
 #include "host/listen/binaural.h"
 #include "host/receiver/speaker_meter.h"
 #include "host/receiver/surround_decoder.h"
@@ -154,5 +158,41 @@ void BM_SincResampleSecond(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(host::sinc_resample(in, 44100, 11025));
 }
 BENCHMARK(BM_SincResampleSecond);
+
+}  // namespace
+
+namespace {
+
+// One second of the card's stereo to the device's 48 kHz, in the pieces a real-time run writes
+// (a device period's worth, 118 frames): speexdsp as the device has it (0) and the unfiltered cubic
+// interpolation it replaced (1).
+void BM_DeviceResampleSecond(benchmark::State& state) {
+    const unsigned channels = unsigned(state.range(1));
+    std::vector<float> in(11048 * channels), out;
+    for (size_t i = 0; i < in.size(); ++i) in[i] = float(std::sin(0.01 * double(i)));
+    std::string why;
+    if (state.range(0) == 0 && !host::StreamResampler::available(why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    host::StreamResampler speex(channels, 11048, 48000);
+    host::CubicResampler cubic(channels, 11048, 48000);
+    for (auto _ : state)
+        for (size_t at = 0; at < 11048; at += 118) {
+            out.clear();
+            const size_t n = std::min<size_t>(118, 11048 - at);
+            if (state.range(0) == 0)
+                speex.process(in.data() + at * channels, n, out);
+            else
+                cubic.process(in.data() + at * channels, n, out);
+            benchmark::DoNotOptimize(out.data());
+        }
+}
+BENCHMARK(BM_DeviceResampleSecond)
+    ->Args({0, 2})
+    ->Args({0, 6})
+    ->Args({1, 2})
+    ->Args({1, 6})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

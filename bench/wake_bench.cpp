@@ -64,7 +64,8 @@ void BM_WakeWithSound(benchmark::State& state) {
     }
     host::AudioFanout fanout(host::DecoderMode::Active);
     fanout.set_meter_shown(false);
-    fanout.attach_listener(std::make_unique<host::Listener>(how, std::move(binaural)));
+    fanout.attach_listener(std::make_unique<host::Listener>(
+        how, host::DecoderMode::Active, host::AudioFanout::FEED_GAIN, std::move(binaural)));
     fanout.attach_device(std::move(device));
 
     std::mt19937 gen(1);

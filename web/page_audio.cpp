@@ -31,7 +31,7 @@ void PageAudio::hear(host::ListenMode mode, unsigned channels, uint32_t rate_hz,
             binaural.reset();
         }
     }
-    listener_ = std::make_unique<host::Listener>(listening_, std::move(binaural));
+    listener_ = std::make_unique<host::Listener>(listening_, decoder_.mode(), FEED_GAIN, std::move(binaural));
     resampler_ = rate_hz ? std::make_unique<host::CubicResampler>(listening_.channels) : nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "host/audio/device_pull.h"
 #include "lazy/sdl_library.h"
 
 namespace host {
@@ -100,11 +101,17 @@ bool AudioDevice::open(const std::string& name, unsigned channels, std::string& 
         device_ = 0;
     }
     if (!start_sdl(error)) return false;
+    if (!StreamResampler::available(error)) return false;
     QuietStderr quiet;
+    // Quad goes to SDL as 5.1 with a silent centre and LFE: SDL 2.26's PulseAudio backend gives a
+    // 4-channel stream the first four speakers of WAVE's order (FL FR FC LFE), so the rear pair
+    // would play on the centre and the LFE; in SDL's 6-channel order the rears are the last two
+    // for every backend, and a 4-channel device gets SDL's own 5.1-to-quad conversion.
+    sdl_channels_ = channels == 4 ? 6 : channels;
     SDL_AudioSpec want{}, have{};
     want.freq = int(WANTED_RATE_HZ);
     want.format = AUDIO_F32SYS;
-    want.channels = uint8_t(channels);
+    want.channels = uint8_t(sdl_channels_);
     want.samples = uint16_t(period_frames);
     want.callback = &AudioDevice::callback;
     want.userdata = this;
@@ -128,16 +135,15 @@ bool AudioDevice::open(const std::string& name, unsigned channels, std::string& 
     channels_ = channels;
     rate_hz_ = uint32_t(have.freq);
     period_frames_ = have.samples ? have.samples : period_frames;
-    ring_ = std::make_unique<AudioRing>(RING_PERIODS * period_frames_, channels_);
-    resampler_ = std::make_unique<CubicResampler>(channels_);
-    waiting_for_period_ = true;
-    last_pull_ns_.store(0, std::memory_order_relaxed);
+    ring_ = std::make_unique<AudioRing>(RING_PERIODS * period_frames_, sdl_channels_);
+    resampler_ = std::make_unique<StreamResampler>(channels_);
+    const auto frames_in = [this](emu::TimeNs ns) { return size_t(ns * int64_t(rate_hz_) / 1'000'000'000); };
+    pace_ = std::make_unique<PullPace>(rate_hz_, period_frames_, frames_in(FILL_MARGIN_NS));
+    policy_ = std::make_unique<LatePolicy>(period_frames_, frames_in(FILL_MARGIN_NS),
+                                           frames_in(LATE_SLACK_NS), LATE_WINDOW_CALLBACKS);
+    next_pull_ns_.store(0, std::memory_order_relaxed);
     pull_every_ns_.store(0, std::memory_order_relaxed);
-    slack_frames_ = size_t(LATE_SLACK_NS * int64_t(rate_hz_) / 1'000'000'000);
-    fill_margin_frames_ = size_t(FILL_MARGIN_NS * int64_t(rate_hz_) / 1'000'000'000);
     stretch_.store(1.0, std::memory_order_relaxed);
-    rate_since_ns_ = 0;
-    rate_frames_ = 0;
     sdl().PauseAudioDevice(device_, 0);
     return true;
 }
@@ -159,14 +165,10 @@ emu::TimeNs AudioDevice::period_ns() const {
 }
 
 emu::TimeNs AudioDevice::next_pull_in_ns(emu::TimeNs at_least_ns) const {
-    const int64_t last = last_pull_ns_.load(std::memory_order_relaxed);
-    if (last == 0) return -1;
     int64_t every = pull_every_ns_.load(std::memory_order_relaxed);
     if (every <= 0) every = period_ns();
-    if (every <= 0) return -1;
-    const int64_t in = last + every - steady_ns();
-    if (in >= at_least_ns) return in;
-    return in + (at_least_ns - in + every - 1) / every * every;  // pulls missed or too near: a later one
+    return host::next_pull_in_ns(next_pull_ns_.load(std::memory_order_relaxed), every, steady_ns(),
+                                 at_least_ns);
 }
 
 void AudioDevice::write(const float* frames, size_t count, uint32_t rate_hz) {
@@ -176,92 +178,33 @@ void AudioDevice::write(const float* frames, size_t count, uint32_t rate_hz) {
     out_.clear();
     resampler_->process(frames, count, out_);
     const size_t made = out_.size() / channels_;
+    const float* frames_out = out_.data();
+    if (sdl_channels_ != channels_) {  // FL FR BL BR as FL FR FC LFE BL BR
+        as_sdl_.resize(made * sdl_channels_);
+        for (size_t i = 0; i < made; ++i) {
+            const float* q = &out_[i * 4];
+            float* o = &as_sdl_[i * 6];
+            o[0] = q[0], o[1] = q[1], o[2] = o[3] = 0.0f, o[4] = q[2], o[5] = q[3];
+        }
+        frames_out = as_sdl_.data();
+    }
     // What does not fit is the oldest of the burst: it would be heard late anyway.
     const size_t room = ring_->capacity() - std::min(ring_->capacity(), ring_->size());
     const size_t skipped = made > room ? made - room : 0;
     dropped_ += skipped;
-    ring_->push(out_.data() + skipped * channels_, made - skipped);
+    ring_->push(frames_out + skipped * sdl_channels_, made - skipped);
 }
-
-namespace {
-// How long the pulls are averaged over for the device's true rate: long enough that a device that
-// pulls unevenly averages out, short enough to follow a clock that wanders.
-constexpr int64_t RATE_WINDOW_NS = 8'000'000'000;
-// Further apart than the device's own pace could ever be: the device stalled or restarted.
-constexpr double MAX_RATE_ERROR = 0.1;
-}  // namespace
 
 void AudioDevice::callback(void* self, uint8_t* stream, int bytes) {
     AudioDevice& d = *static_cast<AudioDevice*>(self);
     float* out = reinterpret_cast<float*>(stream);
-    const size_t frames = size_t(bytes) / (d.channels_ * sizeof(float));
-    // Where the pulls fall, for the pacer. A gap far from the period (the device started, stalled, or
-    // pulls two periods at once) says nothing about the pace and is not averaged in.
-    const int64_t now = steady_ns();
-    const int64_t last = d.last_pull_ns_.load(std::memory_order_relaxed);
-    const int64_t period = d.period_ns();
-    const bool paced = last != 0 && now - last > period / 2 && now - last < 2 * period;
-    if (paced) {
-        const int64_t every = d.pull_every_ns_.load(std::memory_order_relaxed);
-        d.pull_every_ns_.store(every ? (7 * every + (now - last)) / 8 : now - last,
-                               std::memory_order_relaxed);
-    }
-    d.last_pull_ns_.store(now, std::memory_order_relaxed);
-    const size_t waiting = d.ring_->size();
-
-    // The device's true rate: the frames its pulls took over the time they took (the window halved
-    // when full, so that it keeps the last seconds). A pause restarts it.
-    if (!paced) {
-        d.rate_since_ns_ = now;
-        d.rate_frames_ = 0;
-    } else {
-        const int64_t over = now - d.rate_since_ns_;
-        if (over >= period * 8) {
-            const double rate = d.rate_frames_ * 1e9 / double(over);
-            const double drift =
-                std::clamp(rate / double(d.rate_hz_), 1 - MAX_RATE_ERROR, 1 + MAX_RATE_ERROR);
-            // More waiting than wanted: a little fewer frames until it is down, and the other way.
-            const double excess = double(waiting) - double(frames + d.fill_margin_frames_);
-            const double nudge =
-                std::clamp(-excess / (double(d.rate_hz_) * FILL_TIME_CONSTANT_S), -MAX_NUDGE, MAX_NUDGE);
-            d.stretch_.store(drift * (1 + nudge), std::memory_order_relaxed);
-        }
-        if (over >= RATE_WINDOW_NS) {
-            d.rate_since_ns_ = now - over / 2;
-            d.rate_frames_ /= 2;
-        }
-    }
-    d.rate_frames_ += double(frames);
-
-    if (d.waiting_for_period_ && waiting < std::min<size_t>(frames, d.period_frames_)) {
-        std::fill(out, out + d.channels_ * frames, 0.0f);
-    } else {
-        // The sound for the time the last pulls played silence came after it: late, and dropped
-        // (down to what this pull wants and the margin), so that what follows is heard on time. The
-        // first pull that plays starts with the newest period for the same reason.
-        if (d.waiting_for_period_) d.owed_frames_ = d.ring_->capacity();
-        d.waiting_for_period_ = false;
-        size_t skipped = 0;
-        if (d.owed_frames_ > 0 && waiting > frames + d.fill_margin_frames_) {
-            skipped = d.ring_->skip(std::min(d.owed_frames_, waiting - frames - d.fill_margin_frames_));
-            d.late_.fetch_add(skipped, std::memory_order_relaxed);
-        }
-        // Beyond a period and the slack, what has waited at every callback of the last few was
-        // played too long ago: drop the oldest. (A backlog that comes and goes is the threads'
-        // jitter; dropping it would only make a gap.)
-        d.least_waiting_ = std::min(d.least_waiting_, d.ring_->size());
-        if (++d.callbacks_seen_ == LATE_WINDOW_CALLBACKS) {
-            const size_t wanted = frames + d.slack_frames_;
-            if (d.least_waiting_ > wanted)
-                d.late_.fetch_add(d.ring_->skip(d.least_waiting_ - wanted), std::memory_order_relaxed);
-            d.least_waiting_ = SIZE_MAX;
-            d.callbacks_seen_ = 0;
-        }
-        const size_t silent = drain_or_silence(*d.ring_, out, frames);
-        if (silent > 0) d.underrun_.fetch_add(silent, std::memory_order_relaxed);
-        // Pulls in a row that lack frames (a stall) owe all of their silence.
-        d.owed_frames_ = silent > 0 ? std::min(d.owed_frames_ - skipped + silent, d.ring_->capacity()) : 0;
-    }
+    const size_t frames = size_t(bytes) / (d.sdl_channels_ * sizeof(float));
+    const PullResult r = serve_pull(*d.ring_, *d.pace_, *d.policy_, steady_ns(), out, frames);
+    d.next_pull_ns_.store(d.pace_->next_pull_ns(), std::memory_order_relaxed);
+    d.pull_every_ns_.store(d.pace_->pull_every_ns(), std::memory_order_relaxed);
+    d.stretch_.store(d.pace_->stretch(), std::memory_order_relaxed);
+    if (r.late > 0) d.late_.fetch_add(r.late, std::memory_order_relaxed);
+    if (r.silent > 0) d.underrun_.fetch_add(r.silent, std::memory_order_relaxed);
     if (d.on_callback) d.on_callback(out, frames);
 }
 

@@ -1,30 +1,19 @@
 // An audio output device, through SDL2: frames of any channel count at the card's rate, converted to
-// the device's rate on the machine's thread and handed over in a small lock-free ring; the device's
-// callback only drains the ring (an underrun plays silence).
+// the device's rate on the machine's thread (dsp/stream_resampler) and handed over in a small
+// lock-free ring; the device's callback only drains the ring (an underrun plays silence).
 //
 // Heard at once: the device buffer is DEVICE_PERIOD_FRAMES; the callback notes when it pulls, and
 // the machine (AudioPacer) brings the card up to now a little before the next pull and writes what
 // it played. When the callback comes, the ring should hold one period plus FILL_MARGIN_NS; a level
-// change is then heard about a device period plus AudioPacer's LEAD_NS plus that margin after it was
-// made.
+// change is then heard about a device period plus AudioPacer's LEAD_NS, that margin and the
+// resampler's latency after it was made.
 //
-// Kept there although no device's clock runs exactly with the wall clock the machine follows (SDL's
-// dummy driver pulls 512 frames every 10 ms and a little, 5% fast at 48 kHz; a sound card is off by
-// some parts in ten thousand): the card's frames are resampled to the rate the callback really takes
-// them at, measured from its pulls over the last seconds, and nudged by how far the ring's level at
-// the pulls is from the wanted one (FILL_TIME_CONSTANT_S, at most MAX_NUDGE either way, a few cents
-// of pitch). Without that the ring would run dry or fill up, and the sound would come in gaps or
-// late.
-//
-// What the ring has held beyond a period and LATE_SLACK_NS at every callback of the last
-// LATE_WINDOW_CALLBACKS was played by the machine longer ago and would be heard late, so the
-// callback drops the oldest of it (a backlog that only comes and goes is the threads' jitter, and
-// dropping it would only make gaps): after a stall of the machine (which then catches up at once)
-// the backlog is dropped within a few callbacks, a short gap instead of a lasting lag. A write that
-// does not fit the ring keeps its newest frames. An underrun plays what there is and silence for the
-// rest (only the first pull waits for a period's worth); the sound for that silence, when it comes,
-// is late and dropped at the next pull, so that a machine thread that woke late costs a short gap
-// and not a period of lag.
+// Kept there although no device's clock runs exactly with the wall clock the machine follows: the
+// card's frames are resampled to the rate the callback really takes them at and nudged by the
+// ring's level (PullPace, from the device's first pulls on). What waits too long is dropped
+// (LatePolicy): after a stall of the machine (which then catches up at once) the backlog goes
+// within a few callbacks, a short gap instead of a lasting lag. A write that does not fit the ring
+// keeps its newest frames.
 #pragma once
 
 #include <atomic>
@@ -35,8 +24,10 @@
 #include <vector>
 
 #include "emu/scheduler.h"
+#include "host/audio/late_policy.h"
+#include "host/audio/pull_pace.h"
 #include "host/audio/ring.h"
-#include "host/dsp/cubic_resampler.h"
+#include "host/dsp/stream_resampler.h"
 
 namespace host {
 
@@ -48,8 +39,6 @@ class AudioDevice {
     static constexpr emu::TimeNs LATE_SLACK_NS = 3'000'000;
     static constexpr unsigned LATE_WINDOW_CALLBACKS = 4;
     static constexpr emu::TimeNs FILL_MARGIN_NS = 500'000;
-    static constexpr double FILL_TIME_CONSTANT_S = 0.2;
-    static constexpr double MAX_NUDGE = 0.01;
 
     AudioDevice();
     ~AudioDevice();
@@ -65,8 +54,8 @@ class AudioDevice {
 
     // Opens the named output device (the default one for "") for `channels` channels and starts it
     // (playing silence until frames come); SDL mixes down or up if the device has other channels.
-    // On failure returns false with the reason in `error`; the object then stays closed and write()
-    // does nothing.
+    // On failure (SDL's, or no resampler: speexdsp cannot be loaded) returns false with the reason in
+    // `error`; the object then stays closed and write() does nothing.
     bool open(const std::string& name, unsigned channels, std::string& error,
               uint32_t period_frames = DEVICE_PERIOD_FRAMES);
     bool open(std::string& error) { return open("", 2, error); }
@@ -76,12 +65,14 @@ class AudioDevice {
     // SDL's name of the opened device ("" when SDL cannot name the default one).
     const std::string& name() const { return name_; }
     unsigned channels() const { return channels_; }
+    // The channels SDL is given (6 for a quad layout: see open()).
+    unsigned sdl_channels() const { return sdl_channels_; }
     uint32_t rate_hz() const { return rate_hz_; }
     uint32_t period_frames() const { return period_frames_; }
     emu::TimeNs period_ns() const;
 
     // Any thread: wall nanoseconds from now to the callback's next pull that is at least
-    // `at_least_ns` away, from when it last pulled and how often it pulls; negative before the
+    // `at_least_ns` away, from the device's pace (PullPace::next_pull_ns); negative before the
     // first pull.
     emu::TimeNs next_pull_in_ns(emu::TimeNs at_least_ns) const;
 
@@ -97,8 +88,8 @@ class AudioDevice {
     uint64_t dropped_frames() const { return dropped_ + late_.load(std::memory_order_relaxed); }
     uint64_t underrun_frames() const { return underrun_.load(std::memory_order_relaxed); }
 
-    // For measurements: called on the device's thread with every buffer the callback fills (set it
-    // before open()).
+    // For measurements: called on the device's thread with every buffer the callback fills, frames
+    // of sdl_channels() (set it before open()).
     std::function<void(const float* frames, size_t count)> on_callback;
 
   private:
@@ -106,28 +97,25 @@ class AudioDevice {
 
     uint32_t device_ = 0;
     std::string name_;
-    unsigned channels_ = 2;
+    unsigned channels_ = 2;      // the frames written
+    unsigned sdl_channels_ = 2;  // SDL's: 6 for a quad layout
     uint32_t rate_hz_ = 0;
     uint32_t period_frames_ = 0;
     std::unique_ptr<AudioRing> ring_;
-    std::unique_ptr<CubicResampler> resampler_;
+    std::unique_ptr<StreamResampler> resampler_;
     std::vector<float> out_;
+    std::vector<float> as_sdl_;  // quad frames in SDL's 5.1 order
     uint64_t dropped_ = 0;
-    size_t slack_frames_ = 0;
-    size_t least_waiting_ = SIZE_MAX;  // the callback's own: the least the ring held this window
-    unsigned callbacks_seen_ = 0;
+    // The callback's own.
+    std::unique_ptr<PullPace> pace_;
+    std::unique_ptr<LatePolicy> policy_;
+    // What the callback tells the machine's thread.
     std::atomic<uint64_t> late_{0};
-    std::atomic<int64_t> last_pull_ns_{0};   // steady clock; 0 before the first pull
+    std::atomic<int64_t> next_pull_ns_{0};   // steady clock; 0 before the first pull
     std::atomic<int64_t> pull_every_ns_{0};  // the time between pulls, averaged; 0: the period
     std::atomic<uint64_t> underrun_{0};
-    std::atomic<double> stretch_{1.0};  // set by the callback, read by write()
+    std::atomic<double> stretch_{1.0};  // read by write()
     static_assert(std::atomic<double>::is_always_lock_free);
-    // The callback's own: the pulls since `rate_since_ns_` and the frames they took.
-    int64_t rate_since_ns_ = 0;
-    double rate_frames_ = 0;
-    size_t fill_margin_frames_ = 0;
-    size_t owed_frames_ = 0;          // silence the last pull played for want of frames
-    bool waiting_for_period_ = true;  // the callback's own state
     bool sdl_started_ = false;
 };
 

@@ -28,8 +28,13 @@ bool open_recordings(const AudioOptions& o, AudioFanout& fanout, std::string& er
         const Recording& r = recordings[i];
         if (r.path.empty()) continue;
         const unsigned channels = r.channels ? r.channels : fanout.listener()->channels();
+        // What is heard on speakers says which speaker each channel is for.
+        const uint32_t mask = r.channels      ? 0
+                              : channels == 4 ? WAV_MASK_QUAD
+                              : channels == 6 ? WAV_MASK_5_1
+                                              : 0;
         auto wav = std::make_unique<WavWriter>();
-        if (!wav->open(r.path, channels, error)) return false;
+        if (!wav->open(r.path, channels, error, mask)) return false;
         if (i == 0) fanout.attach_wav(std::move(wav));
         if (i == 1) fanout.attach_speakers_wav(std::move(wav));
         if (i == 2) fanout.attach_listen_wav(std::move(wav));
@@ -105,7 +110,8 @@ std::unique_ptr<AudioFanout> set_up_audio(const AudioOptions& options, bool real
     } else if (hrtf && !hrtf->parse(error)) {
         return nullptr;  // not needed in this run, but named: a file that cannot be read is bad input
     }
-    fanout->attach_listener(std::make_unique<Listener>(how, std::move(binaural)));
+    fanout->attach_listener(
+        std::make_unique<Listener>(how, options.decoder, AudioFanout::FEED_GAIN, std::move(binaural)));
     if (opened) {
         const char* driver = sdl().GetCurrentAudioDriver();
         const std::string name = !device->name().empty() ? device->name() : driver ? driver : "device";

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -53,23 +52,35 @@ void put_le(unsigned char* at, uint32_t v, int bytes) {
 }
 
 // The canonical 44-byte header of 16-bit PCM, lengths for `data_bytes` of frames (what libsndfile
-// writes for these files, so a recording reads back the same everywhere).
-std::array<unsigned char, WAV_HEADER_BYTES> wav_header(unsigned channels, uint32_t rate_hz,
-                                                       uint32_t data_bytes) {
-    std::array<unsigned char, WAV_HEADER_BYTES> h{};
-    std::memcpy(h.data(), "RIFF", 4);
-    put_le(&h[4], data_bytes + WAV_HEADER_BYTES - 8, 4);
-    std::memcpy(&h[8], "WAVEfmt ", 8);
-    put_le(&h[16], 16, 4);  // the format chunk's size
-    put_le(&h[20], 1, 2);   // integer PCM
+// writes for these files, so a recording reads back the same everywhere); with a channel mask,
+// WAVE_FORMAT_EXTENSIBLE's 68 bytes (the fmt chunk 40 bytes long, PCM as its sub-format). Returns
+// the header's length.
+size_t wav_header(unsigned char* h, unsigned channels, uint32_t rate_hz, uint32_t mask, uint32_t data_bytes) {
+    const size_t size = mask ? WAV_EXTENSIBLE_HEADER_BYTES : WAV_HEADER_BYTES;
+    std::memset(h, 0, size);
+    std::copy_n("RIFF", 4, h);
+    put_le(&h[4], uint32_t(data_bytes + size - 8), 4);
+    std::copy_n("WAVEfmt ", 8, &h[8]);
+    put_le(&h[16], mask ? 40 : 16, 4);     // the format chunk's size
+    put_le(&h[20], mask ? 0xFFFE : 1, 2);  // integer PCM, or its extensible form
     put_le(&h[22], channels, 2);
     put_le(&h[24], rate_hz, 4);
     put_le(&h[28], rate_hz * channels * 2, 4);  // bytes a second
     put_le(&h[32], channels * 2, 2);            // bytes a frame
     put_le(&h[34], 16, 2);                      // bits a sample
-    std::memcpy(&h[36], "data", 4);
-    put_le(&h[40], data_bytes, 4);
-    return h;
+    size_t at = 36;
+    if (mask) {
+        put_le(&h[36], 22, 2);  // what follows in the format chunk
+        put_le(&h[38], 16, 2);  // valid bits
+        put_le(&h[40], mask, 4);
+        // KSDATAFORMAT_SUBTYPE_PCM, 00000001-0000-0010-8000-00AA00389B71.
+        const unsigned char pcm[16] = {1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+        std::memcpy(&h[44], pcm, sizeof pcm);
+        at = 60;
+    }
+    std::copy_n("data", 4, &h[at]);
+    put_le(&h[at + 4], data_bytes, 4);
+    return size;
 }
 
 // All of `bytes` at the file's position, or false with errno set.
@@ -92,10 +103,12 @@ WavWriter::~WavWriter() {
     output_.discard();
 }
 
-bool WavWriter::open(const std::string& path, unsigned channels, std::string& error) {
+bool WavWriter::open(const std::string& path, unsigned channels, std::string& error, uint32_t channel_mask) {
     end_file();
     output_.discard();
     channels_ = channels;
+    channel_mask_ = channel_mask;
+    header_size_ = channel_mask ? WAV_EXTENSIBLE_HEADER_BYTES : WAV_HEADER_BYTES;
     rate_hz_ = 0;
     frames_written_ = 0;
     error_.clear();
@@ -132,8 +145,9 @@ void WavWriter::take_behind_failure() {
 bool WavWriter::start(uint32_t rate_hz) {
     rate_hz_ = rate_hz;
     data_bytes_ = 0;
-    const auto header = wav_header(channels_, rate_hz_, 0);
-    if (!write_all(output_.fd(), header.data(), header.size())) {
+    unsigned char header[WAV_EXTENSIBLE_HEADER_BYTES];
+    const size_t size = wav_header(header, channels_, rate_hz_, channel_mask_, 0);
+    if (!write_all(output_.fd(), header, size)) {
         fail(std::strerror(errno));
         return false;
     }
@@ -151,12 +165,15 @@ bool WavWriter::update_header() {
     header_bytes_ = data_bytes_;
     last_header_ = std::chrono::steady_clock::now();
     if (!seekable_) return true;
-    const auto header = wav_header(channels_, rate_hz_, uint32_t(data_bytes_));
+    unsigned char header[WAV_EXTENSIBLE_HEADER_BYTES];
+    const size_t size = wav_header(header, channels_, rate_hz_, channel_mask_, uint32_t(data_bytes_));
     if (behind_) {
-        behind_->rewrite(0, header.data(), header.size());
+        // In pieces the writing thread takes (the extensible header is longer than one).
+        for (size_t at = 0; at < size; at += WriteBehind::MAX_REWRITE_BYTES)
+            behind_->rewrite(off_t(at), header + at, std::min(size - at, WriteBehind::MAX_REWRITE_BYTES));
         return true;
     }
-    return ::pwrite(output_.fd(), header.data(), header.size(), 0) == ssize_t(header.size());
+    return ::pwrite(output_.fd(), header, size, 0) == ssize_t(size);
 }
 
 void WavWriter::fail(const std::string& what) {
@@ -243,9 +260,9 @@ void WavWriter::start_writeback() {
 #ifdef __linux__
     if (!seekable_ || data_bytes_ - sent_bytes_ < WRITEBACK_BYTES) return;
     if (behind_)
-        behind_->start_writeback(off_t(WAV_HEADER_BYTES + sent_bytes_), off_t(data_bytes_ - sent_bytes_));
+        behind_->start_writeback(off_t(header_size_ + sent_bytes_), off_t(data_bytes_ - sent_bytes_));
     else
-        ::sync_file_range(output_.fd(), off64_t(WAV_HEADER_BYTES + sent_bytes_),
+        ::sync_file_range(output_.fd(), off64_t(header_size_ + sent_bytes_),
                           off64_t(data_bytes_ - sent_bytes_), SYNC_FILE_RANGE_WRITE);
     sent_bytes_ = data_bytes_;
 #endif

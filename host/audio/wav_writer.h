@@ -1,6 +1,8 @@
 // A WAV file of 16-bit PCM frames with any number of channels: the canonical 44-byte header and
 // the frames, written here (the format is that small; libsndfile with its codecs would be a
-// sixth of the run's memory).
+// sixth of the run's memory). Given a channel mask (the speakers the channels are for, in the
+// order of the mask's bits), the header is WAVE_FORMAT_EXTENSIBLE's 68 bytes instead, so that
+// players place each channel of a 4.0 or 5.1 file on its speaker.
 //
 // The file is created by open(), before anything runs, so that a path that cannot be written is
 // found at once. It is written as NAME.partial-XXXXXX.wav beside NAME and renamed into place by
@@ -32,6 +34,13 @@
 namespace host {
 
 constexpr size_t WAV_HEADER_BYTES = 44;
+constexpr size_t WAV_EXTENSIBLE_HEADER_BYTES = 68;
+
+// Channel masks of WAVE_FORMAT_EXTENSIBLE for SDL's 4- and 6-channel orders: FL FR BL BR, and FL FR
+// FC LFE and the two surround channels, which SDL's PulseAudio backend plays on the rear pair
+// (tests/host/audio/pulse_device_test.cpp), as the mask says.
+constexpr uint32_t WAV_MASK_QUAD = 0x33;
+constexpr uint32_t WAV_MASK_5_1 = 0x3F;
 
 class WavWriter {
   public:
@@ -39,7 +48,7 @@ class WavWriter {
     static constexpr size_t BUFFER_BYTES = 256 * 1024;
     static constexpr std::chrono::milliseconds MAX_HOLD{1000};
     // What the header's 32-bit lengths can count.
-    static constexpr uint64_t MAX_DATA_BYTES = 0xFFFFFFFFull - WAV_HEADER_BYTES;
+    static constexpr uint64_t MAX_DATA_BYTES = 0xFFFFFFFFull - WAV_EXTENSIBLE_HEADER_BYTES;
 
     WavWriter() = default;
     ~WavWriter();  // without close(): nothing is put in place
@@ -47,8 +56,8 @@ class WavWriter {
     WavWriter& operator=(const WavWriter&) = delete;
 
     // Creates the temporary file. False, with a message naming the path and the reason, when it
-    // cannot be written.
-    bool open(const std::string& path, unsigned channels, std::string& error);
+    // cannot be written. A `channel_mask` (WAV_MASK_...) makes the file WAVE_FORMAT_EXTENSIBLE.
+    bool open(const std::string& path, unsigned channels, std::string& error, uint32_t channel_mask = 0);
     const std::string& path() const { return output_.path(); }
     const std::string& temp_path() const { return output_.temp_path(); }
     const std::string& replaces() const { return output_.replaces(); }
@@ -88,6 +97,8 @@ class WavWriter {
 
     OutputFile output_;
     unsigned channels_ = 0;
+    uint32_t channel_mask_ = 0;
+    size_t header_size_ = WAV_HEADER_BYTES;
     bool started_ = false;   // the header is written
     bool seekable_ = false;  // a file, whose header follows each write
     uint64_t data_bytes_ = 0;

@@ -1,7 +1,8 @@
 // A streaming rate converter for interleaved frames of any channel count: 4-point cubic (Catmull-Rom)
-// interpolation between the last input frames. Cheap enough for every frame the card makes, and far
-// cleaner than linear for the 11025 Hz -> 48000 Hz step of the audio device. It does not filter, so
-// going down in rate aliases what lies above the new Nyquist; for offline conversion use sinc_resample.
+// interpolation between the last input frames, with no filter: images of what it converts up, and
+// aliasing going down. For a recording whose rate changes part way (WavWriter keeps its first rate)
+// and the web page's sound (no speexdsp there); the audio device has stream_resampler, and whole
+// files sinc_resample.
 // Output lags input by two input frames. At equal rates frames pass through unchanged.
 #pragma once
 

@@ -1,6 +1,6 @@
 // Offline rate conversion of a whole mono signal with a windowed-sinc (Blackman) low-pass: going
 // down in rate removes what lies above the new Nyquist instead of folding it back. For the file
-// converter; the live path uses CubicResampler.
+// converter; the audio device uses StreamResampler.
 #pragma once
 
 #include <cstddef>

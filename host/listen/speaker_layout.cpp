@@ -3,25 +3,37 @@
 namespace host {
 
 namespace {
-// The phantom centre: equal on both fronts at -3 dB, so that its power is the centre's own.
-constexpr float PHANTOM_CENTRE_GAIN = 0.70710678f;
+
+// Half the power on each of two speakers: -3 dB.
+constexpr float HALF = 0.70710678f;
+
+// What each channel takes of the left, centre, right and surround feeds.
+constexpr SpeakerGains QUAD[4] = {{1, HALF, 0, 0},       // FL
+                                  {0, HALF, 1, 0},       // FR
+                                  {0, 0, 0, HALF},       // BL
+                                  {0, 0, 0, HALF}};      // BR
+constexpr SpeakerGains FIVE_ONE[6] = {{1, 0, 0, 0},      // FL
+                                      {0, 0, 1, 0},      // FR
+                                      {0, 1, 0, 0},      // FC
+                                      {0, 0, 0, 0},      // LFE
+                                      {0, 0, 0, HALF},   // SL
+                                      {0, 0, 0, HALF}};  // SR
+
 }  // namespace
 
-void place_on_speakers(const SpeakerFrame* feeds, size_t count, unsigned channels, float* out) {
+const SpeakerGains* speaker_gains(unsigned channels) {
+    return channels == 6 ? FIVE_ONE : QUAD;
+}
+
+void place_on_speakers(const SpeakerFrame* feeds, size_t count, unsigned channels, float* out, float gain) {
+    const SpeakerGains* g = speaker_gains(channels);
     for (size_t i = 0; i < count; ++i) {
         const SpeakerFrame& f = feeds[i];
         float* o = out + i * channels;
-        if (channels == 6) {
-            o[0] = f[SPEAKER_LEFT];
-            o[1] = f[SPEAKER_RIGHT];
-            o[2] = f[SPEAKER_CENTRE];
-            o[3] = 0.0f;
-            o[4] = o[5] = f[SPEAKER_SURROUND];
-        } else {
-            o[0] = f[SPEAKER_LEFT] + PHANTOM_CENTRE_GAIN * f[SPEAKER_CENTRE];
-            o[1] = f[SPEAKER_RIGHT] + PHANTOM_CENTRE_GAIN * f[SPEAKER_CENTRE];
-            o[2] = o[3] = f[SPEAKER_SURROUND];
-        }
+        for (unsigned c = 0; c < channels; ++c)
+            o[c] = gain *
+                   (g[c][SPEAKER_LEFT] * f[SPEAKER_LEFT] + g[c][SPEAKER_CENTRE] * f[SPEAKER_CENTRE] +
+                    g[c][SPEAKER_RIGHT] * f[SPEAKER_RIGHT] + g[c][SPEAKER_SURROUND] * f[SPEAKER_SURROUND]);
     }
 }
 

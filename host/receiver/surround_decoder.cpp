@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <tuple>
 #include <utility>
 
 namespace host {
@@ -18,6 +19,9 @@ constexpr Float4 PASSIVE_RT = {0, INV_SQRT2, 1, -INV_SQRT2};
 // same): 0 left, pi/4 centre, pi/2 right, -pi/4 surround, as (cos, sin).
 constexpr Float4 FEED_COS = {1, INV_SQRT2, 0, INV_SQRT2};
 constexpr Float4 FEED_SIN = {0, INV_SQRT2, 1, -INV_SQRT2};
+// A dominant sound between the right and the surround takes the surround's polarity on the right
+// feed from 15 degrees off the right's direction on (its pan there, cos 30 degrees).
+constexpr float REAR_RIGHT_TURNED = 0.8660254f;
 // Below this total level (-100 dB) there is nothing to steer by.
 constexpr double SILENCE_LEVEL = 1e-10;
 // A filter state this small after a silence is set to zero rather than left to decay through the
@@ -83,6 +87,42 @@ double SurroundDecoder::steering_angle() const {
     return 0.5 * std::atan2(y_, x_);
 }
 
+// The matrix toward a dominant direction (e0, e1) = (cos phi, sin phi) of the given dominance: what
+// each feed takes of Lt and of Rt.
+std::pair<Float4, Float4> SurroundDecoder::steered(float e0, float e1, float dominance) {
+    // c = cos(phi - feed angle), a feed a lane. Folded into (-pi/2, pi/2] the distance to the feed
+    // has cos |c| and the direction's sign flips with c; the pan is cos 2(distance) = 2c^2 - 1
+    // within a quarter of a half-turn (c^2 > 1/2), else 0.
+    const Float4 c = e0 * FEED_COS + e1 * FEED_SIN;
+    const Float4 pan = 2 * c * c - 1;
+    const Float4 zero{};
+    // What each feed should give the dominant signal (constant-power pan between the two nearest
+    // feeds) minus what the passive matrix gives it.
+    Float4 wanted = c * c > 0.5f ? (c < zero ? -pan : pan) : zero;
+    // Between the right and the surround the two feeds would take it with opposite polarities (the
+    // surround is Lt - Rt, and a sound there is mostly -Rt): at the ears the right speaker and the
+    // surround, 20 ms later, then undo each other's level while the time cue points right, and the
+    // sound is heard left. So the right feed takes it with the surround's polarity, as the left feed
+    // does between the left and the surround. Near the right's own direction it turns over, through
+    // none (all to the surround), so that a sound right at it (Lt about 0) never flips.
+    if (c[SURROUND] * c[SURROUND] > 0.5f && c[SPEAKER_RIGHT] * c[SPEAKER_RIGHT] > 0.5f) {
+        const float t = std::clamp((1 - pan[SPEAKER_RIGHT]) / (1 - REAR_RIGHT_TURNED), 0.0f, 1.0f);
+        const float right = pan[SPEAKER_RIGHT] * -std::cos(float(std::numbers::pi) * t);
+        wanted[SPEAKER_RIGHT] = right;
+        wanted[SURROUND] = std::sqrt(std::max(0.0f, 1 - right * right));
+    }
+    const Float4 correction = dominance * (wanted - c);
+    return {PASSIVE_LT + correction * e0, PASSIVE_RT + correction * e1};
+}
+
+SpeakerFrame SurroundDecoder::shares_of_one_source(DecoderMode mode, double phi) {
+    const auto e0 = float(std::cos(phi)), e1 = float(std::sin(phi));
+    const auto [from_lt, from_rt] =
+        mode == DecoderMode::Active ? steered(e0, e1, 1.0f) : std::pair{PASSIVE_LT, PASSIVE_RT};
+    const Float4 shares = from_lt * e0 + from_rt * e1;
+    return {shares[0], shares[1], shares[2], shares[3]};
+}
+
 // The matrix for the levels as they stand, as the glide's new target (in float, the four feeds at
 // once: what it steers is float anyway).
 void SurroundDecoder::steer() {
@@ -112,18 +152,7 @@ void SurroundDecoder::steer() {
         e0 = q * per_s;
         e1 = y * per_s;
     }
-    // c = cos(phi - feed angle), a feed a lane. Folded into (-pi/2, pi/2] the distance to the feed
-    // has cos |c| and the direction's sign flips with c; the pan is cos 2(distance) = 2c^2 - 1
-    // within a quarter of a half-turn (c^2 > 1/2), else 0.
-    const Float4 c = e0 * FEED_COS + e1 * FEED_SIN;
-    const Float4 pan = 2 * c * c - 1;
-    const Float4 zero{};
-    // What each feed should give the dominant signal (constant-power pan between the two nearest
-    // feeds) minus what the passive matrix gives it.
-    const Float4 wanted = c * c > 0.5f ? (c < zero ? -pan : pan) : zero;
-    const Float4 correction = dominance * (wanted - c);
-    target_lt_ = PASSIVE_LT + correction * e0;
-    target_rt_ = PASSIVE_RT + correction * e1;
+    std::tie(target_lt_, target_rt_) = steered(e0, e1, dominance);
 }
 
 // A block's frames are in, their weighted squares summed in `sums`: the levels brought up to date,

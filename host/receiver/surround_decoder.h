@@ -30,6 +30,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "host/dsp/biquad.h"
@@ -72,6 +73,11 @@ class SurroundDecoder {
     double steering_angle() const;
     double steering_dominance() const { return dominance_; }
 
+    // What each feed gives one sound that is all there is, at angle `phi` on the circle of
+    // directions (its Lt = cos phi and Rt = sin phi times the sound), once the steering has found
+    // it: for the headroom of what is heard.
+    static SpeakerFrame shares_of_one_source(DecoderMode mode, double phi);
+
   private:
     // A section of the surround's band filter (the high-pass, then the low-pass).
     struct Section {
@@ -90,6 +96,7 @@ class SurroundDecoder {
     template <class Input>
     void steer_ahead(Input input, size_t frames);
     void steer();
+    static std::pair<Float4, Float4> steered(float e0, float e1, float dominance);
     void set_passive();
 
     DecoderMode mode_;

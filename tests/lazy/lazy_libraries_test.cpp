@@ -48,7 +48,7 @@ test::SrndRun run_without(const std::string& hidden, const std::vector<std::stri
 
 const std::string ALL =
     "libsndfile.so.1,libfftw3f.so.3,libfftw3.so.3,libmysofa.so.1,libx86emu.so.3,libSDL2-2.0.so.0,"
-    "libcairo.so.2,libfontconfig.so.1";
+    "libcairo.so.2,libfontconfig.so.1,libspeexdsp.so.1";
 
 TEST(LazyLibraries, ARunThatNeedsNoneRunsWithoutThem) {
     if (!test::demo_program_present()) GTEST_SKIP() << "the demo program is not in this tree";
@@ -119,6 +119,21 @@ TEST(LazyLibraries, ARunThatNeedsAMissingOneSaysWhichAndStopsBeforeItStarts) {
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_FALSE(std::filesystem::exists(wav)) << c.args.front();
     }
+}
+
+// The audio device's resampler is speexdsp: without it there is no device, said once, and the run
+// goes on silent as it does without any device.
+TEST(LazyLibraries, ADeviceWithoutItsResamplerIsNoDeviceAndTheRunGoesOn) {
+    const std::string esc = test::write_temp_file("lazy_esc_real.txt", "0.3 key Esc\n");
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const test::SrndRun run =
+        run_without("libspeexdsp.so.1",
+                    {"--clock=real", "--console=text", "--audio=auto", "--script=" + esc, "--", "-K"});
+    ::unsetenv("SDL_AUDIODRIVER");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.rfind("srnd: no audio device (cannot load speexdsp: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("libspeexdsp.so.1"), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
 }
 
 }  // namespace

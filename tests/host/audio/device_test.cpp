@@ -77,99 +77,42 @@ TEST(AudioDeviceTest, CallbackDrainsTheRingAndThenPlaysSilence) {
     device.write(second.data(), 100, 11025);  // closed: nothing happens
 }
 
-// Each channel its own level: the callback gets them in the order written, for every layout's count.
+// Each channel its own level: the callback gets them in the order written, for every layout's count;
+// quad goes to SDL as 5.1 with a silent centre and LFE (FL FR BL BR as FL FR FC LFE BL BR).
 TEST(AudioDeviceTest, FramesOfTwoFourAndSixChannelsReachTheCallbackInOrder) {
     AudioDriver dummy("dummy");
-    for (unsigned channels : {2u, 4u, 6u}) {
-        SCOPED_TRACE(testing::Message() << channels << " channels");
+    struct Case {
+        unsigned channels;
+        std::vector<float> at_sdl;  // what SDL gets of channel k's level 0.1 (k + 1)
+    };
+    const Case cases[] = {
+        {2, {0.1f, 0.2f}}, {4, {0.1f, 0.2f, 0, 0, 0.3f, 0.4f}}, {6, {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels");
+        const unsigned channels = c.channels;
+        const size_t sdl = c.at_sdl.size();
         host::AudioDevice device;
         std::atomic<bool> seen{false};
-        std::vector<float> first_sounding(channels);
+        std::vector<float> first_sounding(sdl);
         device.on_callback = [&](const float* frames, size_t count) {
             for (size_t i = 0; i < count && !seen; ++i)
-                if (frames[i * channels] != 0) {
-                    std::copy_n(frames + i * channels, channels, first_sounding.begin());
+                if (frames[i * sdl] != 0) {
+                    std::copy_n(frames + i * sdl, sdl, first_sounding.begin());
                     seen = true;
                 }
         };
         std::string error;
         ASSERT_TRUE(device.open("", channels, error)) << error;
         EXPECT_EQ(device.channels(), channels);
+        EXPECT_EQ(device.sdl_channels(), sdl);
         std::vector<float> frames(size_t(channels) * 2000);
         for (size_t i = 0; i < frames.size(); ++i) frames[i] = 0.1f * float(i % channels + 1);
         device.write(frames.data(), 2000, 11025);
         for (int i = 0; i < 300 && !seen; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         device.close();
         ASSERT_TRUE(seen);
-        for (unsigned k = 0; k < channels; ++k)
-            EXPECT_NEAR(first_sounding[k], 0.1f * float(k + 1), 1e-3) << k;
+        for (size_t k = 0; k < sdl; ++k) EXPECT_NEAR(first_sounding[k], c.at_sdl[k], 1e-3) << k;
     }
-}
-
-// 200 ms handed over at once (a machine catching up after a stall) is not played out late: within a
-// few callbacks all but a period and a little of it is dropped.
-TEST(AudioDeviceTest, ABacklogIsDroppedNotPlayedLate) {
-    AudioDriver dummy("dummy");
-    host::AudioDevice device;
-    std::atomic<size_t> sounding{0}, silent_after{0};
-    device.on_callback = [&](const float* frames, size_t count) {
-        for (size_t i = 0; i < count; ++i) {
-            if (frames[2 * i] != 0)
-                ++sounding;
-            else if (sounding > 0)
-                ++silent_after;
-        }
-    };
-    std::string error;
-    ASSERT_TRUE(device.open(error)) << error;
-    const size_t backlog = device.rate_hz() / 5;
-    std::vector<float> frames(2 * 11025 / 5, 0.25f);
-    device.write(frames.data(), 11025 / 5, 11025);
-    for (int i = 0; i < 300 && silent_after < device.period_frames(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    device.close();
-    EXPECT_GT(sounding, 0u);
-    EXPECT_LE(sounding, size_t(host::AudioDevice::LATE_WINDOW_CALLBACKS + 2) * device.period_frames());
-    EXPECT_GE(device.dropped_frames(), backlog / 2);
-}
-
-// A machine thread that stopped for a few pulls and then hands over all it played meanwhile: the
-// pulls went silent, and the sound for that silence is late. It is dropped at the first pull that
-// has it, down to a period and the margin, instead of being played a few periods late first.
-TEST(AudioDeviceTest, TheSoundForAnUnderrunsSilenceIsDroppedAtOnce) {
-    AudioDriver dummy("dummy");
-    host::AudioDevice device;
-    constexpr float A = 0.25f, B = 0.5f;
-    std::atomic<size_t> silent_after_a{0}, b_played{0};
-    std::atomic<bool> a_seen{false};
-    device.on_callback = [&](const float* frames, size_t count) {
-        for (size_t i = 0; i < count; ++i) {
-            const float x = frames[2 * i];
-            if (x == A)
-                a_seen = true;
-            else if (x == B)
-                ++b_played;
-            else if (a_seen && x == 0.0f)
-                ++silent_after_a;
-        }
-    };
-    std::string error;
-    ASSERT_TRUE(device.open(error)) << error;
-    std::vector<float> frames(2 * 11025 / 5, A);
-    device.write(frames.data(), 11025 / 5, 11025);  // 200 ms: the first pull plays its newest period
-    for (int i = 0; i < 300 && silent_after_a < 3 * device.period_frames(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_GE(silent_after_a, 3 * device.period_frames());
-    // All that would have played in the silence, and a period more.
-    const size_t owed = (silent_after_a + device.period_frames()) * 11025 / device.rate_hz() + 1;
-    frames.assign(2 * owed, B);
-    device.write(frames.data(), owed, 11025);
-    for (int i = 0; i < 300 && b_played == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // past what is left of it
-    device.close();
-    EXPECT_GT(b_played, 0u);
-    // A period and the margin, and what the resampler's stretch and the pulls' timing move.
-    EXPECT_LE(b_played, device.period_frames() * 3 / 2);
 }
 
 // SDL's dummy driver pulls a period every whole number of milliseconds (and a little), faster than

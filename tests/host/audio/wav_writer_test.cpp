@@ -260,4 +260,81 @@ TEST(WavWriterTest, AFileEndsWithItsLengthsAndAStreamKeepsTheFirstHeader) {
     EXPECT_EQ(streamed, expected_header(2, 44100, 36, 0) + samples);
 }
 
+// A 4.0 or 5.1 recording says which speaker each channel is for: WAVE_FORMAT_EXTENSIBLE with its
+// channel mask, byte for byte, also when the file is written behind (its header rewritten by the
+// writing thread), and libsndfile reads the speakers back in SDL's order.
+TEST(WavWriterTest, SpeakerLayoutsCarryTheirChannelMask) {
+    struct Case {
+        unsigned channels;
+        uint32_t mask;
+        std::vector<int> speakers;  // as libsndfile names them
+        bool behind;
+    };
+    const Case cases[] = {
+        {4,
+         host::WAV_MASK_QUAD,
+         {SF_CHANNEL_MAP_LEFT, SF_CHANNEL_MAP_RIGHT, SF_CHANNEL_MAP_REAR_LEFT, SF_CHANNEL_MAP_REAR_RIGHT},
+         false},
+        {6,
+         host::WAV_MASK_5_1,
+         {SF_CHANNEL_MAP_LEFT, SF_CHANNEL_MAP_RIGHT, SF_CHANNEL_MAP_CENTER, SF_CHANNEL_MAP_LFE,
+          SF_CHANNEL_MAP_REAR_LEFT, SF_CHANNEL_MAP_REAR_RIGHT},
+         false},
+        {6,
+         host::WAV_MASK_5_1,
+         {SF_CHANNEL_MAP_LEFT, SF_CHANNEL_MAP_RIGHT, SF_CHANNEL_MAP_CENTER, SF_CHANNEL_MAP_LFE,
+          SF_CHANNEL_MAP_REAR_LEFT, SF_CHANNEL_MAP_REAR_RIGHT},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels" << (c.behind ? ", written behind" : ""));
+        const std::string path = temp_path("wav_writer_mask.wav");
+        std::vector<int16_t> frames(c.channels * 3);
+        for (size_t i = 0; i < frames.size(); ++i) frames[i] = int16_t(100 * i - 700);
+        std::string error;
+        {
+            host::WavWriter w;
+            ASSERT_TRUE(w.open(path, c.channels, error, c.mask)) << error;
+            if (c.behind) w.write_behind();
+            w.write(frames.data(), 3, 11048);
+            ASSERT_TRUE(w.close(error)) << error;
+        }
+        std::string h;
+        auto le = [&h](uint32_t v, int bytes) {
+            for (int i = 0; i < bytes; ++i) h += char(v >> (8 * i));
+        };
+        const uint32_t data = uint32_t(frames.size() * 2);
+        h += "RIFF";
+        le(60 + data, 4);
+        h += "WAVEfmt ";
+        le(40, 4);
+        le(0xFFFE, 2);
+        le(c.channels, 2);
+        le(11048, 4);
+        le(11048 * c.channels * 2, 4);
+        le(c.channels * 2, 2);
+        le(16, 2);
+        le(22, 2);
+        le(16, 2);
+        le(c.mask, 4);
+        h += std::string("\x01\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 16);
+        h += "data";
+        le(data, 4);
+        EXPECT_EQ(test::read_whole_file(path),
+                  h + std::string(reinterpret_cast<const char*>(frames.data()), frames.size() * 2));
+
+        SF_INFO info{};
+        SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+        ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+        std::vector<int> map(c.channels);
+        EXPECT_EQ(sf_command(f, SFC_GET_CHANNEL_MAP_INFO, map.data(), int(map.size() * sizeof(int))),
+                  SF_TRUE);
+        EXPECT_EQ(map, c.speakers);
+        std::vector<int16_t> back(frames.size());
+        EXPECT_EQ(sf_readf_short(f, back.data(), 3), 3);
+        EXPECT_EQ(back, frames);
+        sf_close(f);
+    }
+}
+
 }  // namespace

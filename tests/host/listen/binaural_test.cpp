@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "support/ear_cues.h"
 #include "support/temp_files.h"
 
 namespace {
@@ -42,21 +43,8 @@ double level_db(const std::vector<float>& lr, int ear) {
     return 10 * std::log10(e / double(lr.size() / 2));
 }
 
-// How much later the right ear hears what the left hears, in ms: the peak of their cross-correlation
-// within +-1 ms, refined by a parabola through it and its neighbours.
 double right_lag_ms(const std::vector<float>& lr) {
-    const int reach = int(RATE_HZ / 1000) + 1;
-    std::vector<double> r(size_t(2 * reach + 1));
-    const size_t frames = lr.size() / 2;
-    for (int lag = -reach; lag <= reach; ++lag)
-        for (size_t n = size_t(reach); n + size_t(reach) < frames; ++n)
-            r[size_t(lag + reach)] += double(lr[2 * n]) * lr[2 * (n + size_t(lag)) + 1];
-    size_t best = 1;
-    for (size_t k = 1; k + 1 < r.size(); ++k)
-        if (r[k] > r[best]) best = k;
-    const double a = r[best - 1], b = r[best], c = r[best + 1];
-    const double offset = (a - 2 * b + c) != 0 ? 0.5 * (a - c) / (a - 2 * b + c) : 0;
-    return (double(best) - reach + offset) * 1000.0 / RATE_HZ;
+    return test::right_lag_ms(lr.data(), lr.size() / 2, RATE_HZ);
 }
 
 // The level at each of a few frequencies (dB) of one ear's response to an impulse on `feed`.

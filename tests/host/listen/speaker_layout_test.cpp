@@ -15,18 +15,18 @@ TEST(SpeakerLayoutTest, FeedsOnFourAndSixChannelsInSdlOrder) {
         unsigned channels;
         std::vector<float> want;
     };
-    const float h = 0.70710678f;  // the phantom centre, -3 dB on each front
+    const float h = 0.70710678f;  // the phantom centre and the surround, -3 dB on each of two
     const Case cases[] = {
         // FL FR BL BR
         {host::SPEAKER_LEFT, 4, {1, 0, 0, 0}},
         {host::SPEAKER_RIGHT, 4, {0, 1, 0, 0}},
         {host::SPEAKER_CENTRE, 4, {h, h, 0, 0}},
-        {host::SPEAKER_SURROUND, 4, {0, 0, 1, 1}},
+        {host::SPEAKER_SURROUND, 4, {0, 0, h, h}},
         // FL FR FC LFE SL SR
         {host::SPEAKER_LEFT, 6, {1, 0, 0, 0, 0, 0}},
         {host::SPEAKER_RIGHT, 6, {0, 1, 0, 0, 0, 0}},
         {host::SPEAKER_CENTRE, 6, {0, 0, 1, 0, 0, 0}},
-        {host::SPEAKER_SURROUND, 6, {0, 0, 0, 0, 1, 1}},
+        {host::SPEAKER_SURROUND, 6, {0, 0, 0, 0, h, h}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "feed " << c.feed << ", " << c.channels << " channels");
@@ -38,6 +38,18 @@ TEST(SpeakerLayoutTest, FeedsOnFourAndSixChannelsInSdlOrder) {
             EXPECT_EQ(out[k], 0.0f) << "channel " << k;
             EXPECT_NEAR(out[c.channels + k], c.want[k], 1e-6) << "channel " << k;
         }
+    }
+}
+
+// The headroom's gain scales every channel alike.
+TEST(SpeakerLayoutTest, TheGainScalesEveryChannel) {
+    host::SpeakerFrame frame = {0.25f, 0.5f, -0.75f, 1.0f};
+    for (unsigned channels : {4u, 6u}) {
+        std::vector<float> whole(channels), scaled(channels);
+        host::place_on_speakers(&frame, 1, channels, whole.data());
+        host::place_on_speakers(&frame, 1, channels, scaled.data(), 0.5f);
+        for (unsigned k = 0; k < channels; ++k)
+            EXPECT_FLOAT_EQ(scaled[k], 0.5f * whole[k]) << channels << " " << k;
     }
 }
 

@@ -55,6 +55,7 @@ class FrameByFrameDecoder {
   private:
     static constexpr float INV_SQRT2 = float(std::numbers::sqrt2 / 2);
     static constexpr double HALF_SQRT2 = std::numbers::sqrt2 / 2;
+    static constexpr double PI_ = std::numbers::pi;
     static constexpr float PASSIVE[SPEAKER_COUNT][2] = {
         {1, 0}, {INV_SQRT2, INV_SQRT2}, {0, 1}, {INV_SQRT2, -INV_SQRT2}};
     static constexpr double FEED_DIRECTION[SPEAKER_COUNT][2] = {
@@ -79,10 +80,22 @@ class FrameByFrameDecoder {
             e0 = std::sqrt(std::max(0.0, 0.5 * (1 + x / r)));
             e1 = e0 > 1e-9 ? y / (2 * r * e0) : 1.0;
         }
+        double c[SPEAKER_COUNT], wanted[SPEAKER_COUNT];
         for (int k = 0; k < SPEAKER_COUNT; ++k) {
-            const double c = e0 * FEED_DIRECTION[k][0] + e1 * FEED_DIRECTION[k][1];
-            const double wanted = c * c > 0.5 ? std::copysign(2 * c * c - 1, c) : 0.0;
-            const double correction = dominance * (wanted - c);
+            c[k] = e0 * FEED_DIRECTION[k][0] + e1 * FEED_DIRECTION[k][1];
+            wanted[k] = c[k] * c[k] > 0.5 ? std::copysign(2 * c[k] * c[k] - 1, c[k]) : 0.0;
+        }
+        // Between the right and the surround the right feed takes the surround's polarity, turning
+        // over through none up to 15 degrees off the right.
+        const int right = host::SPEAKER_RIGHT, surround = host::SPEAKER_SURROUND;
+        if (c[surround] * c[surround] > 0.5 && c[right] * c[right] > 0.5) {
+            const double pan = 2 * c[right] * c[right] - 1;
+            const double t = std::clamp((1 - pan) / (1 - std::cos(PI_ / 6)), 0.0, 1.0);
+            wanted[right] = -pan * std::cos(PI_ * t);
+            wanted[surround] = std::sqrt(std::max(0.0, 1 - wanted[right] * wanted[right]));
+        }
+        for (int k = 0; k < SPEAKER_COUNT; ++k) {
+            const double correction = dominance * (wanted[k] - c[k]);
             matrix_[k][0] = float(PASSIVE[k][0] + correction * e0);
             matrix_[k][1] = float(PASSIVE[k][1] + correction * e1);
         }

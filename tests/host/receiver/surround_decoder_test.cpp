@@ -184,6 +184,57 @@ TEST(SurroundDecoderTest, CardsInvertedDelayedPairGoesToTheRear) {
         }
 }
 
+// A sound behind and to one side goes to that side's front feed and to the surround with one
+// polarity, as a sound at the front goes to its two feeds: at the ears a front feed and the
+// surround 20 ms later of opposite polarity would undo each other's level while the time cue points
+// to the side. The card's way of putting a sound behind (the right channel inverted and delayed)
+// gives the right feed -Rt there, so the right feed turns over; right at the right's own direction
+// it keeps Rt's polarity, and a hard-right sound with a little noise on the left never flips.
+TEST(SurroundDecoderTest, BehindASideTheSideFeedAndTheSurroundShareTheSoundsPolarity) {
+    constexpr uint32_t RATE = 11025;
+    const size_t delay = size_t(std::lround(host::SurroundDecoder::SURROUND_DELAY_S * RATE));
+    const std::vector<float> voice = tone(RATE, 220, RATE), hiss = white_noise(RATE, 3);
+    struct Placement {
+        const char* where;
+        float left, right;  // the levels of Lt and of Rt, Rt inverted and one frame late (the card's rear)
+        float hiss;         // uncorrelated noise on Lt as well
+        Speaker side;       // the front feed that takes a share
+        bool side_follows_source;  // else: the side feed follows Rt
+    };
+    const Placement placements[] = {
+        {"rear left (the demo's 100 against 50)", 1.0f, 0.5f, 0, host::SPEAKER_LEFT, true},
+        {"rear right (50 against 100)", 0.5f, 1.0f, 0, host::SPEAKER_RIGHT, true},
+        {"rear right, nearer the right (30 against 100)", 0.3f, 1.0f, 0, host::SPEAKER_RIGHT, true},
+        {"right at the right's direction, a little hiss on the left", 0.0f, 1.0f, 0.01f, host::SPEAKER_RIGHT,
+         false},
+    };
+    for (const Placement& p : placements) {
+        SCOPED_TRACE(p.where);
+        host::SurroundDecoder decoder(DecoderMode::Active, RATE);
+        std::vector<host::SpeakerFrame> feeds(RATE);
+        std::vector<float> source(RATE), rt(RATE);
+        for (size_t i = 0; i < RATE; ++i) {
+            source[i] = voice[i];
+            rt[i] = i > 0 ? -p.right * voice[i - 1] : 0.0f;
+            feeds[i] = decoder.process(p.left * voice[i] + p.hiss * hiss[i], rt[i]);
+        }
+        // Each 20 ms after the first 200 ms: the side feed's correlation with the source (or Rt),
+        // and with the surround 20 ms later.
+        for (size_t from = RATE / 5; from + RATE / 50 + delay < RATE; from += RATE / 50) {
+            double with_reference = 0, with_surround = 0;
+            for (size_t i = from; i < from + RATE / 50; ++i) {
+                const float side = feeds[i][p.side];
+                with_reference += side * (p.side_follows_source ? source[i] : rt[i]);
+                with_surround += side * feeds[i + delay][host::SPEAKER_SURROUND];
+            }
+            ASSERT_GT(with_reference, 0) << "at frame " << from;
+            if (p.side_follows_source) {
+                ASSERT_GT(with_surround, 0) << "at frame " << from;
+            }
+        }
+    }
+}
+
 TEST(SurroundDecoderTest, SurroundIsDelayedTwentyMillisecondsAndBandLimited) {
     for (uint32_t rate : RATES) {
         SCOPED_TRACE(rate);
