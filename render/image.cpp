@@ -1,6 +1,7 @@
 #include "render/image.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 
 #include "render/cp437.h"
@@ -49,6 +50,19 @@ void put(Image& image, int x, int y, Pixel colour) {
     image.row(y)[x] = colour;
 }
 
+// Whether anything of `r` would be drawn: most shapes lie outside a small clip.
+bool touches(const Image& image, Rect r) {
+    return !clipped(image, r).empty();
+}
+
+// A pixel as the word 0xXXRRGGBB.
+uint32_t xrgb_of(Pixel p) {
+    if constexpr (std::endian::native == std::endian::little)
+        return 0xFF000000u | (p & 0xFFu) << 16 | (p & 0xFF00u) | (p >> 16 & 0xFFu);
+    else
+        return 0xFF000000u | p >> 8;
+}
+
 }  // namespace
 
 void fill_rect(Image& image, Rect r, Pixel colour) {
@@ -64,9 +78,14 @@ void frame_rect(Image& image, Rect r, Pixel colour, int thickness) {
 }
 
 void fill_circle(Image& image, int cx, int cy, int radius, Pixel colour) {
-    for (int dy = -radius; dy <= radius; ++dy)
-        for (int dx = -radius; dx <= radius; ++dx)
-            if (dx * dx + dy * dy <= radius * radius + radius) put(image, cx + dx, cy + dy, colour);
+    if (!touches(image, {cx - radius, cy - radius, 2 * radius + 1, 2 * radius + 1})) return;
+    for (int dy = -radius; dy <= radius; ++dy) {
+        // The row's span: every dx with dx * dx + dy * dy <= radius * radius + radius.
+        if (dy * dy > radius * radius + radius) continue;
+        int half = 0;
+        while ((half + 1) * (half + 1) + dy * dy <= radius * radius + radius) ++half;
+        fill_rect(image, {cx - half, cy + dy, 2 * half + 1, 1}, colour);
+    }
 }
 
 void draw_line(Image& image, int x0, int y0, int x1, int y1, Pixel colour, int thickness) {
@@ -74,8 +93,18 @@ void draw_line(Image& image, int x0, int y0, int x1, int y1, Pixel colour, int t
     const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
     int err = dx + dy;
     const int before = (thickness - 1) / 2;
+    const Rect bounds{std::min(x0, x1) - before, std::min(y0, y1) - before, dx + thickness, -dy + thickness};
+    const Rect inside = clipped(image, bounds);
+    if (inside.empty()) return;
+    // A thin line wholly inside needs no look at the edges for each pixel.
+    const bool unchecked = thickness == 1 && inside == bounds;
     for (;;) {
-        fill_rect(image, {x0 - before, y0 - before, thickness, thickness}, colour);
+        if (unchecked)
+            image.row(y0)[x0] = colour;
+        else if (thickness == 1)
+            put(image, x0, y0, colour);
+        else
+            fill_rect(image, {x0 - before, y0 - before, thickness, thickness}, colour);
         if (x0 == x1 && y0 == y1) break;
         const int e2 = 2 * err;
         if (e2 >= dy) {
@@ -91,23 +120,26 @@ void draw_line(Image& image, int x0, int y0, int x1, int y1, Pixel colour, int t
 
 int draw_text(Image& image, int x, int y, std::string_view cp437, Pixel colour, const Pixel* background) {
     const Cp437Font& font = vga_font();
+    const int width = 8 * int(cp437.size());
+    if (!touches(image, {x, y, width, GLYPH_ROWS})) return width;
     int at = x;
     for (const char ch : cp437) {
-        if (clipped(image, {at, y, 8, GLYPH_ROWS}).empty()) {
-            at += 8;
-            continue;
-        }
+        // Each character's pixels within the picture and the clip.
+        const Rect r = clipped(image, {at, y, 8, GLYPH_ROWS});
         const Glyph& glyph = font.glyphs[static_cast<unsigned char>(ch)];
-        for (int row = 0; row < GLYPH_ROWS; ++row)
-            for (int col = 0; col < 8; ++col) {
-                if (glyph[size_t(row)] & (0x80 >> col))
-                    put(image, at + col, y + row, colour);
+        for (int py = r.y; py < r.y + r.h; ++py) {
+            const unsigned bits = glyph[size_t(py - y)];
+            Pixel* out = image.row(py);
+            for (int px = r.x; px < r.x + r.w; ++px) {
+                if (bits & (0x80u >> (px - at)))
+                    out[px] = colour;
                 else if (background)
-                    put(image, at + col, y + row, *background);
+                    out[px] = *background;
             }
+        }
         at += 8;
     }
-    return at - x;
+    return width;
 }
 
 std::string cp437_from_utf8(std::string_view utf8) {
@@ -136,24 +168,40 @@ Rect scale_rect(const Image& source, Rect r, int scale, const Target& target, in
     const int tx1 = std::min(x0 + (r.x + r.w) * scale, target.width);
     const int ty1 = std::min(y0 + (r.y + r.h) * scale, target.height);
     if (tx1 <= tx0 || ty1 <= ty0) return {};
+    // The target row's pixels from the source row's: the first source pixel may be cut on the
+    // left, the last on the right; those between come in whole squares, in a loop the compiler
+    // makes wide for the usual scales.
+    const int lead = (tx0 - x0) % scale;  // target pixels of the first source pixel left of tx0
+    const int sx0 = (tx0 - x0) / scale;
+    const int first = std::min(scale - lead, tx1 - tx0);
+    const int whole = (tx1 - tx0 - first) / scale, last = tx1 - tx0 - first - whole * scale;
+    const bool xrgb = target.order == PixelOrder::Xrgb;
+    auto convert = [xrgb](Pixel p) { return xrgb ? xrgb_of(p) : p; };
     for (int ty = ty0; ty < ty1; ++ty) {
-        const int sy = (ty - y0) / scale;
         uint32_t* out = target.pixels + size_t(ty) * size_t(target.stride);
         if (ty > ty0 && (ty - y0) % scale != 0) {
             // The same source row as the line above: copy that line.
             std::copy_n(out - target.stride + tx0, tx1 - tx0, out + tx0);
             continue;
         }
-        const Pixel* in = source.row(sy);
-        for (int tx = tx0; tx < tx1; ++tx) {
-            const Pixel p = in[(tx - x0) / scale];
-            if (target.order == PixelOrder::Rgba) {
-                out[tx] = p;
-            } else {
-                const Rgb c = rgb_of(p);
-                out[tx] = 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
-            }
+        const Pixel* in = source.row((ty - y0) / scale) + sx0;
+        uint32_t* to = out + tx0;
+        std::fill_n(to, first, convert(*in++));
+        to += first;
+        switch (scale) {
+            case 1:
+                for (int i = 0; i < whole; ++i) to[i] = convert(in[i]);
+                break;
+            case 2:
+                for (int i = 0; i < whole; ++i) to[2 * i] = to[2 * i + 1] = convert(in[i]);
+                break;
+            default:
+                for (int i = 0; i < whole; ++i) std::fill_n(to + i * scale, scale, convert(in[i]));
+                break;
         }
+        to += whole * scale;
+        in += whole;
+        if (last > 0) std::fill_n(to, last, convert(*in));
     }
     return {tx0, ty0, tx1 - tx0, ty1 - ty0};
 }

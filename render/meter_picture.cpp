@@ -1,8 +1,8 @@
 #include "render/meter_picture.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace render {
 
@@ -24,6 +24,7 @@ constexpr int ROOM_TOP = 24;  // below the "heard" line
 constexpr int HEAD_DY = 90, HEAD_R = 13;
 constexpr int REAR_DY = 126;  // the surround speaker's box, below the room's top
 constexpr int ROOM_H = 182;
+constexpr int LINE_THICKNESS = 2;  // the line to the loudest
 
 // How far up its scale a level is, 0 at the floor to 1 at full scale.
 double fraction(double db) {
@@ -40,11 +41,11 @@ int text_width(const std::string& cp437) {
     return 8 * int(cp437.size());
 }
 
-std::string db_text(double db) {
-    if (db <= METER_FLOOR_DB) return "--";
-    char text[16];
-    std::snprintf(text, sizeof text, "%ld dB", std::lround(db));
-    return text;
+std::string db_text(const SpeakerLook& look) {
+    if (!look.lit) return "--";
+    char text[24];
+    char* end = std::to_chars(text, text + sizeof text, look.db).ptr;
+    return std::string(text, end) + " dB";
 }
 
 struct Place {
@@ -52,22 +53,19 @@ struct Place {
 };
 
 void draw_speaker(Image& image, Place p, int speaker, const MeterLevels& levels, bool loudest) {
-    const double rms = levels.rms_db[size_t(speaker)], peak = levels.peak_db[size_t(speaker)];
-    const double f = fraction(rms);
+    const SpeakerLook look = speaker_look(levels, speaker);
+    // (The zone of the level in whole dB is the level's own: both turn at the half dB.)
+    const Pixel zone = level_colour(look.db);
     const Rect box{p.x - BOX_W / 2, p.y, BOX_W, BOX_H};
-    const Pixel lit = rms > METER_FLOOR_DB ? mixed(DIM, level_colour(rms), 0.25 + 0.75 * f) : DIM;
+    const Pixel lit = look.lit ? mixed(DIM, zone, 0.25 + 0.75 * fraction(look.db)) : DIM;
     fill_rect(image, box, lit);
     if (loudest) frame_rect(image, {box.x - 3, box.y - 3, box.w + 6, box.h + 6}, BRIGHT, 2);
-    draw_text(image, p.x - 4, p.y + 2, LETTER[speaker], f > 0.5 ? rgb(0, 0, 0) : BRIGHT);
+    draw_text(image, p.x - 4, p.y + 2, LETTER[speaker], look.dark_letter ? rgb(0, 0, 0) : BRIGHT);
     const Rect bar{p.x - BAR_W / 2, p.y + BOX_H + 5, BAR_W, BAR_H};
     fill_rect(image, bar, DIM);
-    fill_rect(image, {bar.x, bar.y, int(std::lround(f * BAR_W)), BAR_H}, level_colour(rms));
-    const double held = fraction(peak);
-    if (peak > rms && peak > METER_FLOOR_DB) {
-        const int at = bar.x + std::clamp(int(std::lround(held * BAR_W)), 1, BAR_W) - 1;
-        fill_rect(image, {at, bar.y - 1, 1, BAR_H + 2}, BRIGHT);
-    }
-    const std::string db = db_text(rms);
+    fill_rect(image, {bar.x, bar.y, look.bar, BAR_H}, zone);
+    if (look.peak >= 0) fill_rect(image, {bar.x + look.peak, bar.y - 1, 1, BAR_H + 2}, BRIGHT);
+    const std::string db = db_text(look);
     draw_text(image, p.x - text_width(db) / 2, bar.y + BAR_H + 3, db, TEXT);
 }
 
@@ -112,6 +110,19 @@ int loudest_speaker(const MeterLevels& levels) {
             (loudest < 0 || levels.rms_db[size_t(s)] > levels.rms_db[size_t(loudest)]))
             loudest = s;
     return loudest;
+}
+
+SpeakerLook speaker_look(const MeterLevels& levels, int speaker) {
+    const double rms = levels.rms_db[size_t(speaker)], peak = levels.peak_db[size_t(speaker)];
+    const double f = fraction(rms);
+    SpeakerLook look;
+    look.lit = rms > METER_FLOOR_DB;
+    look.db = look.lit ? int(std::lround(rms)) : 0;
+    look.bar = int(std::lround(f * BAR_W));
+    if (peak > rms && peak > METER_FLOOR_DB)
+        look.peak = std::clamp(int(std::lround(fraction(peak) * BAR_W)), 1, BAR_W) - 1;
+    look.dark_letter = f > 0.5;
+    return look;
 }
 
 Pixel level_colour(double db) {
@@ -174,6 +185,13 @@ MeterLayout meter_layout(Rect area, const MeterPicture& meter) {
     }
     layout.head_x = cx;
     layout.head_y = top + HEAD_DY;
+    for (int s = 0; s < METER_SPEAKERS; ++s) {
+        // (From the head to the middle of the box; draw_line's square pen starts where the line is.)
+        const int x = places[s].x, y = places[s].y + BOX_H / 2;
+        layout.lines[size_t(s)] = {std::min(cx, x), std::min(layout.head_y, y),
+                                   std::abs(x - cx) + LINE_THICKNESS,
+                                   std::abs(y - layout.head_y) + LINE_THICKNESS};
+    }
     const int bottom = area.y + area.h;
     const int lines = int(text_lines(meter, columns_of(area)).size());
     const int y = std::min(top + ROOM_H + 2 + 16 * lines, bottom);
@@ -183,16 +201,22 @@ MeterLayout meter_layout(Rect area, const MeterPicture& meter) {
 }
 
 void draw_meter(Image& image, Rect area, const MeterPicture& meter) {
+    draw_meter(image, area, meter, meter_layout(area, meter));
+}
+
+void draw_meter(Image& image, Rect area, const MeterPicture& meter, const MeterLayout& layout) {
     fill_rect(image, area, BACKGROUND);
-    const MeterLayout layout = meter_layout(area, meter);
     const int top = area.y + ROOM_TOP;
     const int columns = std::max(0, (area.w - 8) / 8);
-    auto line = [&](int y, const std::string& utf8, Pixel colour) {
-        std::string text = cp437_from_utf8(utf8);
+    // What lies outside the clip is not made at all (its texts neither): the window draws a
+    // speaker's part again at every frame.
+    const Rect& clip = image.clip;
+    auto shown = [&](Rect r) { return clip.empty() || intersect(clip, r); };
+    if (!meter.heard.empty() && shown({area.x, area.y + 4, area.w, 16})) {
+        std::string text = cp437_from_utf8("heard: " + meter.heard);
         if (int(text.size()) > columns) text.resize(size_t(columns));
-        draw_text(image, area.x + 4, y, text, colour);
-    };
-    if (!meter.heard.empty()) line(area.y + 4, "heard: " + meter.heard, TEXT);
+        draw_text(image, area.x + 4, area.y + 4, text, TEXT);
+    }
     frame_rect(image, {area.x + 4, top - 2, area.w - 8, ROOM_H}, DIM);
 
     auto place_of = [&](int s) {
@@ -203,18 +227,21 @@ void draw_meter(Image& image, Rect area, const MeterPicture& meter) {
     if (loudest >= 0) {
         const Place p = place_of(loudest);
         draw_line(image, layout.head_x, layout.head_y, p.x, p.y + BOX_H / 2,
-                  level_colour(meter.levels.rms_db[size_t(loudest)]), 2);
+                  level_colour(meter.levels.rms_db[size_t(loudest)]), LINE_THICKNESS);
     }
     draw_listener(image, layout.head_x, layout.head_y);
-    for (int s = 0; s < METER_SPEAKERS; ++s) draw_speaker(image, place_of(s), s, meter.levels, s == loudest);
+    for (int s = 0; s < METER_SPEAKERS; ++s)
+        if (shown(layout.groups[size_t(s)])) draw_speaker(image, place_of(s), s, meter.levels, s == loudest);
 
     int y = top + ROOM_H + 2;
     const int bottom = area.y + area.h;
-    const std::vector<std::string> lines = text_lines(meter, columns_of(area));
-    std::vector<std::string> decoder_lines;
-    if (!meter.decoder.empty()) wrap_into(decoder_lines, meter.decoder, columns_of(area));
-    for (size_t i = 0; i < lines.size() && y + 16 <= bottom; ++i, y += 16)
-        draw_text(image, area.x + 4, y, lines[i], i < decoder_lines.size() ? TEXT : BRIGHT);
+    if (shown({area.x, y, area.w, bottom - y})) {
+        const std::vector<std::string> lines = text_lines(meter, columns_of(area));
+        std::vector<std::string> decoder_lines;
+        if (!meter.decoder.empty()) wrap_into(decoder_lines, meter.decoder, columns_of(area));
+        for (size_t i = 0; i < lines.size() && y + 16 <= bottom; ++i, y += 16)
+            draw_text(image, area.x + 4, y, lines[i], i < decoder_lines.size() ? TEXT : BRIGHT);
+    }
     if (!layout.history.empty()) draw_history(image, layout.history, *meter.history);
 }
 

@@ -41,6 +41,19 @@ struct MeterLevels {
 
 // The speaker heard loudest, or -1 when every one is at the floor or below.
 int loudest_speaker(const MeterLevels& levels);
+
+// What a speaker's box, bar and number show of its levels; its part of the picture (the loudest's
+// frame aside) changes exactly when this does. The box's brightness follows the level in the whole
+// dB its number shows.
+struct SpeakerLook {
+    bool lit = false;  // above the floor
+    int db = 0;        // the level shown, when lit
+    int bar = 0;       // the bar's lit pixels
+    int peak = -1;     // the peak's mark in the bar, in pixels from its left; -1: none
+    bool dark_letter = false;
+    bool operator==(const SpeakerLook&) const = default;
+};
+SpeakerLook speaker_look(const MeterLevels& levels, int speaker);
 // The zone colour of a level: green up to -22.5 dB, yellow up to -7.5 dB, red above.
 Pixel level_colour(double db);
 
@@ -79,6 +92,8 @@ struct MeterLayout {
     // All that a speaker's level draws: its box and frame, bar and dB; drawing again only there
     // (Image::clip) is enough when only its level changed.
     std::array<Rect, METER_SPEAKERS> groups;
+    // What the line from the listener's head to each speaker covers when that one is the loudest.
+    std::array<Rect, METER_SPEAKERS> lines;
     int head_x = 0, head_y = 0;
     Rect history;
 };
@@ -86,5 +101,7 @@ MeterLayout meter_layout(Rect area, const MeterPicture& meter);
 
 // The meter into `area` of `image` (its background included).
 void draw_meter(Image& image, Rect area, const MeterPicture& meter);
+// The same with its layout made already (meter_layout(area, meter)), for a part drawn again.
+void draw_meter(Image& image, Rect area, const MeterPicture& meter, const MeterLayout& layout);
 
 }  // namespace render

@@ -1,5 +1,7 @@
 #include "render/text_screen.h"
 
+#include <algorithm>
+
 #include "render/vga_font.h"
 
 namespace render {
@@ -66,8 +68,16 @@ std::vector<Rect> TextScreenPainter::paint(Image& image, int x, int y, const Tex
     const bool cursor_changed = everything || phase.cursor_on != phase_.cursor_on ||
                                 cursor.first != cursor_.first || cursor.last != cursor_.last ||
                                 screen.cursor_row != cursor_row_ || screen.cursor_col != cursor_col_;
+    const bool blinking_turned = text_turned && screen.blink_attribute;
     std::vector<Rect> changed;
     for (int row = 0; row < TEXT_ROWS; ++row) {
+        // Most rows are as they were: one comparison of the row's bytes.
+        const size_t row_at = size_t(2 * row * TEXT_COLS);
+        if (!everything && !blinking_turned &&
+            !(cursor_changed && (row == screen.cursor_row || row == cursor_row_)) &&
+            std::equal(screen.cells + row_at, screen.cells + row_at + 2 * TEXT_COLS,
+                       drawn_.begin() + long(row_at)))
+            continue;
         int first = TEXT_COLS, last = -1;
         for (int col = 0; col < TEXT_COLS; ++col) {
             const size_t at = size_t(2 * (row * TEXT_COLS + col));

@@ -49,24 +49,33 @@ std::vector<Rect> WindowPicture::paint(const TextScreen& screen, BlinkPhase phas
         for (int y = 0; y < panel_.height; ++y)
             std::copy_n(panel_.row(y), panel_.width, image_.row(y) + SCREEN_WIDTH);
         changed.push_back({SCREEN_WIDTH, 0, METER_PANEL_WIDTH, WINDOW_PICTURE_HEIGHT});
-    } else if (!same_texts(meter, meter_) ||
-               loudest_speaker(meter.levels) != loudest_speaker(meter_.levels)) {
+    } else if (!same_texts(meter, meter_)) {
         // Drawn whole apart and compared: only what came out different is sent.
         draw_meter(panel_, panel, meter);
         take_changes(image_, SCREEN_WIDTH, panel_, panel, changed);
     } else {
-        // The same texts and the same loudest: only the speakers whose levels moved and the history
-        // when it grew are drawn again, each within its own part.
+        // The same texts: only the speakers whose levels moved, the history when it grew and, when
+        // another speaker is the loudest, the lines to the one before and the one now (with their
+        // frames), or the line alone when its colour changed, are drawn again, each within its own
+        // part.
         const MeterLayout layout = meter_layout(panel, meter);
         std::vector<Rect> parts;
-        for (size_t s = 0; s < size_t(METER_SPEAKERS); ++s)
-            if (meter.levels.rms_db[s] != meter_.levels.rms_db[s] ||
-                meter.levels.peak_db[s] != meter_.levels.peak_db[s])
-                parts.push_back(layout.groups[s]);
+        // (A level that moved by less than its bar's pixel and its whole dB looks the same.)
+        for (int s = 0; s < METER_SPEAKERS; ++s)
+            if (speaker_look(meter.levels, s) != speaker_look(meter_.levels, s))
+                parts.push_back(layout.groups[size_t(s)]);
+        const int loudest = loudest_speaker(meter.levels), loudest_before = loudest_speaker(meter_.levels);
+        if (loudest != loudest_before) {
+            for (const int s : {loudest, loudest_before})
+                if (s >= 0) parts.insert(parts.end(), {layout.groups[size_t(s)], layout.lines[size_t(s)]});
+        } else if (loudest >= 0 && level_colour(meter.levels.rms_db[size_t(loudest)]) !=
+                                       level_colour(meter_.levels.rms_db[size_t(loudest)])) {
+            parts.push_back(layout.lines[size_t(loudest)]);
+        }
         if (pushes != history_pushes_ && !layout.history.empty()) parts.push_back(layout.history);
         for (const Rect& part : parts) {
             panel_.clip = part;
-            draw_meter(panel_, panel, meter);
+            draw_meter(panel_, panel, meter, layout);
             panel_.clip = {};
             take_changes(image_, SCREEN_WIDTH, panel_, part, changed);
         }

@@ -1,7 +1,9 @@
 #include "host/console/window.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "emu/bios/bios.h"
 #include "host/console/screen_text.h"
@@ -76,12 +78,14 @@ bool WindowConsole::open(std::string& why) {
         return false;
     }
     sdl().SetWindowMinimumSize(window_, render::WINDOW_PICTURE_WIDTH, render::WINDOW_PICTURE_HEIGHT);
+    x11_connection_ = x11_connection_of(window_);
     return true;
 }
 
 void WindowConsole::close_window() {
     if (window_) sdl().DestroyWindow(window_);
     window_ = nullptr;
+    x11_connection_ = -1;
     if (video_started_) {
         sdl().QuitSubSystem(SDL_INIT_VIDEO);
         // The last part of SDL in use: SDL_Quit also lets go of what the video driver took from
@@ -102,17 +106,14 @@ void WindowConsole::attach(emu::Machine& m) {
 
 void WindowConsole::draw(emu::Machine& m) {
     last_draw_wall_ns_ = wall_ns();
+    input_pending_ = false;
     HostLineState state = view_.status ? view_.status(m) : HostLineState{};
     state.keys_read = read_keys_;
     constexpr int64_t BREAK_NOTICE_NS = 3'000'000'000;
     state.break_just_typed = break_typed_wall_ns_ >= 0 && wall_ns() - break_typed_wall_ns_ < BREAK_NOTICE_NS;
     const render::MeterPicture meter = meter_picture_of(m, view_, state);
     if (window_changed_) picture_.forget();
-    const std::vector<render::Rect> changed =
-        picture_.paint(text_screen_of(m), render::blink_phase_at(int64_t(m.now())), meter);
-    moving_ = std::any_of(changed.begin(), changed.end(),
-                          [](const render::Rect& r) { return r.x >= render::SCREEN_WIDTH; });
-    present(changed);
+    present(picture_.paint(text_screen_of(m), render::blink_phase_at(int64_t(m.now())), meter));
 }
 
 void WindowConsole::present(const std::vector<render::Rect>& changed) {
@@ -151,6 +152,7 @@ void WindowConsole::present(const std::vector<render::Rect>& changed) {
         sdl().UpdateWindowSurface(window_);
     else if (!rects.empty())
         sdl().UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
+    last_present_wall_ns_ = wall_ns();
 }
 
 void WindowConsole::handle_key(emu::Machine& m, const SDL_KeyboardEvent& key) {
@@ -169,11 +171,14 @@ void WindowConsole::handle_key(emu::Machine& m, const SDL_KeyboardEvent& key) {
     m.keyboard().press(host_key.key);
 }
 
-void WindowConsole::handle_events(emu::Machine& m) {
+bool WindowConsole::handle_events(emu::Machine& m) {
     last_events_wall_ns_ = wall_ns();
     sdl().PumpEvents();
     SDL_Event event;
+    bool input = false;
     while (next_window_event(event)) {
+        // What the program or the window makes of it is shown in the next frame.
+        input |= event.type != SDL_WINDOWEVENT;
         switch (event.type) {
             case SDL_QUIT:
                 throw emu::HostQuit{QUIT_KEY_STATUS};
@@ -206,34 +211,66 @@ void WindowConsole::handle_events(emu::Machine& m) {
                 break;
         }
     }
+    input_pending_ |= input;
     if (window_changed_) draw(m);
+    return input;
 }
 
 void WindowConsole::refresh(emu::Machine& m) {
     if (!attached_) return;
-    const int64_t since = wall_ns() - last_draw_wall_ns_;
-    if (since < FRAME_NS) return;
-    handle_events(m);
+    const int64_t now = wall_ns();
+    if (now - last_draw_wall_ns_ < FRAME_NS) return;
+    // Each frame takes the events first, unless a wait has just done so.
+    if (now - last_events_wall_ns_ >= EVENTS_NS) handle_events(m);
     draw(m);
 }
 
 void WindowConsole::pump(emu::Machine& m, emu::TimeNs max_wait_ns) {
     if (!attached_) return;
-    refresh(m);  // (each frame takes the events first)
-    // Wake for the next frame while the meter moves, else for the cursor's next blink at the latest.
-    const emu::TimeNs frame = moving_ ? FRAME_NS : 8 * render::VGA_FRAME_NS;
+    refresh(m);
     const int64_t now = wall_ns();
-    const int64_t due = last_draw_wall_ns_ + int64_t(frame) - now;
-    const int64_t wait_ns = std::clamp<int64_t>(std::min<int64_t>(int64_t(max_wait_ns), due), 0, INT32_MAX);
-    const int wait_ms = int(wait_ns / 1'000'000);
-    if (wait_ms == 0) {
+    const int64_t own = own_frame_wait_ns(now - last_draw_wall_ns_, input_pending_, int64_t(m.now()));
+    if (std::min<int64_t>(max_wait_ns, own) <= 0) {
         // No time to wait: a look at the X server costs a few system calls, so one every EVENTS_NS
         // at most, which keys do not notice.
         if (now - last_events_wall_ns_ >= EVENTS_NS) handle_events(m);
         return;
     }
-    // The wait looks at the X server first, and ends when an event comes.
-    if (sdl().WaitEventTimeout(nullptr, wait_ms) == 1) handle_events(m);
+    wait_for_events(m, max_wait_ns, own);
+}
+
+void WindowConsole::wait_for_events(emu::Machine& m, int64_t clock_wait_ns, int64_t own_wait_ns) {
+    if (x11_connection_ >= 0) {
+        // On X11 the wait is on the X server's connection itself, to the nanosecond: SDL's own
+        // waits are in whole milliseconds, and look every millisecond while a joystick is open.
+        // SDL takes what came before (a present's round trip may have brought events along).
+        // Input taken then is the machine's at once: no wait.
+        if (last_present_wall_ns_ >= last_events_wall_ns_ && handle_events(m)) return;
+        if (wait_readable(x11_connection_, std::min(clock_wait_ns, own_wait_ns)))
+            handle_events(m);
+        else
+            last_events_wall_ns_ = wall_ns();
+        return;
+    }
+    // SDL waits for the events of the other video drivers; it must look at the joysticks itself
+    // when one is open.
+    const bool sdl_polls = sdl().WasInit(SDL_INIT_JOYSTICK) && sdl().NumJoysticks() > 0;
+    const WindowWait wait = window_wait(clock_wait_ns, own_wait_ns, sdl_polls);
+    switch (wait.how) {
+        case WindowWait::How::None:
+            break;
+        case WindowWait::How::Sleep:
+            std::this_thread::sleep_for(std::chrono::nanoseconds(wait.sleep_ns));
+            if (sdl_polls) handle_events(m);
+            break;
+        case WindowWait::How::Sdl:
+            // (It takes the events that came before it first.)
+            if (sdl().WaitEventTimeout(nullptr, wait.sdl_ms) == 1)
+                handle_events(m);
+            else
+                last_events_wall_ns_ = wall_ns();
+            break;
+    }
 }
 
 void WindowConsole::finish(emu::Machine& m) {

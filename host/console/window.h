@@ -15,6 +15,7 @@
 #include <string>
 
 #include "host/console/console.h"
+#include "host/console/window_pace.h"
 #include "host/console/window_view.h"
 
 namespace host {
@@ -35,20 +36,25 @@ class WindowConsole : public Console {
     }
     bool shows_meter() const override { return true; }
     void show_run(RunView view) override { view_ = std::move(view); }
-    emu::TimeNs run_ahead_ns() const override { return REFRESH_NS; }
+    // Without an audio device the machine runs up to two of a 60 Hz display's frames ahead, and the
+    // window draws in its wakes: the meter moves 30 times a second, and each of the wakes and frames
+    // it saves costs a round trip to the X server (docs/performance.md).
+    emu::TimeNs run_ahead_ns() const override { return 2 * FRAME_NS; }
     // The window's size in pixels and the picture's place in it, as last drawn.
     render::Placement placement() const { return placement_; }
 
-    // The shortest time between two frames, and the longest a wait lasts when nothing moves (the
-    // cursor blinks every 8 VGA frames).
-    static constexpr emu::TimeNs FRAME_NS = 16'666'667;
+    // The shortest time between two frames.
+    static constexpr emu::TimeNs FRAME_NS = WINDOW_FRAME_NS;
     // The longest between two looks at the window's events while the machine is busy.
     static constexpr emu::TimeNs EVENTS_NS = 4'000'000;
 
   private:
     void draw(emu::Machine& m);
     void present(const std::vector<render::Rect>& changed);
-    void handle_events(emu::Machine& m);
+    // Takes the window's events; true when there was input (a key, the mouse) among them.
+    bool handle_events(emu::Machine& m);
+    // Waits `ns` at most for the window's events (and takes them); the clock's wake comes on time.
+    void wait_for_events(emu::Machine& m, int64_t clock_wait_ns, int64_t own_wait_ns);
     void handle_key(emu::Machine& m, const SDL_KeyboardEvent& key);
     void close_window();
     bool read_keys_;
@@ -59,9 +65,11 @@ class WindowConsole : public Console {
     render::WindowPicture picture_;
     render::Placement placement_;
     RunView view_;
+    int x11_connection_ = -1;  // the X server's, to wait on; -1: SDL waits
     int64_t last_draw_wall_ns_ = 0;
-    int64_t last_events_wall_ns_ = 0;
-    bool moving_ = false;  // the last frame changed the meter: the next one is due a frame later
+    int64_t last_events_wall_ns_ = 0;   // when SDL last took the X server's events
+    int64_t last_present_wall_ns_ = 0;  // (a present's round trip may bring events along)
+    bool input_pending_ = false;        // input was handled since the last frame
     int64_t break_typed_wall_ns_ = -1;
     MouseListener* mouse_ = nullptr;
 };

@@ -1,10 +1,13 @@
 #include "host/console/window_x11.h"
 
+#include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <dlfcn.h>
+#include <poll.h>
 
 #include <cstdlib>
+#include <ctime>
 
 namespace host {
 
@@ -38,6 +41,25 @@ void let_late_x11_wakeups_go() {
     if (!x11) return;
     auto set_handler = reinterpret_cast<XErrorHandler (*)(XErrorHandler)>(dlsym(x11, "XSetErrorHandler"));
     if (set_handler) previous_x_errors = set_handler(x_error);
+}
+
+int x11_connection_of(SDL_Window* window) {
+    // From the SDL already loaded (its system part is kept out of lazy/sdl_library.h, whose
+    // includers would get Xlib's macros with it).
+    void* library = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (!library) return -1;
+    auto wm_info = reinterpret_cast<decltype(&SDL_GetWindowWMInfo)>(dlsym(library, "SDL_GetWindowWMInfo"));
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    const bool x11 = wm_info && wm_info(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11;
+    dlclose(library);
+    return x11 ? ConnectionNumber(info.info.x11.display) : -1;  // (a field of the display: no call)
+}
+
+bool wait_readable(int fd, int64_t ns) {
+    pollfd connection{fd, POLLIN, 0};
+    const timespec timeout{time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)};
+    return ppoll(&connection, 1, &timeout, nullptr) != 0;
 }
 
 }  // namespace host
