@@ -1,3 +1,5 @@
+#include "host/console/screen.h"
+
 #include <langinfo.h>
 #include <unistd.h>
 
@@ -10,7 +12,6 @@
 #include "emu/bios/bios.h"
 #include "host/console/cp437.h"
 #include "host/console/narrow_glyphs.h"
-#include "host/console/screen.h"
 #include "host/console/screen_text.h"
 #include "host/console/terminal.h"
 #include "host/console/wall_clock.h"
