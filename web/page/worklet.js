@@ -1,5 +1,5 @@
 // The page's sound output: an AudioWorklet that plays the frames the machine hands it, with the
-// native audio device's drop-late policy (host/audio/device.h). The machine hands a period's
+// native audio device's drop-late policy (host/audio/late_policy.h). The machine hands a period's
 // frames at a time (512); a pull here is one render quantum (128 frames), so the ring is kept at a
 // period and a margin when a period's frames come (the page's timers wake later than a native
 // thread, by a few milliseconds). It starts once that much waits, the oldest beyond dropped; an
