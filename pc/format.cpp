@@ -99,6 +99,7 @@ struct Conversion {
     bool left = false, zero = false, plus = false, space = false;
     int width = 0;
     int precision = -1;
+    bool is_long = false, is_short = false;  // l, h
 };
 
 void put_text(Out& out, const Conversion& c, const char* text, int len) {
@@ -157,9 +158,104 @@ void put_decimal(Out& out, int32_t v) {
     out.plain(first, int(digits + sizeof digits - first));
 }
 
+// A conversion's flags, width, precision and size from `p` (just past its '%'), the arguments of a
+// '*' taken; returns where its letter is.
+[[gnu::always_inline]] inline const char* read_conversion(const char* p, va_list& args, Conversion& c) {
+    for (;; ++p) {
+        const char f = *p;
+        if (f == '-')
+            c.left = true;
+        else if (f == '0')
+            c.zero = true;
+        else if (f == '+')
+            c.plus = true;
+        else if (f == ' ')
+            c.space = true;
+        else
+            break;
+    }
+    if (*p == '*') {
+        c.width = va_arg(args, int);
+        if (c.width < 0) {
+            c.left = true;
+            c.width = -c.width;
+        }
+        ++p;
+    } else {
+        while (*p >= '0' && *p <= '9') c.width = c.width * 10 + (*p++ - '0');
+    }
+    if (*p == '.') {
+        ++p;
+        c.precision = 0;
+        if (*p == '*') {
+            c.precision = va_arg(args, int);
+            ++p;
+        } else {
+            while (*p >= '0' && *p <= '9') c.precision = c.precision * 10 + (*p++ - '0');
+        }
+    }
+    if (*p == 'l') {
+        c.is_long = true;
+        ++p;
+    } else if (*p == 'h') {
+        c.is_short = true;
+        ++p;
+    }
+    return p;
+}
+
+// Conversion `letter` of its argument; false when the pattern ended at the '%' instead.
+[[gnu::always_inline]] inline bool put_conversion(Out& out, Conversion& c, char letter, va_list& args) {
+    switch (letter) {
+        case 'd':
+        case 'i': {
+            int32_t v = c.is_long ? int32_t(va_arg(args, long)) : int32_t(va_arg(args, int));
+            if (c.is_short) v = int16_t(v);
+            const uint32_t magnitude = v < 0 ? uint32_t(0) - uint32_t(v) : uint32_t(v);
+            put_number(out, c, magnitude, v < 0, 10, false);
+            return true;
+        }
+        case 'u':
+        case 'x':
+        case 'X': {
+            uint32_t v = c.is_long ? uint32_t(va_arg(args, unsigned long)) : uint32_t(va_arg(args, unsigned));
+            if (c.is_short) v = uint16_t(v);
+            c.plus = c.space = false;
+            put_number(out, c, v, false, letter == 'u' ? 10 : 16, letter == 'X');
+            return true;
+        }
+        case 'c': {
+            const char ch = char(va_arg(args, int));
+            put_text(out, c, &ch, 1);
+            return true;
+        }
+        case 's': {
+            const char* s = va_arg(args, const char*);
+            if (!s) s = "(null)";
+            int len = 0;
+            while (s[len] && (c.precision < 0 || len < c.precision)) ++len;
+            put_text(out, c, s, len);
+            return true;
+        }
+        case '%':
+            out('%');
+            return true;
+        case '\0':
+            return false;
+        default:  // not a conversion this runtime knows: written as it stands
+            out('%');
+            out(letter);
+            return true;
+    }
+}
+
 }  // namespace
 
-int print_to_stdout(unsigned char* stdout_buffer, const char* pattern, va_list args) {
+int print_to_stdout(unsigned char* stdout_buffer, const char* pattern, va_list arguments) {
+    // A copy of the arguments the steps can take by reference (a va_list parameter may be a
+    // pointer in disguise).
+    va_list args;
+    va_copy(args, arguments);
     Out out{stdout_buffer};
     for (const char* p = out.literal(pattern); *p; p = out.literal(p + 1)) {
         // At a '%'. A bare "%d", the commonest conversion of the status lines, without the parse.
@@ -169,92 +265,10 @@ int print_to_stdout(unsigned char* stdout_buffer, const char* pattern, va_list a
             continue;
         }
         Conversion c;
-        for (;; ++p) {
-            const char f = p[1];
-            if (f == '-')
-                c.left = true;
-            else if (f == '0')
-                c.zero = true;
-            else if (f == '+')
-                c.plus = true;
-            else if (f == ' ')
-                c.space = true;
-            else
-                break;
-        }
-        ++p;
-        if (*p == '*') {
-            c.width = va_arg(args, int);
-            if (c.width < 0) {
-                c.left = true;
-                c.width = -c.width;
-            }
-            ++p;
-        } else {
-            while (*p >= '0' && *p <= '9') c.width = c.width * 10 + (*p++ - '0');
-        }
-        if (*p == '.') {
-            ++p;
-            c.precision = 0;
-            if (*p == '*') {
-                c.precision = va_arg(args, int);
-                ++p;
-            } else {
-                while (*p >= '0' && *p <= '9') c.precision = c.precision * 10 + (*p++ - '0');
-            }
-        }
-        bool is_long = false, is_short = false;
-        if (*p == 'l') {
-            is_long = true;
-            ++p;
-        } else if (*p == 'h') {
-            is_short = true;
-            ++p;
-        }
-        switch (*p) {
-            case 'd':
-            case 'i': {
-                int32_t v = is_long ? int32_t(va_arg(args, long)) : int32_t(va_arg(args, int));
-                if (is_short) v = int16_t(v);
-                const uint32_t magnitude = v < 0 ? uint32_t(0) - uint32_t(v) : uint32_t(v);
-                put_number(out, c, magnitude, v < 0, 10, false);
-                break;
-            }
-            case 'u':
-            case 'x':
-            case 'X': {
-                uint32_t v =
-                    is_long ? uint32_t(va_arg(args, unsigned long)) : uint32_t(va_arg(args, unsigned));
-                if (is_short) v = uint16_t(v);
-                c.plus = c.space = false;
-                put_number(out, c, v, false, *p == 'u' ? 10 : 16, *p == 'X');
-                break;
-            }
-            case 'c': {
-                const char ch = char(va_arg(args, int));
-                put_text(out, c, &ch, 1);
-                break;
-            }
-            case 's': {
-                const char* s = va_arg(args, const char*);
-                if (!s) s = "(null)";
-                int len = 0;
-                while (s[len] && (c.precision < 0 || len < c.precision)) ++len;
-                put_text(out, c, s, len);
-                break;
-            }
-            case '%':
-                out('%');
-                break;
-            case '\0':
-                out.flush();
-                return out.count;
-            default:  // not a conversion this runtime knows: written as it stands
-                out('%');
-                out(*p);
-                break;
-        }
+        p = read_conversion(p + 1, args, c);
+        if (!put_conversion(out, c, *p, args)) break;
     }
+    va_end(args);
     out.flush();
     return out.count;
 }

@@ -1,57 +1,12 @@
 #include "emu/card/pcm_engine.h"
 
-#include <algorithm>
-#include <cstring>
+#include "emu/card/rate_edges.h"
 
 namespace emu {
 
-namespace {
-
-// Rate-clock edge n comes at floor(n * 1e9 / 1193180) ns.
-TimeNs edge_time(uint64_t edge) {
-    return clock_periods_ns(int64_t(edge), PcmEngine::RATE_CLOCK_HZ);
-}
-
-// The number of the last rate-clock edge at or before `t`.
-uint64_t edge_at_or_before(TimeNs t) {
-    // floor(((t + 1) * HZ - 1) / 1e9), split at whole seconds so that nothing overflows.
-    const uint64_t seconds = uint64_t(t / NS_PER_SECOND);
-    const uint64_t rest = uint64_t(t % NS_PER_SECOND);
-    const uint64_t hz = uint64_t(PcmEngine::RATE_CLOCK_HZ);
-    return seconds * hz + ((rest + 1) * hz - 1) / uint64_t(NS_PER_SECOND);
-}
-
-uint64_t ceil_div(uint64_t a, uint64_t b) {
-    return (a + b - 1) / b;
-}
-
-// The times of edges `first`, first + step, first + 2 step, ..., as edge_time gives them, one
-// after another without a division each: the quotient and remainder of edge * 1e9 / HZ carried on.
-class EdgeTimes {
-  public:
-    EdgeTimes(uint64_t first, uint64_t step)
-        : ns_(edge_time(first)),
-          rest_((first % HZ) * NS % HZ),
-          step_ns_(step * NS / HZ),
-          step_rest_(step * NS % HZ) {}
-    TimeNs now() const { return ns_; }
-    void next() {
-        ns_ += TimeNs(step_ns_);
-        rest_ += step_rest_;
-        if (rest_ >= HZ) {
-            rest_ -= HZ;
-            ++ns_;
-        }
-    }
-
-  private:
-    static constexpr uint64_t HZ = uint64_t(PcmEngine::RATE_CLOCK_HZ);
-    static constexpr uint64_t NS = uint64_t(NS_PER_SECOND);
-    TimeNs ns_;
-    uint64_t rest_, step_ns_, step_rest_;
-};
-
-}  // namespace
+using rate_edges::ceil_div;
+using rate_edges::edge_at_or_before;
+using rate_edges::edge_time;
 
 PcmEngine::PcmEngine(DmaPair& dma, int dma_channel, size_t dac_capacity)
     : dac(dac_capacity), dma_(dma), channel_(dma_channel) {
@@ -172,123 +127,6 @@ void PcmEngine::sample_period(TimeNs at) {
     else
         record_sample(at);
     if (!mono_) right_next_ = !right_next_;
-}
-
-// A run's units as samples of the current size, `Stride` apart in `out`: one unit a sample.
-template <size_t Stride>
-void PcmEngine::convert_samples(const uint16_t* units, size_t n, int16_t* out) const {
-    constexpr size_t stride = Stride;
-    switch (size_) {
-        case SampleSize::Bits8:
-            for (size_t i = 0; i < n; ++i) out[i * stride] = int16_t((int(units[i] & 0xFF) - 128) * 256);
-            break;
-        case SampleSize::Bits12:
-            for (size_t i = 0; i < n; ++i) out[i * stride] = int16_t(units[i] & 0xFFF0);
-            break;
-        default:
-            for (size_t i = 0; i < n; ++i) out[i * stride] = int16_t(units[i]);
-            break;
-    }
-}
-
-// The same from a stream of bytes (a sample of two bytes is low byte first).
-template <size_t Stride>
-void PcmEngine::convert_bytes(const uint8_t* bytes, size_t n, int16_t* out) const {
-    constexpr size_t stride = Stride;
-    switch (size_) {
-        case SampleSize::Bits8:
-            for (size_t i = 0; i < n; ++i) out[i * stride] = int16_t((int(bytes[i]) - 128) * 256);
-            break;
-        case SampleSize::Bits12:
-            for (size_t i = 0; i < n; ++i)
-                out[i * stride] = int16_t(uint16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8)) & 0xFFF0);
-            break;
-        default:
-            for (size_t i = 0; i < n; ++i)
-                out[i * stride] = int16_t(uint16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
-            break;
-    }
-}
-
-// Periods from `first_edge` on whose DMA cycles end nothing (no block, no DMA count, no page),
-// their units fetched in one go: what sample_period does for each, at a fraction of the cost. A
-// period takes the cycles its sample lacks, as play_sample does: one when a sample is a unit, two
-// for a word sample on a byte channel, and every other period one for byte samples on a word
-// channel (the second byte waits in the FIFO). The period whose cycle ends something is left to
-// sample_period. Returns the periods done, 0 when the next one is not such a period.
-uint64_t PcmEngine::play_run(uint64_t first_edge, uint64_t target) {
-    if (!dma_enable_ || !output_ || !rate_timer.periodic()) return 0;
-    const uint64_t period = rate_timer.period_after_edge();
-    const uint64_t need = uint64_t(sample_bytes()), unit = uint64_t(unit_bytes()),
-                   have = uint64_t(fifo_bytes_);
-    const uint64_t counts = uint64_t(counts_per_cycle());
-    uint64_t cycles = std::min<uint64_t>(dma_.run_units(channel_), RUN_UNITS);
-    if (buffer_counter.counting())
-        cycles = std::min<uint64_t>(cycles, (buffer_counter.clocks_to_edge() - 1) / counts);
-    uint64_t n =
-        std::min<uint64_t>({1 + (target - first_edge) / period, (have + cycles * unit) / need, RUN_UNITS});
-    if (n == 0) return 0;
-    cycles = n * need > have ? ceil_div(n * need - have, unit) : 0;
-    uint16_t units[RUN_UNITS];
-    if (dma_.read_run(channel_, units, size_t(cycles)) != cycles) return 0;  // run_units said so: not reached
-    const uint64_t last_edge = first_edge + (n - 1) * period;
-    rate_timer.clock(last_edge - synced_clock_);
-    synced_clock_ = last_edge;
-    buffer_counter.clock(cycles * counts);
-    periods_ += n;
-    cycles_ += cycles;
-    // The FIFO's bytes, then the units', when the samples are not one unit each.
-    const bool unit_samples = have == 0 && need == unit;
-    uint8_t bytes[4 + 2 * RUN_UNITS];
-    if (!unit_samples) {
-        std::memcpy(bytes, fifo_, size_t(have));
-        uint8_t* at = bytes + have;
-        for (uint64_t i = 0; i < cycles; ++i)
-            for (uint64_t b = 0; b < unit; ++b) *at++ = uint8_t(units[i] >> (8 * b));
-        fifo_bytes_ = int(have + cycles * unit - n * need);
-        std::memcpy(fifo_, bytes + n * need, size_t(fifo_bytes_));
-    }
-    // What to_dac does for each sample, with the rate, the sample size and the mono setting fixed
-    // for the run: the samples converted straight into the run, a stereo run's pending left first.
-    keep_run_at_current_rate();
-    const size_t samples = size_t(n);
-    const bool right_first = !mono_ && right_next_;
-    if (2 * run_size_ + (mono_ ? 2 * samples : samples + 1) > 2 * RUN_FRAMES) hand_on_frames();
-    const size_t from = run_size_;
-    int16_t* const out = run_ + 2 * from;
-    if (mono_) {
-        if (unit_samples)
-            convert_samples<2>(units, samples, out);
-        else
-            convert_bytes<2>(bytes, samples, out);
-        for (size_t i = 0; i < samples; ++i) out[2 * i + 1] = out[2 * i];
-        held_[0] = out[2 * (samples - 1)];
-        run_size_ += samples;
-    } else {
-        // Lefts at even places, rights at odd ones; an odd total leaves a left pending at the end.
-        if (right_first) out[0] = pending_left_;
-        const size_t first = right_first ? 1 : 0, total = first + samples;
-        if (unit_samples)
-            convert_samples<1>(units, samples, out + first);
-        else
-            convert_bytes<1>(bytes, samples, out + first);
-        const size_t last_left = (total - 1) & ~size_t(1), last_right = (total & 1) ? total - 2 : total - 1;
-        if (last_left >= first) held_[0] = pending_left_ = out[last_left];
-        if (total >= 2 && last_right >= first) held_[1] = out[last_right];
-        right_next_ = total & 1;
-        run_size_ += total / 2;
-    }
-    if (!dac.keeps()) {
-        dac.count_unkept(run_size_ - from);
-        return n;
-    }
-    // The DAC stage keeps frames with their times: each frame is converted at its last sample,
-    // the run's first, second or every one.
-    const uint64_t completing = mono_ || right_first ? 0 : 1, step = mono_ ? 1 : 2;
-    EdgeTimes at(first_edge + completing * period, step * period);
-    for (size_t frame = from; frame < run_size_; ++frame, at.next())
-        dac.push(DacFrame{at.now(), run_[2 * frame], run_[2 * frame + 1]});
-    return n;
 }
 
 void PcmEngine::push_frame(TimeNs at, int16_t left, int16_t right) {

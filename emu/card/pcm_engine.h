@@ -83,6 +83,22 @@ class PcmEngine {
   private:
     void sample_period(TimeNs at);
     uint64_t play_run(uint64_t first_edge, uint64_t target);
+    // play_run's steps. A run's samples: its units, or, when the samples are not one unit each,
+    // the FIFO's bytes and then the units'.
+    struct RunSamples;
+    // The run's periods from `first_edge` up to `target` (0: none), and the DMA cycles they take.
+    uint64_t run_periods(uint64_t first_edge, uint64_t target, uint64_t period, uint64_t& cycles) const;
+    // The rate timer, the buffer counter and the counts moved past the run.
+    void clock_run(uint64_t first_edge, uint64_t period, uint64_t n, uint64_t cycles);
+    // The run's bytes, the FIFO left with what its samples do not take.
+    void take_run_bytes(RunSamples& source, size_t cycles, size_t samples);
+    template <size_t Stride>
+    void convert_run(const RunSamples& source, size_t n, int16_t* out) const;
+    // The samples converted straight into the run handed on, a stereo run's pending left first;
+    // returns the first frame written.
+    size_t put_run_samples(const RunSamples& source, size_t samples, bool right_first);
+    // The frames from `from` on to the DAC stage, with their times.
+    void keep_run_frames(size_t from, uint64_t first_edge, uint64_t period, bool right_first);
     void play_sample(TimeNs at);
     void record_sample(TimeNs at);
     // The buffer counter clocked `clocks` times at `at`; each time it runs out is a block end.
@@ -106,6 +122,11 @@ class PcmEngine {
 
     static constexpr size_t RUN_FRAMES = 1024;
     static constexpr size_t RUN_UNITS = 512;  // DMA units fetched at once
+    struct RunSamples {
+        uint16_t units[RUN_UNITS];
+        uint8_t bytes[4 + 2 * RUN_UNITS];
+        bool unit_samples = true;
+    };
 
     DmaPair& dma_;
     int channel_;

@@ -66,6 +66,38 @@ void store(float* p, Vec v) {
 // Bins taken at once in the inner loop: their sums stay in registers, two vectors each.
 constexpr size_t LANES = 2 * VEC;
 
+// One product of an output's sum: an input's spectrum and a filter partition's, each `stride`
+// reals, then `stride` imaginaries.
+struct SpectrumProduct {
+    const float* x;
+    const float* h;
+};
+
+// The products' sum added to (sr, si) up to `bins` (a multiple of LANES), LANES bins at a time over
+// all the products, the sums in registers.
+void add_products(const SpectrumProduct* terms, size_t count, size_t bins, size_t stride,
+                  float* __restrict sr, float* __restrict si) {
+    for (size_t k0 = 0; k0 < bins; k0 += LANES) {
+        Vec ar0{}, ar1{}, ai0{}, ai1{};
+        for (size_t t = 0; t < count; ++t) {
+            const float* xr = terms[t].x + k0;
+            const float* xi = terms[t].x + stride + k0;
+            const float* hr = terms[t].h + k0;
+            const float* hi = terms[t].h + stride + k0;
+            const Vec xr0 = load(xr), xr1 = load(xr + VEC), xi0 = load(xi), xi1 = load(xi + VEC);
+            const Vec hr0 = load(hr), hr1 = load(hr + VEC), hi0 = load(hi), hi1 = load(hi + VEC);
+            ar0 += xr0 * hr0 - xi0 * hi0;
+            ar1 += xr1 * hr1 - xi1 * hi1;
+            ai0 += xr0 * hi0 + xi0 * hr0;
+            ai1 += xr1 * hi1 + xi1 * hr1;
+        }
+        store(sr + k0, load(sr + k0) + ar0);
+        store(sr + k0 + VEC, load(sr + k0 + VEC) + ar1);
+        store(si + k0, load(si + k0) + ai0);
+        store(si + k0 + VEC, load(si + k0 + VEC) + ai1);
+    }
+}
+
 }  // namespace
 
 PartitionedConvolver::PartitionedConvolver(unsigned inputs, unsigned outputs, size_t block,
@@ -159,6 +191,42 @@ void PartitionedConvolver::process(const float* in, size_t count, float* out) {
 }
 
 void PartitionedConvolver::convolve_block() {
+    transform_inputs();
+    // Without a direct part, this block's output: partition p of each filter times the spectrum p
+    // blocks back. With one, the next block's, but for the direct part's share: partition p (past
+    // the direct part) times the spectrum p - 1 blocks back.
+    const size_t first = direct_taps_ / block_;
+    const size_t ahead = direct_ ? 1 : 0;
+    // Up to the bins rounded up to the vectors: the spectra's padding is zeros and adds nothing.
+    const size_t bins = (bins_ + LANES - 1) / LANES * LANES;
+    SpectrumProduct terms[64];
+    for (unsigned o = 0; o < outputs_; ++o) {
+        float* const sr = sum_re_.data();
+        float* const si = sum_im_.data();
+        std::fill_n(sr, stride_, 0.0f);
+        std::fill_n(si, stride_, 0.0f);
+        size_t count = 0;
+        for (unsigned i = 0; i < inputs_; ++i) {
+            const size_t pair = size_t(i) * outputs_ + o;
+            for (size_t p = first; p < filter_partitions_[pair]; ++p) {
+                if (count == std::size(terms)) {
+                    add_products(terms, count, bins, stride_, sr, si);
+                    count = 0;
+                }
+                const size_t back = p - ahead;
+                terms[count++] = {
+                    history_[i].data() + ((newest_ + partitions_ - back) % partitions_) * 2 * stride_,
+                    filter_[pair].data() + p * 2 * stride_};
+            }
+        }
+        add_products(terms, count, bins, stride_, sr, si);
+        fft_->to_samples(sr, si, fft_->time.data());
+        // Overlap-save: the first half wrapped around; the second is this block's output.
+        std::copy_n(fft_->time.begin() + ptrdiff_t(block_), block_, pending_.begin() + ptrdiff_t(o * block_));
+    }
+}
+
+void PartitionedConvolver::transform_inputs() {
     const size_t n = 2 * block_;
     newest_ = (newest_ + 1) % partitions_;
     for (unsigned i = 0; i < inputs_; ++i) {
@@ -167,62 +235,6 @@ void PartitionedConvolver::convolve_block() {
         std::copy_n(window, n, fft_->time.begin());
         fft_->to_spectrum(fft_->time.data(), spectrum, spectrum + stride_);
         std::copy_n(window + block_, block_, window);  // this block is the next one's first half
-    }
-    // Without a direct part, this block's output: partition p of each filter times the spectrum p
-    // blocks back. With one, the next block's, but for the direct part's share: partition p (past
-    // the direct part) times the spectrum p - 1 blocks back.
-    const size_t first = direct_taps_ / block_;
-    const size_t ahead = direct_ ? 1 : 0;
-    struct Term {
-        const float* x;  // stride_ reals, then stride_ imaginaries
-        const float* h;
-    };
-    // Up to the bins rounded up to the vectors: the spectra's padding is zeros and adds nothing.
-    const size_t bins = (bins_ + LANES - 1) / LANES * LANES;
-    Term terms[64];
-    for (unsigned o = 0; o < outputs_; ++o) {
-        float* __restrict const sr = sum_re_.data();
-        float* __restrict const si = sum_im_.data();
-        std::fill_n(sr, stride_, 0.0f);
-        std::fill_n(si, stride_, 0.0f);
-        size_t count = 0;
-        auto flush = [&] {
-            // LANES bins at a time over all the terms, the sums in registers.
-            for (size_t k0 = 0; k0 < bins; k0 += LANES) {
-                Vec ar0{}, ar1{}, ai0{}, ai1{};
-                for (size_t t = 0; t < count; ++t) {
-                    const float* xr = terms[t].x + k0;
-                    const float* xi = terms[t].x + stride_ + k0;
-                    const float* hr = terms[t].h + k0;
-                    const float* hi = terms[t].h + stride_ + k0;
-                    const Vec xr0 = load(xr), xr1 = load(xr + VEC), xi0 = load(xi), xi1 = load(xi + VEC);
-                    const Vec hr0 = load(hr), hr1 = load(hr + VEC), hi0 = load(hi), hi1 = load(hi + VEC);
-                    ar0 += xr0 * hr0 - xi0 * hi0;
-                    ar1 += xr1 * hr1 - xi1 * hi1;
-                    ai0 += xr0 * hi0 + xi0 * hr0;
-                    ai1 += xr1 * hi1 + xi1 * hr1;
-                }
-                store(sr + k0, load(sr + k0) + ar0);
-                store(sr + k0 + VEC, load(sr + k0 + VEC) + ar1);
-                store(si + k0, load(si + k0) + ai0);
-                store(si + k0 + VEC, load(si + k0 + VEC) + ai1);
-            }
-            count = 0;
-        };
-        for (unsigned i = 0; i < inputs_; ++i) {
-            const size_t pair = size_t(i) * outputs_ + o;
-            for (size_t p = first; p < filter_partitions_[pair]; ++p) {
-                if (count == std::size(terms)) flush();
-                const size_t back = p - ahead;
-                terms[count++] = {
-                    history_[i].data() + ((newest_ + partitions_ - back) % partitions_) * 2 * stride_,
-                    filter_[pair].data() + p * 2 * stride_};
-            }
-        }
-        flush();
-        fft_->to_samples(sr, si, fft_->time.data());
-        // Overlap-save: the first half wrapped around; the second is this block's output.
-        std::copy_n(fft_->time.begin() + ptrdiff_t(block_), block_, pending_.begin() + ptrdiff_t(o * block_));
     }
 }
 

@@ -66,6 +66,8 @@ class PartitionedConvolver {
   private:
     struct Fft;
     void convolve_block();
+    // The block just taken in, each input's, into the newest place of its history.
+    void transform_inputs();
 
     unsigned inputs_, outputs_;
     size_t block_, bins_;

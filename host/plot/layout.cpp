@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "host/plot/feed_levels.h"
 #include "host/plot/mixer_steps.h"
 
 namespace host {
@@ -42,10 +43,6 @@ const Colour JOY_MARK{0, 114, 178};
 
 constexpr double FONT = 12;
 constexpr emu::TimeNs MOMENT_NS = 1'000'000;
-
-double seconds(emu::TimeNs t) {
-    return double(t) / double(emu::NS_PER_SECOND);
-}
 
 // An estimate of a label's width, to keep labels apart (DejaVu Sans averages about 0.6 em).
 double text_width(const std::string& s, double size) {
@@ -94,61 +91,9 @@ void panel_title(Drawing& d, double top, const std::string& text) {
     d.add(Label{LEFT, top - 9, text, FONT + 1, INK, Label::Anchor::Start, true});
 }
 
-// The feeds' levels, windows merged into buckets of about two pixels (their mean power), then
-// averaged over FEED_SMOOTHING_S so that the picture shows where the sound is rather than every
-// syllable. Only a stretch without sound (the next window starting after the last one ended)
-// breaks the lines. A bucket is never shorter than the longest window, so that every bucket of a
-// stretch holds a window's start: in a run of less than about five seconds a 10 ms window is
-// wider than two pixels.
-constexpr double FEED_SMOOTHING_S = 0.15;
-
-// A bucket of a stretch of sound: its windows' length and energy, then its smoothed levels.
-struct FeedBucket {
-    long index = 0;
-    double length = 0;
-    std::array<double, SPEAKER_COUNT> energy{};
-    std::array<double, SPEAKER_COUNT> db{};  // smoothed
-};
-using FeedStretch = std::vector<FeedBucket>;
-
-// The windows merged into buckets, a stretch for each stretch of sound.
-std::vector<FeedStretch> feed_buckets(const std::vector<LevelWindow>& levels, double bucket_s) {
-    std::vector<FeedStretch> runs;
-    emu::TimeNs last_end_ns = 0;
-    for (const LevelWindow& w : levels) {
-        const long index = long(seconds(w.start_ns) / bucket_s);
-        if (runs.empty() || w.start_ns > last_end_ns) runs.emplace_back();
-        last_end_ns = w.start_ns + w.length_ns;
-        FeedStretch& run = runs.back();
-        if (run.empty() || run.back().index != index) run.push_back({index, 0, {}, {}});
-        run.back().length += seconds(w.length_ns);
-        for (int k = 0; k < SPEAKER_COUNT; ++k)
-            run.back().energy[size_t(k)] += w.mean_square[size_t(k)] * seconds(w.length_ns);
-    }
-    return runs;
-}
-
-// Each bucket's levels: the mean power of the buckets within FEED_SMOOTHING_S around it.
-void smooth_feeds(std::vector<FeedStretch>& runs, double bucket_s) {
-    const long reach = std::lround(FEED_SMOOTHING_S / 2 / bucket_s);
-    for (FeedStretch& run : runs)
-        for (size_t i = 0; i < run.size(); ++i) {
-            const size_t from = i > size_t(reach) ? i - size_t(reach) : 0;
-            const size_t to = std::min(run.size(), i + size_t(reach) + 1);
-            LevelWindow merged;
-            double length = 0;
-            for (size_t j = from; j < to; ++j) {
-                length += run[j].length;
-                for (int k = 0; k < SPEAKER_COUNT; ++k)
-                    merged.mean_square[size_t(k)] += run[j].energy[size_t(k)];
-            }
-            for (int k = 0; k < SPEAKER_COUNT; ++k) {
-                merged.mean_square[size_t(k)] = length > 0 ? merged.mean_square[size_t(k)] / length : 0;
-                run[i].db[size_t(k)] = level_db(merged, Speaker(k));
-            }
-        }
-}
-
+// The feeds' lines are drawn from buckets of about two pixels (feed_levels.h). A bucket is never
+// shorter than the longest window, so that every bucket of a stretch holds a window's start: in a
+// run of less than about five seconds a 10 ms window is wider than two pixels.
 // The loudest feed, as a strip of its colour (none while all are at the floor).
 void loudest_strip(Drawing& d, const std::vector<FeedStretch>& runs, const TimeAxis& axis, double bucket_s) {
     auto x_of = [&](long index) { return axis.x_s(double(index) * bucket_s); };
@@ -178,8 +123,7 @@ void feed_lines(Drawing& d, const RunSeries& s, const TimeAxis& axis) {
     double longest_window_s = 0;
     for (const LevelWindow& w : s.levels) longest_window_s = std::max(longest_window_s, seconds(w.length_ns));
     const double bucket_s = std::max({axis.end_s / (RIGHT - LEFT) * 2, longest_window_s, 1e-9});
-    std::vector<FeedStretch> runs = feed_buckets(s.levels, bucket_s);
-    smooth_feeds(runs, bucket_s);
+    const std::vector<FeedStretch> runs = smoothed_feeds(s.levels, bucket_s);
     loudest_strip(d, runs, axis, bucket_s);
     auto y_of = [](double db) {
         return FEEDS_BOTTOM - (db - PLOT_FLOOR_DB) / -PLOT_FLOOR_DB * (FEEDS_BOTTOM - FEEDS_TOP);

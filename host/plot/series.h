@@ -47,6 +47,10 @@ struct RunSeries {
     emu::TimeNs end_ns = 0;  // machine time at the end of the run
 };
 
+inline double seconds(emu::TimeNs t) {
+    return double(t) / double(emu::NS_PER_SECOND);
+}
+
 // The picture's floor: the meter's, 60 dB below full scale.
 constexpr double PLOT_FLOOR_DB = -60;
 // A window's level of one feed in dB relative to full scale, no lower than PLOT_FLOOR_DB.
