@@ -32,7 +32,6 @@ void PageAudio::hear(host::ListenMode mode, unsigned channels, uint32_t rate_hz,
         }
     }
     listener_ = std::make_unique<host::Listener>(listening_, decoder_.mode(), FEED_GAIN, std::move(binaural));
-    resampler_ = rate_hz ? std::make_unique<host::CubicResampler>(listening_.channels) : nullptr;
 }
 
 void PageAudio::record(std::unique_ptr<host::WavWriter> card, std::unique_ptr<host::WavWriter> speakers) {
@@ -74,14 +73,10 @@ void PageAudio::write(const int16_t* left_right, size_t frames, uint32_t rate_hz
     const float* feeds = reinterpret_cast<const float*>(feeds_.data());
     if (speakers_wav_) speakers_wav_->write(feeds, frames, rate_hz);
     if (feeds_sink_) feeds_sink_->feeds(feeds, frames, rate_hz);
-    if (listener_ && resampler_) {
-        const float* heard = listener_->render(left_right, feeds_.data(), frames, rate_hz);
-        resampler_->set_rates(rate_hz, page_rate_hz_);
-        heard_.clear();
-        resampler_->process(heard, frames, heard_);
-        const size_t out = heard_.size() / listening_.channels;
-        play_frames(heard_.data(), out, listening_.channels);
-        frames_played_ += out;
+    if (listener_ && playing()) {
+        play_frames(listener_->render(left_right, feeds_.data(), frames, rate_hz), frames,
+                    listening_.channels, rate_hz);
+        frames_played_ += frames;
     }
 }
 
@@ -103,7 +98,7 @@ render::MeterPicture PageAudio::meter_picture() const {
         picture.levels.rms_db[size_t(s)] = meter_.rms_db(host::Speaker(s));
         picture.levels.peak_db[size_t(s)] = meter_.peak_db(host::Speaker(s));
     }
-    picture.heard = resampler_ ? host::listening_label(listening_) : "silent";
+    picture.heard = playing() ? host::listening_label(listening_) : "silent";
     picture.decoder = decoder_.mode() == host::DecoderMode::Active ? "active decoder" : "passive decoder";
     picture.history = &history_;
     return picture;

@@ -1,6 +1,7 @@
 // Where the card's output goes in the page: the surround receiver and its meter (with the levels'
 // history), what is heard (the card's stereo, the feeds on 4.0 or 5.1 speakers, or the headphones'
-// rendering) converted to the page's audio rate and handed to its AudioWorklet, the feeds to the
+// rendering) handed to the page's AudioWorklet at the card's rate (the page's audio runs at it, and
+// the browser's own resampler converts it to the device's), the feeds to the
 // plot's recorder, and the recordings: in a scripted run the card's WAV and the speakers' WAV
 // written by host/audio/wav_writer as the native build writes them; in a live run the card's
 // frames kept (the last MOST_KEPT_FRAMES) so that "Download" can write them at any time.
@@ -13,7 +14,6 @@
 
 #include "emu/audio_out.h"
 #include "host/audio/wav_writer.h"
-#include "host/dsp/cubic_resampler.h"
 #include "host/listen/hrtf.h"
 #include "host/listen/listener.h"
 #include "host/receiver/speaker_meter.h"
@@ -29,14 +29,15 @@ class PageAudio final : public emu::AudioOut {
 
     explicit PageAudio(host::DecoderMode decoder);
 
-    // What is heard, to the page at `rate_hz` (0: nothing is heard). Headphones take the responses
+    // What is heard, to the page whose audio runs at `rate_hz` (0: nothing is heard; the frames go
+    // at the card's rate, which the page follows). Headphones take the responses
     // from `hrtf` (when it cannot give them, the card's stereo is heard and why() says why).
     void hear(host::ListenMode mode, unsigned channels, uint32_t rate_hz,
               std::shared_ptr<const host::Hrtf> hrtf);
     const host::Listening& listening() const { return listening_; }
     const std::string& why() const { return why_; }
-    bool playing() const { return resampler_ != nullptr; }
-    // The frames handed to the page so far, at its rate.
+    bool playing() const { return page_rate_hz_ != 0; }
+    // The frames handed to the page so far (at the card's rate).
     uint64_t frames_played() const { return frames_played_; }
 
     void record(std::unique_ptr<host::WavWriter> card, std::unique_ptr<host::WavWriter> speakers);
@@ -63,8 +64,6 @@ class PageAudio final : public emu::AudioOut {
     std::unique_ptr<host::Listener> listener_;
     std::string why_;
     uint32_t page_rate_hz_ = 0;
-    std::unique_ptr<host::CubicResampler> resampler_;
-    std::vector<float> heard_;
     uint64_t frames_played_ = 0;
     std::unique_ptr<host::WavWriter> card_wav_, speakers_wav_;
     host::SpeakerFeedsSink* feeds_sink_ = nullptr;

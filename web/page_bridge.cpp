@@ -11,8 +11,8 @@ EM_JS(void, js_draw, (const uint8_t* pixels, int width, int height, const int* r
 EM_JS(void, js_text, (const char* rows), {
     Module.srndHost.text(UTF8ToString(rows));
 });
-EM_JS(void, js_play, (const float* frames, int count, int channels), {
-    Module.srndHost.play(frames, count, channels);
+EM_JS(void, js_play, (const float* frames, int count, int channels, int rate_hz), {
+    Module.srndHost.play(frames, count, channels, rate_hz);
 });
 EM_JS(void, js_heard_change, (double frame), {
     Module.srndHost.heardChange(frame);
@@ -36,8 +36,8 @@ void show_text(const std::string& rows) {
     js_text(rows.c_str());
 }
 
-void play_frames(const float* frames, size_t count, unsigned channels) {
-    js_play(frames, int(count), int(channels));
+void play_frames(const float* frames, size_t count, unsigned channels, uint32_t rate_hz) {
+    js_play(frames, int(count), int(channels), int(rate_hz));
 }
 
 void note_heard_change(uint64_t frame) {

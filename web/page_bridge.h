@@ -15,8 +15,9 @@ namespace web {
 void draw_picture(const render::Image& image, const render::Rect* changed, size_t count);
 // The screen's 25 rows as text, each ended by "\n".
 void show_text(const std::string& rows);
-// Frames of what is heard, `channels` interleaved floats each, at the rate the page asked for.
-void play_frames(const float* frames, size_t count, unsigned channels);
+// Frames of what is heard, `channels` interleaved floats each, at the card's `rate_hz`: the page's
+// audio runs at that rate, and the browser converts it to the device's.
+void play_frames(const float* frames, size_t count, unsigned channels, uint32_t rate_hz);
 // The program's level change that follows the last key reached the sound at output frame `frame`.
 void note_heard_change(uint64_t frame);
 // Waits about `wait_ns` of wall time, or less when the page has input for the machine: the page

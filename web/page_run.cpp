@@ -60,13 +60,12 @@ class PageRun::LatencyWatch final : public emu::TraceSink {
             change_at_ns_ = t;
         }
     }
-    // Before each write of `frames` at `rate_hz` ending now, `played` frames out so far at the
-    // page's `page_rate_hz`.
-    void frames_coming(size_t frames, uint32_t rate_hz, uint64_t played, uint32_t page_rate_hz) {
+    // Before each write of `frames` at `rate_hz` ending now, `played` frames out so far.
+    void frames_coming(size_t frames, uint32_t rate_hz, uint64_t played) {
         if (change_at_ns_ < 0 || m_.now() < change_at_ns_) return;
         const double before_end = double(m_.now() - change_at_ns_) * rate_hz / 1e9;
         const double into = std::max(0.0, double(frames) - before_end);
-        note_heard_change(played + uint64_t(into * page_rate_hz / rate_hz));
+        note_heard_change(played + uint64_t(into));
         change_at_ns_ = -1;
     }
     void port_in(emu::TimeNs, uint16_t, uint8_t) override {}
@@ -138,7 +137,7 @@ bool PageRun::assemble(std::string& error) {
     audio_.attach_feeds_sink(recorder_.get());
     latency_ = std::make_unique<LatencyWatch>(machine_, sound_.mixer_level_entry);
     audio_.before_write = [this](size_t frames, uint32_t rate_hz) {
-        latency_->frames_coming(frames, rate_hz, audio_.frames_played(), settings_.audio_rate_hz);
+        latency_->frames_coming(frames, rate_hz, audio_.frames_played());
     };
     console_.on_key = [this] { latency_->key_pressed(); };
     traces_.add(recorder_.get());

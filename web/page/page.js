@@ -12,9 +12,12 @@
   const FILES = [['samples/voice.raw', '/samples/voice.raw'], ['samples/drums.raw', '/samples/drums.raw'],
                  ['head_responses.bin', '/srnd/head_responses.bin']];
   const LISTEN = { headphones: 0, card: 1, speakers: 2 };
-  // As the native audio device: a period of 512 frames, 3 ms of slack, a window of four periods,
-  // a ring of sixteen; and a margin for the page's timers, which wake later than a native thread.
-  const PERIOD_FRAMES = 512, SLACK_S = 0.003, WINDOW_PERIODS = 4, RING_PERIODS = 16, MARGIN_S = 0.008;
+  // As the native audio device: a period of 512 frames at 48 kHz, 3 ms of slack, a window of four
+  // periods, a ring of sixteen; and a margin for the page's timers, which wake later than a native
+  // thread. The page's audio runs at the card's rate (11048 Hz until the card says otherwise), so
+  // that the browser's own resampler, a filtered one, converts it to the device's.
+  const PERIOD_S = 512 / 48000, SLACK_S = 0.003, WINDOW_PERIODS = 4, RING_PERIODS = 16, MARGIN_S = 0.008;
+  const QUANTUM_FRAMES = 128, CARD_RATE_HZ = 11048;
 
   const $ = (id) => document.getElementById(id);
   const canvas = $('screen');
@@ -31,8 +34,8 @@
   let firstDrawMs = null;
 
   // ---- sound
-  const audio = { context: null, node: null, channels: 2, listen: 'headphones', posted: 0, base: 0,
-                  keyAt: null, latencies: [], dropped: 0, underrun: 0 };
+  const audio = { context: null, opening: null, rate: CARD_RATE_HZ, node: null, channels: 2, listen: 'headphones',
+                  posted: 0, base: 0, keyAt: null, latencies: [], dropped: 0, underrun: 0 };
 
   function surroundOffered() {
     return audio.context ? audio.context.destination.maxChannelCount >= 6 ? 6
@@ -40,14 +43,27 @@
   }
 
   async function startSound() {
+    if (audio.opening) return audio.opening;
     if (audio.context) {
       if (audio.context.state !== 'running') await audio.context.resume();
       return;
     }
-    const context = new AudioContext({ latencyHint: 'interactive' });
-    audio.context = context;
+    audio.opening = openSound(audio.rate).finally(() => { audio.opening = null; });
+    return audio.opening;
+  }
+
+  // The page's audio at `rate` (the card's): a context of that rate, which the browser converts to
+  // the device's; the one before, at another rate, is closed.
+  async function openSound(rate) {
+    const before = audio.context;
+    if (audio.node) audio.node.disconnect();
+    audio.node = null;
+    audio.context = null;
+    if (before) await before.close();
+    const context = new AudioContext({ latencyHint: 'interactive', sampleRate: rate });
     await context.audioWorklet.addModule('worklet.js');
     await context.resume();
+    audio.context = context;
     connectSound();
     updateListenChoices();
   }
@@ -61,12 +77,13 @@
       context.destination.channelCountMode = 'explicit';
       context.destination.channelInterpretation = 'discrete';
     }
+    const rate = context.sampleRate, period = Math.round(PERIOD_S * rate);
     const node = new AudioWorkletNode(context, 'srnd-output', {
       numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [channels],
-      processorOptions: { channels, periodFrames: PERIOD_FRAMES, slackFrames: Math.round(SLACK_S * context.sampleRate),
-                          marginFrames: Math.round(MARGIN_S * context.sampleRate),
-                          windowPulls: Math.round(WINDOW_PERIODS * PERIOD_FRAMES / 128),
-                          ringFrames: RING_PERIODS * PERIOD_FRAMES } });
+      processorOptions: { channels, periodFrames: period, slackFrames: Math.round(SLACK_S * rate),
+                          marginFrames: Math.round(MARGIN_S * rate),
+                          windowPulls: Math.max(1, Math.round(WINDOW_PERIODS * period / QUANTUM_FRAMES)),
+                          ringFrames: RING_PERIODS * Math.max(period, QUANTUM_FRAMES) } });
     node.port.onmessage = (e) => heard(e.data);
     node.connect(context.destination);
     audio.node = node;
@@ -110,9 +127,15 @@
       screenText = rows;
       textLayer.textContent = rows;
     },
-    play(frames, count, channels) {
+    play(frames, count, channels, rate) {
       audio.posted += count;
-      if (!audio.node || channels !== audio.channels) return;
+      audio.rate = rate;
+      if (audio.context && !audio.opening && rate !== audio.context.sampleRate) {
+        // The card's new rate: the page's audio follows it (what comes meanwhile is not heard).
+        audio.opening = openSound(rate).catch((e) => { note.textContent = `No sound: ${e.message}`; })
+          .finally(() => { audio.opening = null; });
+      }
+      if (!audio.node || channels !== audio.channels || rate !== audio.context.sampleRate) return;
       audio.node.port.postMessage({ frames: module.HEAPF32.slice(frames / 4, frames / 4 + count * channels) });
     },
     heardChange(frame) {
@@ -358,6 +381,7 @@
     status() {
       const s = parseStatus(screenText);
       if (module) s.host = JSON.parse(srndCall(module, 'srnd_levels', true));
+      s.audioRate = audio.context ? audio.context.sampleRate : null;
       s.running = !!running;
       s.exitStatus = lastStatus;
       return s;

@@ -184,6 +184,28 @@ test('a scripted run in virtual time gives the native build\'s card WAV, speaker
   await page.close();
 });
 
+test('the page\'s audio runs at the card\'s rate, and the worklet plays it', { timeout: 90000 }, async () => {
+  // The browser's own resampler, a filtered one, converts it to the device's: no cubic images.
+  const cases = [
+    { what: 'the usual rate', args: '-K -Fsamples/voice.raw' },
+    { what: 'another rate, the context opened again', args: '-K -Fsamples/drums.raw -R22050' },
+  ];
+  for (const c of cases) {
+    const cardRate = nativeRun('1.0 key Esc\n', c.args, ['wav']).wav.readUInt32LE(24);
+    const { page, errors } = await openPage('?args=' + encodeURIComponent(c.args));
+    await page.waitForFunction(() => srnd.status().levels !== undefined, { timeout: 15000 });
+    await page.keyboard.press('ArrowUp');  // the gesture that lets the sound start
+    await page.waitForFunction((r) => srnd.status().audioRate === r, { timeout: 15000 }, cardRate)
+      .catch(async () => assert.equal(await page.evaluate(() => srnd.status().audioRate), cardRate, c.what));
+    // A key's change reaches the worklet's output: its frames play at that rate.
+    await page.waitForFunction(() => { srnd.pressKey('Left'); return srnd.latency().count > 0; },
+                               { timeout: 15000, polling: 300 })
+      .catch(async () => assert.fail(`${c.what}: no key heard (${JSON.stringify(await page.evaluate(() => srnd.latency()))})`));
+    assert.deepEqual(errors, [], c.what);
+    await page.close();
+  }
+});
+
 // A 16-bit PCM WAV of a tone: `seconds` at `rate_hz`, `channels` alike.
 function toneWav(seconds, rate, channels) {
   const frames = Math.round(seconds * rate), data = Buffer.alloc(frames * channels * 2);
