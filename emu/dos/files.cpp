@@ -44,6 +44,42 @@ uint16_t error_of_errno() {
     }
 }
 
+// Why `place` cannot be opened as `flags` ask (O_CREAT, O_EXCL); 0 when it can. Only a regular
+// file is a file on this machine's disk: a folder, a device or a FIFO is refused, and never waited
+// on (a FIFO without a writer would block open() for ever).
+uint16_t refusal_to_open(const DosDrive::Place& place, int flags) {
+    if (place.error) return place.error;
+    if (!place.exists && !(flags & O_CREAT)) return dos_error::FILE_NOT_FOUND;
+    if (place.exists && (flags & O_EXCL)) return dos_error::FILE_EXISTS;
+    if (place.exists && !S_ISREG(place.st.st_mode)) return dos_error::ACCESS_DENIED;
+    return 0;
+}
+
+// Opens (or creates, as `flags` say) the regular file at `place` for DOS access `access` (0 read,
+// 1 write, 2 both), not through a link on a confined drive: the host descriptor, or -1 with the DOS
+// error in `error`.
+int open_regular_file(const DosDrive::Place& place, int flags, uint8_t access, bool confined,
+                      uint16_t& error) {
+    const int mode = access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
+    const int follow = confined ? O_NOFOLLOW : 0;
+    const int fd = ::openat(
+        place.folder_fd(), place.name.c_str(),
+        mode | (flags & (O_CREAT | O_EXCL | O_TRUNC)) | follow | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+    struct stat st {};
+    // (Checked again on what was opened: the name may have been swapped since it was looked up.)
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        error = dos_error::ACCESS_DENIED;
+        return -1;
+    }
+    if (fd < 0) {
+        error = error_of_errno();
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 }  // namespace
 
 DosFiles::DosFiles(Machine& m, DosConsole& console, DosDrive& drive)
@@ -148,59 +184,30 @@ void DosFiles::open_file(pc::Regs& r, int flags, uint8_t access) {
         dos_fail(r, dos_error::TOO_MANY_FILES);
         return;
     }
+    uint16_t error = dos_error::TOO_MANY_FILES;  // (a device name with no entry left for it)
     int e = open_device(name);
-    if (e == -2) {
-        dos_fail(r, dos_error::TOO_MANY_FILES);
-        return;
-    }
+    if (e == -1) e = open_on_drive(name, flags, access, error);
     if (e < 0) {
-        const DosDrive::Place place = drive_.find(name);
-        if (place.error) {
-            dos_fail(r, place.error);
-            return;
-        }
-        const bool creating = flags & O_CREAT;
-        if (!place.exists && !creating) {
-            dos_fail(r, dos_error::FILE_NOT_FOUND);
-            return;
-        }
-        if (place.exists && (flags & O_EXCL)) {
-            dos_fail(r, dos_error::FILE_EXISTS);
-            return;
-        }
-        // Only a regular file is a file on this machine's disk: a folder, a device or a FIFO is
-        // refused, and never waited on (a FIFO without a writer would block open() for ever).
-        if (place.exists && !S_ISREG(place.st.st_mode)) {
-            dos_fail(r, dos_error::ACCESS_DENIED);
-            return;
-        }
-        e = free_entry();
-        if (e < 0) {
-            dos_fail(r, dos_error::TOO_MANY_FILES);
-            return;
-        }
-        const int mode = access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
-        const int at = place.folder_fd();
-        const int follow = drive_.confined() ? O_NOFOLLOW : 0;
-        const int fd = ::openat(
-            at, place.name.c_str(),
-            mode | (flags & (O_CREAT | O_EXCL | O_TRUNC)) | follow | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
-        struct stat st {};
-        // (Checked again on what was opened: the name may have been swapped since it was looked up.)
-        if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-            ::close(fd);
-            dos_fail(r, dos_error::ACCESS_DENIED);
-            return;
-        }
-        if (fd < 0) {
-            dos_fail(r, error_of_errno());
-            return;
-        }
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        entries_[e] = OpenFile{Kind::File, 1, fd, access};
+        dos_fail(r, error);
+        return;
     }
     m_.memory.write8(handle_at(psp_, uint16_t(handle)), uint8_t(e));
     r.ax = uint16_t(handle);
+}
+
+int DosFiles::open_on_drive(const std::string& name, int flags, uint8_t access, uint16_t& error) {
+    const DosDrive::Place place = drive_.find(name);
+    error = refusal_to_open(place, flags);
+    if (error) return -1;
+    const int e = free_entry();
+    if (e < 0) {
+        error = dos_error::TOO_MANY_FILES;
+        return -1;
+    }
+    const int fd = open_regular_file(place, flags, access, drive_.confined(), error);
+    if (fd < 0) return -1;
+    entries_[e] = OpenFile{Kind::File, 1, fd, access};
+    return e;
 }
 
 void DosFiles::open(pc::Regs& r) {

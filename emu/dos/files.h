@@ -84,6 +84,9 @@ class DosFiles {
     void release(int entry);
     // Opens `name` (open or create); AX = the handle, or the error.
     void open_file(pc::Regs& r, int flags, uint8_t access);
+    // A new entry for the file `name` on drive C:, opened as open_file() asks; -1 with the DOS
+    // error in `error`.
+    int open_on_drive(const std::string& name, int flags, uint8_t access, uint16_t& error);
 
     Machine& m_;
     DosConsole& console_;

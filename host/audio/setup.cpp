@@ -49,76 +49,115 @@ namespace {
 // program that plays at another rate has them redone when its first frames come.
 constexpr uint32_t USUAL_CARD_RATE_HZ = 11048;
 
+// The device the run plays on, or why there is none.
+struct DeviceChoice {
+    std::unique_ptr<AudioDevice> device = std::make_unique<AudioDevice>();
+    unsigned offered = 0;  // the channels it offers; 0 when it does not say
+    bool opened = false;
+    std::string status;  // why there is no device (the words for the screen)
+    // What the device offers as choose_listening() takes it: 0 without one, 2 when it does not say.
+    unsigned channels() const { return opened ? (offered ? offered : 2) : 0; }
+};
+
+// The set --hrtf names, identified (not yet read: a run on the card's stereo only checks it later);
+// null when none is named. False with the message when the file is not there to read.
+bool identify_named_hrtf(const AudioOptions& options, std::shared_ptr<Hrtf>& hrtf, std::string& error) {
+    if (options.hrtf_file.empty()) return true;
+    hrtf = std::make_shared<Hrtf>();
+    return hrtf->identify(options.hrtf_file, error);
+}
+
+// Opens SDL's device for what is heard, as many channels as --listen wants of what it offers. False
+// only when --audio-device names no device; a device that does not open leaves `choice` closed,
+// saying why, with one line on `notices`.
+bool open_sdl_device(const AudioOptions& options, DeviceChoice& choice, std::string& error,
+                     std::FILE* notices) {
+    AudioDevice& device = *choice.device;
+    std::string why;
+    if (device.start_sdl(why)) {
+        if (!options.device_name.empty()) {
+            const std::vector<std::string> names = device.output_names();
+            if (std::find(names.begin(), names.end(), options.device_name) == names.end()) {
+                error = "--audio-device: no output device is called \"" + options.device_name +
+                        "\" (--audio-device=list shows them)";
+                return false;
+            }
+        }
+        choice.offered = device.offered_channels(options.device_name);
+        const Listening wanted = choose_listening(options.listen, choice.offered ? choice.offered : 2);
+        choice.opened = device.open(options.device_name, wanted.channels, why);
+    }
+    if (!choice.opened) {
+        choice.status = "no audio: " + why;
+        if (notices)
+            std::fprintf(notices, "srnd: no audio device (%s); going on without sound\n", why.c_str());
+    }
+    return true;
+}
+
+// The device first: what it offers decides what it gets (--listen=auto). Only a real clock with
+// --audio=auto plays on one.
+bool choose_device(const AudioOptions& options, bool real_time, DeviceChoice& choice, std::string& error,
+                   std::FILE* notices) {
+    if (options.audio == AudioMode::Auto && real_time)
+        return open_sdl_device(options, choice, error, notices);
+    choice.status = options.audio == AudioMode::None ? "no audio (--audio=none)" : "no audio (virtual clock)";
+    return true;
+}
+
+// What is heard on headphones: the named set, else the default one, resampled for the usual card
+// rate. Null with the message (and how to choose otherwise, for the default set) when it cannot be.
+std::unique_ptr<BinauralRenderer> make_binaural(std::shared_ptr<Hrtf> hrtf, std::string& error) {
+    const bool default_set = !hrtf;
+    const char* hint = " (--hrtf=FILE gives another, --listen=card the card's stereo)";
+    if (default_set) {
+        hrtf = std::make_shared<Hrtf>();
+        if (!hrtf->identify(Hrtf::DEFAULT_PATH, error)) {
+            error += hint;
+            return nullptr;
+        }
+    }
+    auto binaural = std::make_unique<BinauralRenderer>(hrtf, user_cache_dir());
+    binaural->set_rate(USUAL_CARD_RATE_HZ);
+    if (!binaural->error().empty()) {
+        error = binaural->error() + (default_set ? hint : "");
+        return nullptr;
+    }
+    return binaural;
+}
+
+// The few words for the screen about the device in use: its name, rate and what it plays.
+std::string playing_status(const AudioDevice& device, const Listening& how) {
+    const char* driver = sdl().GetCurrentAudioDriver();
+    const std::string name = !device.name().empty() ? device.name() : driver ? driver : "device";
+    return "audio: " + name + " " + std::to_string(device.rate_hz()) + " Hz, " + listening_label(how);
+}
+
 }  // namespace
 
 std::unique_ptr<AudioFanout> set_up_audio(const AudioOptions& options, bool real_time, std::string& error,
                                           std::FILE* notices, std::string* device_status) {
     auto fanout = std::make_unique<AudioFanout>(options.decoder);
     std::shared_ptr<Hrtf> hrtf;
-    if (!options.hrtf_file.empty()) {
-        hrtf = std::make_shared<Hrtf>();
-        if (!hrtf->identify(options.hrtf_file, error)) return nullptr;
-    }
-
-    // The device first: what it offers decides what it gets (--listen=auto).
-    auto device = std::make_unique<AudioDevice>();
-    std::string status;
-    unsigned offered = 0;
-    bool opened = false;
-    if (options.audio == AudioMode::Auto && real_time) {
-        std::string why;
-        if (device->start_sdl(why)) {
-            if (!options.device_name.empty()) {
-                const std::vector<std::string> names = device->output_names();
-                if (std::find(names.begin(), names.end(), options.device_name) == names.end()) {
-                    error = "--audio-device: no output device is called \"" + options.device_name +
-                            "\" (--audio-device=list shows them)";
-                    return nullptr;
-                }
-            }
-            offered = device->offered_channels(options.device_name);
-            const Listening wanted = choose_listening(options.listen, offered ? offered : 2);
-            opened = device->open(options.device_name, wanted.channels, why);
-        }
-        if (!opened) {
-            status = "no audio: " + why;
-            if (notices)
-                std::fprintf(notices, "srnd: no audio device (%s); going on without sound\n", why.c_str());
-        }
-    } else {
-        status = options.audio == AudioMode::None ? "no audio (--audio=none)" : "no audio (virtual clock)";
-    }
-    const Listening how = choose_listening(options.listen, opened ? (offered ? offered : 2) : 0);
+    if (!identify_named_hrtf(options, hrtf, error)) return nullptr;
+    DeviceChoice choice;
+    if (!choose_device(options, real_time, choice, error, notices)) return nullptr;
+    const Listening how = choose_listening(options.listen, choice.channels());
 
     std::unique_ptr<BinauralRenderer> binaural;
-    if (how.mode == ListenMode::Headphones && (opened || !options.listen_wav_file.empty())) {
-        const bool default_set = !hrtf;
-        const char* hint = " (--hrtf=FILE gives another, --listen=card the card's stereo)";
-        if (default_set) {
-            hrtf = std::make_shared<Hrtf>();
-            if (!hrtf->identify(Hrtf::DEFAULT_PATH, error)) {
-                error += hint;
-                return nullptr;
-            }
-        }
-        binaural = std::make_unique<BinauralRenderer>(hrtf, user_cache_dir());
-        binaural->set_rate(USUAL_CARD_RATE_HZ);
-        if (!binaural->error().empty()) {
-            error = binaural->error() + (default_set ? hint : "");
-            return nullptr;
-        }
+    if (how.mode == ListenMode::Headphones && (choice.opened || !options.listen_wav_file.empty())) {
+        binaural = make_binaural(std::move(hrtf), error);
+        if (!binaural) return nullptr;
     } else if (hrtf && !hrtf->parse(error)) {
         return nullptr;  // not needed in this run, but named: a file that cannot be read is bad input
     }
     fanout->attach_listener(
         std::make_unique<Listener>(how, options.decoder, AudioFanout::FEED_GAIN, std::move(binaural)));
-    if (opened) {
-        const char* driver = sdl().GetCurrentAudioDriver();
-        const std::string name = !device->name().empty() ? device->name() : driver ? driver : "device";
-        status = "audio: " + name + " " + std::to_string(device->rate_hz()) + " Hz, " + listening_label(how);
-        fanout->attach_device(std::move(device));
+    if (choice.opened) {
+        choice.status = playing_status(*choice.device, how);
+        fanout->attach_device(std::move(choice.device));
     }
-    if (device_status) *device_status = status;
+    if (device_status) *device_status = choice.status;
     return fanout;
 }
 

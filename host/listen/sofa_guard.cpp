@@ -125,6 +125,101 @@ bool decode_reply(const std::string& reply, size_t count, bool& refused, std::ve
     return in.left() == 0;
 }
 
+// The reader's command line: its name, the rate, and each azimuth as exactly as text holds it.
+std::vector<std::string> reader_arguments(uint32_t rate_hz, const std::vector<double>& azimuths_deg) {
+    std::vector<std::string> args{SOFA_READER_NAME, std::to_string(rate_hz)};
+    for (const double azimuth : azimuths_deg) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.17g", azimuth);
+        args.emplace_back(text);
+    }
+    return args;
+}
+
+// Starts `program` as the reader, the file open at `fd` its standard input and `reply_fd` its
+// output; its process, or -1 with the reason in `why`.
+pid_t start_reader(const std::string& program, int fd, int reply_fd, std::vector<std::string> args,
+                   std::string& why) {
+    std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    SpawnOptions options;
+    posix_spawn_file_actions_adddup2(&options.files, fd, 0);
+    posix_spawn_file_actions_adddup2(&options.files, reply_fd, 1);
+    // What libmysofa or a sanitizer may print about a damaged file is not the run's to show.
+    posix_spawn_file_actions_addopen(&options.files, 2, "/dev/null", O_WRONLY, 0);
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&options.attributes, &all);
+    posix_spawnattr_setsigmask(&options.attributes, &none);
+    posix_spawnattr_setflags(&options.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    pid_t reader = -1;
+    const int spawned =
+        ::posix_spawn(&reader, program.c_str(), &options.files, &options.attributes, argv.data(), environ);
+    if (spawned == 0) return reader;
+    why = "cannot start the SOFA reader \"" + program + "\": " + std::strerror(spawned);
+    return -1;
+}
+
+// The most a reply about `count` directions holds: its words and a reason, or each ear's response.
+size_t most_reply_bytes(size_t count) {
+    return 16 + MOST_REASON_BYTES + 2 * count * (4 + 4 * SOFA_MOST_RESPONSE_SAMPLES);
+}
+
+// How the reader ended: what it replied, whether it ended in time and within the reply's bounds,
+// and its wait status.
+struct ReaderEnd {
+    std::string reply;
+    bool in_time = false;
+    bool too_long = false;
+    int status = 0;
+};
+
+// Runs the reader named on the file open at `fd` until it ends; false with the reason in `why`
+// when it cannot start.
+bool run_reader(int fd, uint32_t rate_hz, const std::vector<double>& azimuths_deg, ReaderEnd& end,
+                std::string& why) {
+    const std::string program = reader_program();
+    if (program.empty()) {
+        why = "no program is named to read SOFA files";
+        return false;
+    }
+    int pipe_ends[2];
+    if (::pipe2(pipe_ends, O_CLOEXEC) != 0) {
+        why = std::string("cannot start the SOFA reader: ") + std::strerror(errno);
+        return false;
+    }
+    const pid_t reader =
+        start_reader(program, fd, pipe_ends[1], reader_arguments(rate_hz, azimuths_deg), why);
+    ::close(pipe_ends[1]);
+    if (reader < 0) {
+        ::close(pipe_ends[0]);
+        return false;
+    }
+    end.in_time =
+        read_reply(pipe_ends[0], reader, most_reply_bytes(azimuths_deg.size()), end.reply, end.too_long);
+    ::close(pipe_ends[0]);
+    end.status = wait_for(reader);
+    return true;
+}
+
+// Why the reader gave no reply to look at: it ran out of time, or of its processor time, or a signal
+// to the run stopped it as well; "" when it ended of itself.
+std::string why_no_reply(const ReaderEnd& end) {
+    if (!end.in_time)
+        return "libmysofa did not finish reading it in " + std::to_string(READER_MOST_WAIT_MS / 1000) + " s";
+    if (!WIFSIGNALED(end.status)) return "";
+    const int stopped_by = WTERMSIG(end.status);
+    if (stopped_by == SIGXCPU)
+        return "libmysofa did not finish reading it in its processor time (it loops on some damaged files)";
+    if (stopped_by == SIGINT || stopped_by == SIGTERM || stopped_by == SIGHUP || stopped_by == SIGQUIT)
+        return std::string("the SOFA reader was stopped by signal ") + sigabbrev_np(stopped_by);
+    return "";
+}
+
 }  // namespace
 
 void set_sofa_reader_program(const std::string& path) {
@@ -176,71 +271,15 @@ bool guarded_read_sofa(int fd, uint32_t rate_hz, const std::vector<double>& azim
         why = std::strerror(errno);
         return false;
     }
-    int pipe_ends[2];
-    if (::pipe2(pipe_ends, O_CLOEXEC) != 0) {
-        why = std::string("cannot start the SOFA reader: ") + std::strerror(errno);
+    ReaderEnd end;
+    if (!run_reader(fd, rate_hz, azimuths_deg, end, why)) return false;
+    if (std::string stopped = why_no_reply(end); !stopped.empty()) {
+        why = std::move(stopped);
         return false;
     }
-    const std::string program = reader_program();
-    if (program.empty()) {
-        why = "no program is named to read SOFA files";
-        return false;
-    }
-    std::vector<std::string> args{SOFA_READER_NAME, std::to_string(rate_hz)};
-    for (const double azimuth : azimuths_deg) {
-        char text[40];
-        std::snprintf(text, sizeof text, "%.17g", azimuth);
-        args.emplace_back(text);
-    }
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 1);
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    SpawnOptions options;
-    posix_spawn_file_actions_adddup2(&options.files, fd, 0);
-    posix_spawn_file_actions_adddup2(&options.files, pipe_ends[1], 1);
-    // What libmysofa or a sanitizer may print about a damaged file is not the run's to show.
-    posix_spawn_file_actions_addopen(&options.files, 2, "/dev/null", O_WRONLY, 0);
-    sigset_t all, none;
-    sigfillset(&all);
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&options.attributes, &all);
-    posix_spawnattr_setsigmask(&options.attributes, &none);
-    posix_spawnattr_setflags(&options.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    pid_t reader = -1;
-    const int spawned =
-        ::posix_spawn(&reader, program.c_str(), &options.files, &options.attributes, argv.data(), environ);
-    ::close(pipe_ends[1]);
-    if (spawned != 0) {
-        ::close(pipe_ends[0]);
-        why = "cannot start the SOFA reader \"" + program + "\": " + std::strerror(spawned);
-        return false;
-    }
-    const size_t most_reply =
-        16 + MOST_REASON_BYTES + 2 * azimuths_deg.size() * (4 + 4 * SOFA_MOST_RESPONSE_SAMPLES);
-    std::string reply;
-    bool too_long = false;
-    const bool in_time = read_reply(pipe_ends[0], reader, most_reply, reply, too_long);
-    ::close(pipe_ends[0]);
-    const int status = wait_for(reader);
-
     bool refused = false;
-    if (!in_time) {
-        why = "libmysofa did not finish reading it in " + std::to_string(READER_MOST_WAIT_MS / 1000) + " s";
-        return false;
-    }
-    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU) {
-        why = "libmysofa did not finish reading it in its processor time (it loops on some damaged files)";
-        return false;
-    }
-    if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGTERM ||
-                                WTERMSIG(status) == SIGHUP || WTERMSIG(status) == SIGQUIT)) {
-        why = std::string("the SOFA reader was stopped by signal ") + sigabbrev_np(WTERMSIG(status));
-        return false;
-    }
-    if (too_long || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        !decode_reply(reply, azimuths_deg.size(), refused, out, why)) {
+    if (end.too_long || !WIFEXITED(end.status) || WEXITSTATUS(end.status) != 0 ||
+        !decode_reply(end.reply, azimuths_deg.size(), refused, out, why)) {
         out.clear();
         why = "a damaged file (libmysofa crashed reading it)";
         return false;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -34,6 +35,14 @@ Read read_file(const std::string& path, uint32_t rate_hz, const std::vector<doub
     r.ok = host::guarded_read_sofa(fd, rate_hz, azimuths, r.responses, r.why);
     ::close(fd);
     return r;
+}
+
+// The descriptors this process has open: as many after a read as before it, unless the read left
+// some open.
+size_t open_descriptors() {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
 }
 
 std::string written(const std::string& name, const test::SofaSet& set) {
@@ -171,13 +180,16 @@ TEST(SofaGuard, DamagedFilesAndRogueReadersAreFailuresOfTheFile) {
         {"/bin/yes", damaged},    // a reply without end
         {"/nonexistent/reader",
          "cannot start the SOFA reader \"/nonexistent/reader\": No such file or directory"},
+        {"", "no program is named to read SOFA files"},
     };
     for (const Reader& reader : readers) {
         SCOPED_TRACE(reader.program);
         host::set_sofa_reader_program(reader.program);
+        const size_t open_before = open_descriptors();
         const Read r = read_file(path, CARD_RATE_HZ, SPEAKERS_DEG);
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.why, reader.why);
+        EXPECT_EQ(open_descriptors(), open_before) << "descriptors left open";
     }
     host::set_sofa_reader_program(SRND_BINARY);
     EXPECT_TRUE(read_file(path, CARD_RATE_HZ, SPEAKERS_DEG).ok);
