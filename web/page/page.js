@@ -14,8 +14,11 @@
   const LISTEN = { headphones: 0, card: 1, speakers: 2 };
   // As the native audio device: a period of 512 frames at 48 kHz, 3 ms of slack, a window of four
   // periods, a ring of sixteen; and a margin for the page's timers, which wake later than a native
-  // thread. The page's audio runs at the card's rate (11048 Hz until the card says otherwise), so
-  // that the browser's own resampler, a filtered one, converts it to the device's.
+  // thread, and half a render quantum more: at the card's rate a pull (128 frames, 11.6 ms at
+  // 11048 Hz) is longer than a period, so a pull often comes just before the period it needs
+  // (half a quantum measured as gap-free as a whole one, 5 ms sooner). The page's audio
+  // runs at the card's rate (11048 Hz until the card says otherwise), so that the browser's own
+  // resampler, a filtered one, converts it to the device's.
   const PERIOD_S = 512 / 48000, SLACK_S = 0.003, WINDOW_PERIODS = 4, RING_PERIODS = 16, MARGIN_S = 0.008;
   const QUANTUM_FRAMES = 128, CARD_RATE_HZ = 11048;
 
@@ -81,7 +84,7 @@
     const node = new AudioWorkletNode(context, 'srnd-output', {
       numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [channels],
       processorOptions: { channels, periodFrames: period, slackFrames: Math.round(SLACK_S * rate),
-                          marginFrames: Math.round(MARGIN_S * rate),
+                          marginFrames: QUANTUM_FRAMES / 2 + Math.round(MARGIN_S * rate),
                           windowPulls: Math.max(1, Math.round(WINDOW_PERIODS * period / QUANTUM_FRAMES)),
                           ringFrames: RING_PERIODS * Math.max(period, QUANTUM_FRAMES) } });
     node.port.onmessage = (e) => heard(e.data);
