@@ -16,9 +16,9 @@
   // periods, a ring of sixteen; and a margin for the page's timers, which wake later than a native
   // thread, and half a render quantum more: at the card's rate a pull (128 frames, 11.6 ms at
   // 11048 Hz) is longer than a period, so a pull often comes just before the period it needs
-  // (half a quantum measured as gap-free as a whole one, 5 ms sooner). The page's audio
-  // runs at the card's rate (11048 Hz until the card says otherwise), so that the browser's own
-  // resampler, a filtered one, converts it to the device's.
+  // (half a quantum measured within the old gaps, some 5 ms sooner than a whole one). The page's
+  // audio runs at the card's rate (11048 Hz until the card says otherwise), so that the browser's
+  // own resampler, a filtered one, converts it to the device's.
   const PERIOD_S = 512 / 48000, SLACK_S = 0.003, WINDOW_PERIODS = 4, RING_PERIODS = 16, MARGIN_S = 0.008;
   const QUANTUM_FRAMES = 128, CARD_RATE_HZ = 11048;
 
