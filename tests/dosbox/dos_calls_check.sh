@@ -38,24 +38,10 @@ done
 printf '%s' "$batch" >"$work/batch.txt"
 bash "$(dirname "$0")/run_in_dosbox.sh" "$work/c" "$work/batch.txt" || exit 1
 
+. "$(dirname "$0")/compare_run.sh"
 failed=0
 for name in "${names[@]}"; do
     upper=$(echo "$name" | tr a-z A-Z)
-    out="$work/c/$upper.TXT"
-    if [ ! -f "$out" ]; then
-        echo "FAIL: $name: no output file in DOSBox"
-        failed=1
-    elif ! cmp -s "$expected/$name.txt" "$out"; then
-        echo "FAIL: $name: DOSBox writes other bytes than $expected/$name.txt:"
-        diff <(od -c "$expected/$name.txt") <(od -c "$out") | head -20 || true
-        failed=1
-    else
-        echo "ok: $name: the same $(wc -c <"$out") bytes"
-    fi
-    got=$(tr -d '\r\n ' <"$work/c/$upper.COD" 2>/dev/null || echo none)
-    if [ "$got" != "0" ]; then
-        echo "FAIL: $name: exit code $got in DOSBox, not 0"
-        failed=1
-    fi
+    compare_run "$name" "$work/c/$upper.TXT" "$expected/$name.txt" "$work/c/$upper.COD" 0 || failed=1
 done
 exit $failed

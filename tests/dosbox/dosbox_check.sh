@@ -78,26 +78,11 @@ done
 printf '%s' "$batch" >"$work/batch.txt"
 bash "$(dirname "$0")/run_in_dosbox.sh" "$work/c" "$work/batch.txt" || exit 1
 
+. "$(dirname "$0")/compare_run.sh"
 failed=0
 for name in "${names[@]}"; do
-    out="$work/c/$name.TXT"
-    if [ ! -f "$out" ]; then
-        echo "FAIL: $name: no output file in DOSBox"
-        failed=1
-    elif ! cmp -s "$work/$name.expected" "$out"; then
-        echo "FAIL: $name: the bytes in DOSBox differ from the expected ones:"
-        diff <(od -c "$work/$name.expected") <(od -c "$out") | head -20 || true
-        failed=1
-    else
-        echo "ok: $name: the same $(wc -c <"$out") bytes"
-    fi
-    got=$(tr -d '\r\n ' <"$work/c/$name.COD" 2>/dev/null || echo none)
-    if [ "$got" != "$(cat "$work/$name.code")" ]; then
-        echo "FAIL: $name: exit code $got, not $(cat "$work/$name.code")"
-        failed=1
-    else
-        echo "ok: $name: exit code $got"
-    fi
+    compare_run "$name" "$work/c/$name.TXT" "$work/$name.expected" "$work/c/$name.COD" \
+        "$(cat "$work/$name.code")" || failed=1
 done
 for line in "Cannot find TXSOUND.SYS" "Unable to setup the sound routines!"; do
     grep -q "$line" "$work/c/K.TXT" 2>/dev/null || { echo "FAIL: K: no \"$line\""; failed=1; }
